@@ -1,0 +1,58 @@
+#include "app/startup.h"
+
+#include "app/program.h"
+#include "app/uninstall.h"
+#include "link/service_tool.h"
+#include "settings/autostart.h"
+#include "settings/settings_store.h"
+#include "ui/texts.h"
+
+namespace selvix {
+
+Mode ModeFromArguments(const std::vector<std::string>& arguments) {
+  if (arguments.size() != 1) return Mode::Normal;
+  if (arguments[0] == texts::kArgAuto) return Mode::Auto;
+  if (arguments[0] == texts::kArgUninstall) return Mode::Uninstall;
+  return Mode::Normal;
+}
+
+namespace {
+
+// Ending the start-up: the quit request is queued, the show-main-window flag
+// stays clear, and the caller returns at once.
+void EndStartUp(Program& program) { program.application.RequestTerminate(); }
+
+}  // namespace
+
+void StartUp(Program& program, Mode mode) {
+  program.application.SetShowMainWindow(false);
+
+  if (program.system.CreateInstanceMutexAlreadyExists(texts::kInstanceMutexName)) {
+    program.dialogs.Show(BoxKind::Information, texts::kAppTitle, texts::kAlreadyRunning);
+    EndStartUp(program);
+    return;
+  }
+
+  if (mode == Mode::Uninstall) {
+    RunUninstall(program);
+    EndStartUp(program);
+    return;
+  }
+
+  if (program.link.OpenSwitchLink() == OpenOutcome::Unprogrammed &&
+      UnprogrammedControllerDialogue(program)) {
+    EndStartUp(program);
+    return;
+  }
+
+  ReadAutostartState(program);
+  LoadSettings(program);
+
+  if (mode == Mode::Auto) {
+    EndStartUp(program);
+  } else {
+    program.application.SetShowMainWindow(true);
+  }
+}
+
+}  // namespace selvix

@@ -1,0 +1,66 @@
+#include "link/service_tool.h"
+
+#include "app/program.h"
+#include "ui/messages.h"
+#include "ui/texts.h"
+
+namespace selvix {
+
+std::optional<std::string> ServiceToolPath(Program& program) {
+  const std::optional<std::string> windows = program.system.WindowsDirectory();
+  if (!windows) return std::nullopt;
+  return *windows + texts::kToolFileName;
+}
+
+namespace {
+
+std::optional<std::string> ExistingTool(Program& program) {
+  std::optional<std::string> path = ServiceToolPath(program);
+  if (path && !program.system.FileExists(*path)) path.reset();
+  return path;
+}
+
+void StartToolAndTellToReconnect(Program& program, const std::string& tool) {
+  program.system.ShellOpen(tool, "");
+  ShowMessage(program.dialogs, texts::kReconnect);
+}
+
+}  // namespace
+
+bool UnprogrammedControllerDialogue(Program& program) {
+  if (!program.dialogs.Show(BoxKind::Question, texts::kUnprogrammedCaption,
+                            texts::kUnprogrammedQuestion)) {
+    ShowMessage(program.dialogs, texts::kNoValidEeprom);
+    if (!program.link.CloseSwitchLink()) ShowMessage(program.dialogs, texts::kCloseFailedAfterNo);
+    return false;
+  }
+  const std::optional<std::string> tool = ExistingTool(program);
+  if (!tool) {
+    ShowMessage(program.dialogs, texts::kToolMissing);
+    if (!program.link.CloseSwitchLink()) ShowMessage(program.dialogs, texts::kCloseFailed);
+    return false;
+  }
+  if (!program.link.CloseSwitchLink()) {
+    ShowMessage(program.dialogs, texts::kCloseFailedBeforeTool);
+    return false;
+  }
+  program.application.SetShowMainWindow(false);
+  StartToolAndTellToReconnect(program, *tool);
+  return true;
+}
+
+void HandOverFromMenu(Program& program) {
+  if (program.link.DeviceReady()) {
+    program.link.ClearDeviceReady();
+    if (!program.link.CloseSwitchLink()) ShowMessage(program.dialogs, texts::kCloseFailed);
+  }
+  const std::optional<std::string> tool = ExistingTool(program);
+  if (!tool) {
+    ShowMessage(program.dialogs, texts::kToolMissing);
+    return;
+  }
+  StartToolAndTellToReconnect(program, *tool);
+  program.application.RequestTerminate();
+}
+
+}  // namespace selvix

@@ -1,0 +1,24 @@
+// Handing the USB controller to the vendor's EEPROM programming tool,
+// MProg.exe in the Windows directory.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace selvix {
+
+struct Program;
+
+// The Windows directory followed by "/MProg.exe"; empty when the Windows
+// directory cannot be had.
+std::optional<std::string> ServiceToolPath(Program& program);
+
+// Asks whether to start the tool for the unprogrammed controller that the
+// link opened. True when the tool was started and the start-up must end.
+bool UnprogrammedControllerDialogue(Program& program);
+
+// The "MProg" menu command: closes a ready link, starts the tool and ends the
+// program; with the tool missing the program goes on with the link down.
+void HandOverFromMenu(Program& program);
+
+}  // namespace selvix

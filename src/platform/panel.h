@@ -1,0 +1,41 @@
+// The switch panel as the core drives it: group-box captions, menu check
+// marks, the top-layer (unlit) pictures and the window position; and the
+// application object's show-main-window flag and terminate request.
+#pragma once
+
+#include <string>
+
+namespace selvix {
+
+enum class Channel { A = 0, B = 1 };
+
+enum class CheckItem { StartzWin, StartzWinAuto, RozA, RozB, wyg, razem };
+
+enum class CaptionColour { WindowText, Red };
+
+class Panel {
+ public:
+  virtual ~Panel() = default;
+
+  virtual void SetBoxCaption(Channel channel, const std::string& caption,
+                             CaptionColour colour) = 0;
+  virtual void SetChecked(CheckItem item, bool checked) = 0;
+  virtual bool IsChecked(CheckItem item) const = 0;
+  // Input 1-4. Hiding an input's top-layer picture lets its lit picture show.
+  virtual void SetTopPictureVisible(Channel channel, int input, bool visible) = 0;
+
+  virtual int Left() const = 0;
+  virtual int Top() const = 0;
+  virtual void SetLeft(int left) = 0;
+  virtual void SetTop(int top) = 0;
+};
+
+class Application {
+ public:
+  virtual ~Application() = default;
+  virtual void SetShowMainWindow(bool show) = 0;
+  // Posts a quit request; the message loop ends when it meets it.
+  virtual void RequestTerminate() = 0;
+};
+
+}  // namespace selvix

@@ -1,0 +1,45 @@
+// The registry as the program sees it: keys opened for full access, values
+// read with their stored type and size. Failures of the Win32 calls come back
+// as plain results; the rules about which failure means what live in the core
+// (settings/registry_access.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace selvix {
+
+enum class RegistryRoot { CurrentUser, LocalMachine };
+
+enum class RegistryType { Dword, String, ExpandString, Other };
+
+struct RegistryValue {
+  RegistryType type = RegistryType::Other;
+  std::uint32_t size = 0;  // bytes as stored
+  std::int32_t dword = 0;  // when type is Dword and size is 4
+  std::string text;        // UTF-8, when type is String or ExpandString
+};
+
+class RegistryKey {
+ public:
+  virtual ~RegistryKey() = default;  // closes the key
+  virtual std::optional<RegistryValue> Get(const std::string& name) = 0;
+  virtual bool SetDword(const std::string& name, std::int32_t value) = 0;
+  virtual bool SetString(const std::string& name, const std::string& value) = 0;
+  virtual bool DeleteValue(const std::string& name) = 0;
+};
+
+class Registry {
+ public:
+  virtual ~Registry() = default;
+  // Opens `path` under `root` for reading and writing; creates it when
+  // `create` is set. Null when the key cannot be opened.
+  virtual std::unique_ptr<RegistryKey> Open(RegistryRoot root, const std::string& path,
+                                            bool create) = 0;
+  // Deletes the key with all its values and subkeys; its parent stays.
+  virtual bool DeleteTree(RegistryRoot root, const std::string& path) = 0;
+};
+
+}  // namespace selvix

@@ -1,0 +1,48 @@
+// Operating-system services: the instance mutex, folders, files, the shell and
+// the blocking pause.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace selvix {
+
+// Folder paths are fetched into buffers of this many characters, the
+// terminating zero included; a folder whose path does not fit is not had.
+constexpr std::size_t kFolderBufferChars = 144;
+
+constexpr std::uint32_t kFileAttributeReadOnly = 0x01;
+constexpr std::uint32_t kFileAttributeArchive = 0x20;
+constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
+
+class System {
+ public:
+  virtual ~System() = default;
+
+  // Creates the named mutex, owned by this process and never released.
+  // True only when the system reports that it already existed.
+  virtual bool CreateInstanceMutexAlreadyExists(const std::string& name) = 0;
+
+  // Each is empty when the folder cannot be had or its path does not fit
+  // in kFolderBufferChars.
+  virtual std::optional<std::string> WindowsDirectory() = 0;
+  virtual std::optional<std::string> SystemDirectory() = 0;
+  virtual std::optional<std::string> DesktopDirectory() = 0;
+
+  virtual bool FileExists(const std::string& path) = 0;
+  virtual std::uint32_t GetFileAttributes(const std::string& path) = 0;
+  virtual bool SetFileAttributes(const std::string& path, std::uint32_t attributes) = 0;
+  virtual bool DeleteFile(const std::string& path) = 0;
+
+  // Starts `file` with the shell's "open" verb, the main window as owner,
+  // no working directory, shown normally. Does not wait.
+  virtual void ShellOpen(const std::string& file, const std::string& parameters) = 0;
+
+  // The full path of the running program's executable file.
+  virtual std::string ExecutablePath() = 0;
+
+  virtual void Sleep(unsigned milliseconds) = 0;
+};
+
+}  // namespace selvix

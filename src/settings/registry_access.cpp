@@ -1,0 +1,62 @@
+#include "settings/registry_access.h"
+
+#include "ui/texts.h"
+
+namespace selvix {
+
+namespace {
+
+RegistryError Failure(const char* format, const std::string& name) {
+  std::string text = format;
+  text.replace(text.find("%s"), 2, name);
+  return RegistryError(text);
+}
+
+constexpr std::uint32_t kIntegerSize = 4;
+
+}  // namespace
+
+bool RegistryAccess::OpenKey(const std::string& path, bool create) {
+  key_ = registry_.Open(root_, path, create);
+  return key_ != nullptr;
+}
+
+RegistryKey& RegistryAccess::Key(const std::string& name) {
+  if (!key_) throw Failure(texts::kFailedToGetData, name);
+  return *key_;
+}
+
+bool RegistryAccess::ValueExists(const std::string& name) {
+  return key_ && key_->Get(name).has_value();
+}
+
+std::int32_t RegistryAccess::ReadInteger(const std::string& name) {
+  const std::optional<RegistryValue> value = Key(name).Get(name);
+  if (!value || value->size > kIntegerSize) throw Failure(texts::kFailedToGetData, name);
+  if (value->type != RegistryType::Dword) throw Failure(texts::kInvalidDataType, name);
+  return value->dword;
+}
+
+std::string RegistryAccess::ReadString(const std::string& name) {
+  if (!key_) return {};
+  const std::optional<RegistryValue> value = key_->Get(name);
+  if (!value || value->size == 0) return {};
+  if (value->type != RegistryType::String && value->type != RegistryType::ExpandString) {
+    throw Failure(texts::kInvalidDataType, name);
+  }
+  return value->text;
+}
+
+void RegistryAccess::WriteInteger(const std::string& name, std::int32_t value) {
+  if (!key_ || !key_->SetDword(name, value)) throw Failure(texts::kFailedToSetData, name);
+}
+
+void RegistryAccess::WriteString(const std::string& name, const std::string& value) {
+  if (!key_ || !key_->SetString(name, value)) throw Failure(texts::kFailedToSetData, name);
+}
+
+bool RegistryAccess::DeleteValue(const std::string& name) {
+  return key_ && key_->DeleteValue(name);
+}
+
+}  // namespace selvix

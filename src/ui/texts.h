@@ -1,0 +1,107 @@
+// Every text the program shows or stores, in one place. The spellings and the
+// spacing are the program's own and are kept exactly.
+#pragma once
+
+namespace selvix::texts {
+
+inline constexpr const char* kAppTitle = "Przełącznik Video V1.0";
+
+// Names
+inline constexpr const char* kAppRegName = "selvix";
+inline constexpr const char* kDeviceDescription = "selvix";
+inline constexpr const char* kUnprogrammedDescription = "USB <-> Serial";
+inline constexpr const char* kInstanceMutexName = "selvix.exe";
+inline constexpr const char* kSettingsKey = "Software\\TAVERON\\selvix";
+inline constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// Command line
+inline constexpr const char* kArgAuto = "auto";
+inline constexpr const char* kArgUninstall = "uninstal";
+
+// Start-up
+inline constexpr const char* kAlreadyRunning = "Program jest już uruchomiony !!!";
+
+// Switch link
+inline constexpr const char* kNotConnected =
+    "Przełącznik video nie jest podłączony do\nkomputera lub nie działa poprawnie.\n\n"
+    "Program uruchomi się, lecz funkcje\nzwiązane z komunikacją przez USB\nzostaną wyłączone !!!";
+inline constexpr const char* kFailResetDevice = "Błąd w komunikacji ze sprzętem...FT_ResetDevice";
+inline constexpr const char* kFailSetDivisor = "Błąd w komunikacji ze sprzętem...FT_SetDivisor";
+inline constexpr const char* kFailSetBitMode = "Błąd w komunikacji ze sprzętem...FT_SetBitMode";
+inline constexpr const char* kFailWrite = "Błąd w komunikacji ze sprzętem...FT_Write";
+
+// Control byte
+inline constexpr const char* kUnknownCodeA =
+    "Nieznany kod stanu kanału A !!!\n         Zalączam wejscie `1`";
+inline constexpr const char* kUnknownCodeB =
+    "Nieznany kod stanu kanału B !!!\n         Zalączam wejscie `1`";
+
+// Service-tool hand-off
+inline constexpr const char* kUnprogrammedQuestion =
+    "Urządzenie podłączone do portu USB zostało rozpoznane i działa poprawnie\n"
+    "ale nie jest to przeznaczony do współpracy z tym programem przełącznik\n"
+    "video lub jego pamięć EEPROM nie została jeszcze zaprogramowana.\n\n"
+    "Czy chcesz uruchomić narzędzie serwisowe i wykonać\nprogramowanie pamięci w układzie ? ";
+inline constexpr const char* kUnprogrammedCaption =
+    "Uwaga !!! prawdopodobnie niezaprogramowana pamięć EEPROM...";
+inline constexpr const char* kNoValidEeprom =
+    "Brak poprawnych danych w pamięci EEPROM urządzenia.\n"
+    "Program uruchomi się, lecz funkcje związane z komunikacją\n"
+    "przez USB zostaną wyłączone !!!";
+inline constexpr const char* kToolMissing = "Brak pliku MProg.exe !!!";
+inline constexpr const char* kReconnect =
+    "Uwaga !!! Aby zmiany dokonane w konfiguracji urządzenia\n"
+    "odniosły skutek musi ono zostać ponownie rozpoznane\nprzez system.\n\n"
+    "Należy odłączyć przewód USB od komputera, podłączyć go\n"
+    "ponownie i powtórzyć procedurę instalacji sterowników za\npomocą systemowego kreatora.";
+// The three failed-close texts differ on purpose, one per path.
+inline constexpr const char* kCloseFailedAfterNo = "Błąd w komunikacji ze sprzetem...FT_Close";
+inline constexpr const char* kCloseFailed = "Błąd w komunikacji ze sprzętem...FT_Close";
+inline constexpr const char* kCloseFailedBeforeTool = "Błąd w komunikacji ze sprzętem ...FT_Close";
+inline constexpr const char* kToolFileName = "/MProg.exe";
+
+// Panel
+inline constexpr const char* kCaptionA = "Kanał A";
+inline constexpr const char* kCaptionB = "Kanał B";
+inline constexpr const char* kCaptionADisconnected = "Kanał A - Rozłączony !";
+inline constexpr const char* kCaptionBDisconnected = "Kanał B - Rozłączony !";
+
+// Settings
+inline constexpr const char* kValueBlanking = "Wygaszenie";
+inline constexpr const char* kValueTogether = "Razem";
+inline constexpr const char* kValueStanA = "StanA";
+inline constexpr const char* kValueStanB = "StanB";
+inline constexpr const char* kValueTop = "Pozycja_gora";
+inline constexpr const char* kValueLeft = "Pozycja_lewo";
+inline constexpr const char* kNoSettingsKey =
+    "Błąd w dostępie do rejestru...Brak glownego klucza programu";
+inline constexpr const char* kSaveFailed = "Błąd w dostępie do rejestru...Zapis koncowy";
+inline constexpr const char* kBlankingOnFailed = "Błąd w dostępie do rejestru...Zapis Wygaszenie true";
+inline constexpr const char* kBlankingOffFailed =
+    "Błąd w dostępie do rejestru...Zapis Wygaszenie false";
+inline constexpr const char* kTogetherOnFailed = "Błąd w dostępie do rejestru...Zapis Razem true";
+inline constexpr const char* kTogetherOffFailed = "Błąd w dostępie do rejestru...Zapis Razem false";
+
+// Registry wrapper failures; %s is the value's name.
+inline constexpr const char* kInvalidDataType = "Invalid data type for '%s'";
+inline constexpr const char* kFailedToGetData = "Failed to get data for '%s'";
+inline constexpr const char* kFailedToSetData = "Failed to set data for '%s'";
+
+// Autostart
+inline constexpr const char* kAutostartWriteFailed = "Błąd w dostępie do rejestru...Zapis autostartu";
+inline constexpr const char* kAutostartDeleteFailed =
+    "Błąd w dostępie do rejestru...Kasowanie autostartu";
+inline constexpr const char* kAutostartAutoWriteFailed =
+    "Błąd w dostępie do rejestru...Zapis autostartu auto";
+inline constexpr const char* kAutostartAutoDeleteFailed =
+    "Błąd w dostępie do rejestru...Kasowanie autostartu auto";
+
+// Uninstall
+inline constexpr const char* kDeleteFailed = "Błąd podczas kasowania ";
+inline constexpr const char* kUninstallerMissing = "Brak pliku FTDIUNIN.EXE !!!";
+inline constexpr const char* kServiceToolName = "MProg.exe";
+inline constexpr const char* kShortcutName = "selvix.lnk";
+inline constexpr const char* kUninstallerName = "FTDIUNIN.EXE";
+inline constexpr const char* kUninstallerSettingsName = "FTD2XXUN.INI";
+
+}  // namespace selvix::texts

@@ -1,0 +1,337 @@
+// Fakes of the platform interfaces. Everything the core does to the outside
+// world goes into one ordered log of readable lines, so a test compares the
+// log with the expected sequence.
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/program.h"
+
+namespace selvix::testing {
+
+using Log = std::vector<std::string>;
+
+inline std::string Hex(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X", value);
+  return text;
+}
+
+class FakeDialogs : public Dialogs {
+ public:
+  explicit FakeDialogs(Log& log) : log_(log) {}
+  // Answers for Question boxes, in order; No when none is left.
+  std::deque<bool> answers;
+
+  bool Show(BoxKind kind, const std::string& caption, const std::string& text) override {
+    static const char* const kNames[] = {"box", "info box", "question", "error box"};
+    std::string line = kNames[static_cast<int>(kind)];
+    if (caption != "Przełącznik Video V1.0") line += " [" + caption + "]";
+    log_.push_back(line + ": " + text);
+    if (kind != BoxKind::Question || answers.empty()) return false;
+    const bool yes = answers.front();
+    answers.pop_front();
+    return yes;
+  }
+
+ private:
+  Log& log_;
+};
+
+class FakeDriver : public Driver {
+ public:
+  explicit FakeDriver(Log& log) : log_(log) {}
+  // Descriptions a device answers to; "selvix" by default.
+  std::set<std::string> attached{"selvix"};
+  // Calls that fail: name -> from which call on (1 = the first).
+  std::map<std::string, int> failFrom;
+
+  FtStatus OpenEx(const std::string& description, std::uint32_t flags, FtHandle* handle) override {
+    FtStatus status = attached.count(description) ? Status("FT_OpenEx") : 2;
+    if (status == kFtOk) *handle = &device_;
+    return Record("FT_OpenEx " + description + " " + std::to_string(flags), status);
+  }
+  FtStatus ResetDevice(FtHandle handle) override {
+    return Record("FT_ResetDevice", Checked(handle, "FT_ResetDevice"));
+  }
+  FtStatus SetDivisor(FtHandle handle, std::uint16_t divisor) override {
+    return Record("FT_SetDivisor " + std::to_string(divisor), Checked(handle, "FT_SetDivisor"));
+  }
+  FtStatus SetBitMode(FtHandle handle, std::uint8_t mask, std::uint8_t mode) override {
+    return Record("FT_SetBitMode " + Hex(mask) + " " + std::to_string(mode),
+                  Checked(handle, "FT_SetBitMode"));
+  }
+  FtStatus Write(FtHandle handle, const std::uint8_t* buffer, std::uint32_t length,
+                 std::uint32_t* written) override {
+    const FtStatus status = Checked(handle, "FT_Write");
+    *written = status == kFtOk ? length : 0;
+    return Record("FT_Write " + Hex(buffer[0]) + (length == 1 ? "" : " len " + std::to_string(length)),
+                  status);
+  }
+  FtStatus Close(FtHandle handle) override {
+    return Record("FT_Close", Checked(handle, "FT_Close"));
+  }
+
+ private:
+  FtStatus Status(const std::string& call) {
+    const int n = ++calls_[call];
+    auto fail = failFrom.find(call);
+    return fail != failFrom.end() && n >= fail->second ? 4 : kFtOk;
+  }
+  FtStatus Checked(FtHandle handle, const std::string& call) {
+    return handle == &device_ ? Status(call) : 1;
+  }
+  FtStatus Record(const std::string& line, FtStatus status) {
+    log_.push_back(line + (status == kFtOk ? "" : " -> fail"));
+    return status;
+  }
+
+  Log& log_;
+  int device_ = 0;
+  std::map<std::string, int> calls_;
+};
+
+inline RegistryValue Dword(std::int32_t value) {
+  RegistryValue v;
+  v.type = RegistryType::Dword;
+  v.size = 4;
+  v.dword = value;
+  return v;
+}
+
+// A string value as Windows stores it: UTF-16 with its terminating zero.
+inline RegistryValue Sz(const std::string& text, RegistryType type = RegistryType::String) {
+  RegistryValue v;
+  v.type = type;
+  v.size = static_cast<std::uint32_t>((text.size() + 1) * 2);
+  v.text = text;
+  return v;
+}
+
+inline RegistryValue OtherType(std::uint32_t size) {
+  RegistryValue v;
+  v.type = RegistryType::Other;
+  v.size = size;
+  return v;
+}
+
+class FakeRegistry : public Registry {
+ public:
+  using Values = std::map<std::string, RegistryValue>;
+  explicit FakeRegistry(Log& log) : log_(log) {}
+
+  // Existing keys by "HKCU\\path" / "HKLM\\path".
+  std::map<std::string, Values> keys;
+  // Keys that cannot be opened or created.
+  std::set<std::string> locked;
+  // Value names whose writes fail.
+  std::set<std::string> failingWrites;
+
+  static std::string Name(RegistryRoot root, const std::string& path) {
+    return (root == RegistryRoot::CurrentUser ? "HKCU\\" : "HKLM\\") + path;
+  }
+  Values& At(RegistryRoot root, const std::string& path) { return keys[Name(root, path)]; }
+  bool Has(RegistryRoot root, const std::string& path) const {
+    return keys.count(Name(root, path)) != 0;
+  }
+
+  std::unique_ptr<RegistryKey> Open(RegistryRoot root, const std::string& path,
+                                    bool create) override {
+    const std::string name = Name(root, path);
+    if (locked.count(name) || (!create && !keys.count(name))) return nullptr;
+    return std::make_unique<Key>(*this, keys[name]);
+  }
+
+  bool DeleteTree(RegistryRoot root, const std::string& path) override {
+    const std::string name = Name(root, path);
+    log_.push_back("reg delete key " + name);
+    bool found = false;
+    for (auto it = keys.begin(); it != keys.end();) {
+      if (it->first == name || it->first.rfind(name + "\\", 0) == 0) {
+        it = keys.erase(it);
+        found = true;
+      } else {
+        ++it;
+      }
+    }
+    return found;
+  }
+
+ private:
+  class Key : public RegistryKey {
+   public:
+    Key(FakeRegistry& registry, Values& values) : registry_(registry), values_(values) {}
+    std::optional<RegistryValue> Get(const std::string& name) override {
+      auto it = values_.find(name);
+      if (it == values_.end()) return std::nullopt;
+      return it->second;
+    }
+    bool SetDword(const std::string& name, std::int32_t value) override {
+      return Set(name, Dword(value), name + " = " + std::to_string(value));
+    }
+    bool SetString(const std::string& name, const std::string& value) override {
+      return Set(name, Sz(value), name + " = \"" + value + "\"");
+    }
+    bool DeleteValue(const std::string& name) override {
+      registry_.log_.push_back("reg delete " + name);
+      return values_.erase(name) != 0;
+    }
+
+   private:
+    bool Set(const std::string& name, const RegistryValue& value, const std::string& line) {
+      if (registry_.failingWrites.count(name)) {
+        registry_.log_.push_back("reg set " + line + " -> fail");
+        return false;
+      }
+      registry_.log_.push_back("reg set " + line);
+      values_[name] = value;
+      return true;
+    }
+    FakeRegistry& registry_;
+    Values& values_;
+  };
+
+  Log& log_;
+};
+
+class FakeSystem : public System {
+ public:
+  explicit FakeSystem(Log& log) : log_(log) {}
+
+  bool mutexExists = false;
+  std::optional<std::string> windowsDirectory = std::string("C:\\windows");
+  std::optional<std::string> systemDirectory = std::string("C:\\windows\\system32");
+  std::optional<std::string> desktopDirectory = std::string("C:\\users\\ola\\Desktop");
+  std::string executablePath = "C:\\Program Files\\selvix\\selvix.exe";
+  // Existing files and their attributes.
+  std::map<std::string, std::uint32_t> files;
+  // Files that may not be deleted.
+  std::set<std::string> undeletable;
+
+  bool CreateInstanceMutexAlreadyExists(const std::string& name) override {
+    log_.push_back("mutex " + name);
+    return mutexExists;
+  }
+  std::optional<std::string> WindowsDirectory() override { return windowsDirectory; }
+  std::optional<std::string> SystemDirectory() override { return systemDirectory; }
+  std::optional<std::string> DesktopDirectory() override { return desktopDirectory; }
+  bool FileExists(const std::string& path) override { return files.count(path) != 0; }
+  std::uint32_t GetFileAttributes(const std::string& path) override {
+    auto it = files.find(path);
+    return it == files.end() ? kInvalidFileAttributes : it->second;
+  }
+  bool SetFileAttributes(const std::string& path, std::uint32_t attributes) override {
+    log_.push_back("attributes " + path + " " + Hex(attributes));
+    auto it = files.find(path);
+    if (it == files.end()) return false;
+    it->second = attributes;
+    return true;
+  }
+  bool DeleteFile(const std::string& path) override {
+    auto it = files.find(path);
+    const bool ok = it != files.end() && !undeletable.count(path) &&
+                    !(it->second & kFileAttributeReadOnly);
+    log_.push_back("delete " + path + (ok ? "" : " -> fail"));
+    if (ok) files.erase(it);
+    return ok;
+  }
+  void ShellOpen(const std::string& file, const std::string& parameters) override {
+    log_.push_back("open " + file + (parameters.empty() ? "" : " " + parameters));
+  }
+  std::string ExecutablePath() override { return executablePath; }
+  void Sleep(unsigned milliseconds) override {
+    log_.push_back("sleep " + std::to_string(milliseconds));
+  }
+
+ private:
+  Log& log_;
+};
+
+class FakePanel : public Panel {
+ public:
+  struct Box {
+    std::string caption;
+    CaptionColour colour = CaptionColour::WindowText;
+    bool topVisible[5] = {true, true, true, true, true};  // index = input
+  };
+  Box boxes[2] = {{"Kanał A"}, {"Kanał B"}};
+  std::map<CheckItem, bool> checks;
+  int left = 483;
+  int top = 388;
+
+  Box& box(Channel channel) { return boxes[static_cast<int>(channel)]; }
+  // The lit input of a channel (its top-layer picture hidden); 0 for none,
+  // -1 for more than one.
+  int Lit(Channel channel) {
+    int lit = 0;
+    for (int input = 1; input <= 4; ++input) {
+      if (!box(channel).topVisible[input]) lit = lit == 0 ? input : -1;
+    }
+    return lit;
+  }
+  bool Checked(CheckItem item) const {
+    auto it = checks.find(item);
+    return it != checks.end() && it->second;
+  }
+
+  void SetBoxCaption(Channel channel, const std::string& caption, CaptionColour colour) override {
+    box(channel).caption = caption;
+    box(channel).colour = colour;
+  }
+  void SetChecked(CheckItem item, bool checked) override { checks[item] = checked; }
+  bool IsChecked(CheckItem item) const override { return Checked(item); }
+  void SetTopPictureVisible(Channel channel, int input, bool visible) override {
+    if (input >= 1 && input <= 4) box(channel).topVisible[input] = visible;
+  }
+  int Left() const override { return left; }
+  int Top() const override { return top; }
+  void SetLeft(int value) override { left = value; }
+  void SetTop(int value) override { top = value; }
+};
+
+class FakeApplication : public Application {
+ public:
+  explicit FakeApplication(Log& log) : log_(log) {}
+  bool showMainWindow = true;  // the core must clear it first
+  void SetShowMainWindow(bool show) override { showMainWindow = show; }
+  void RequestTerminate() override { log_.push_back("terminate"); }
+
+ private:
+  Log& log_;
+};
+
+// One program over a full set of fakes sharing one log.
+struct Rig {
+  Log log;
+  FakeDialogs dialogs{log};
+  FakeDriver driver{log};
+  FakeRegistry registry{log};
+  FakeSystem system{log};
+  FakePanel panel;
+  FakeApplication application{log};
+  Program program{Platform{registry, dialogs, driver, system, panel, application}};
+
+  // Opens the link as a start would, then forgets what that logged.
+  void OpenLink() {
+    program.link.OpenSwitchLink();
+    log.clear();
+  }
+  // Only the lines that start with `prefix`.
+  Log Only(const std::string& prefix) const {
+    Log lines;
+    for (const std::string& line : log) {
+      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  }
+};
+
+}  // namespace selvix::testing

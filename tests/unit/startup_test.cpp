@@ -1,0 +1,103 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "settings/registry_access.h"
+
+namespace selvix::testing {
+namespace {
+
+TEST(ModeFromArguments, OnlyASingleExactWordSelectsItsMode) {
+  const std::pair<std::vector<std::string>, Mode> cases[] = {
+      {{}, Mode::Normal},
+      {{"auto"}, Mode::Auto},
+      {{"uninstal"}, Mode::Uninstall},
+      {{"Auto"}, Mode::Normal},
+      {{"AUTO"}, Mode::Normal},
+      {{"uninstall"}, Mode::Normal},
+      {{"Uninstal"}, Mode::Normal},
+      {{"auto", "x"}, Mode::Normal},
+      {{"uninstal", "uninstal"}, Mode::Normal},
+      {{"auto "}, Mode::Normal},
+      {{""}, Mode::Normal},
+      {{"other"}, Mode::Normal},
+  };
+  for (const auto& [arguments, mode] : cases) {
+    std::string shown;
+    for (const std::string& a : arguments) shown += "[" + a + "]";
+    EXPECT_EQ(ModeFromArguments(arguments), mode) << shown;
+  }
+}
+
+TEST(StartUp, NormalStartOpensTheSwitchReadsTheSettingsAndShowsTheWindow) {
+  Rig rig;
+  StartUp(rig.program, Mode::Normal);
+  EXPECT_TRUE(rig.application.showMainWindow);
+  EXPECT_EQ(rig.Only("terminate"), Log{});
+  EXPECT_EQ(rig.Only("FT_"), (Log{"FT_OpenEx selvix 2", "FT_ResetDevice", "FT_SetDivisor 2048",
+                                  "FT_SetBitMode FF 1", "FT_Write FF", "FT_Write FF"}));
+  EXPECT_EQ(rig.log.front(), "mutex selvix.exe");
+}
+
+TEST(StartUp, AutoModeRunsEveryStepThenEndsWithoutTheWindow) {
+  Rig rig;
+  rig.registry.At(RegistryRoot::CurrentUser, "Software\\TAVERON\\selvix") = {
+      {"StanA", Dword(2)}, {"StanB", Dword(13)}};
+  StartUp(rig.program, Mode::Auto);
+  EXPECT_FALSE(rig.application.showMainWindow);
+  EXPECT_EQ(rig.log.back(), "terminate");
+  EXPECT_EQ(rig.Only("FT_Write"), (Log{"FT_Write FB", "FT_Write E3"}));
+}
+
+TEST(StartUp, ASecondCopyShowsItsBoxAndTouchesNothing) {
+  for (Mode mode : {Mode::Normal, Mode::Auto, Mode::Uninstall}) {
+    Rig rig;
+    rig.system.mutexExists = true;
+    rig.system.files["C:\\windows\\MProg.exe"] = 0;
+    StartUp(rig.program, mode);
+    EXPECT_EQ(rig.log, (Log{"mutex selvix.exe", "info box: Program jest już uruchomiony !!!",
+                            "terminate"}));
+    EXPECT_FALSE(rig.application.showMainWindow);
+    EXPECT_TRUE(rig.registry.keys.empty());
+  }
+}
+
+TEST(StartUp, UninstallModeNeverOpensTheSwitchNorReadsTheSettings) {
+  Rig rig;
+  StartUp(rig.program, Mode::Uninstall);
+  EXPECT_EQ(rig.Only("FT_"), Log{});
+  EXPECT_FALSE(rig.registry.Has(RegistryRoot::CurrentUser, "Software\\TAVERON\\selvix"));
+  EXPECT_EQ(rig.log.back(), "terminate");
+  EXPECT_FALSE(rig.application.showMainWindow);
+}
+
+TEST(StartUp, NoDeviceStillStartsWithTheWindow) {
+  Rig rig;
+  rig.driver.attached.clear();
+  StartUp(rig.program, Mode::Normal);
+  EXPECT_TRUE(rig.application.showMainWindow);
+  EXPECT_EQ(rig.Only("FT_Write"), Log{});
+  EXPECT_EQ(rig.Only("box").size(), 1u);
+}
+
+TEST(StartUp, ARegistryFailureEscapesAfterWhatWasDone) {
+  Rig rig;
+  rig.registry.At(RegistryRoot::CurrentUser, "Software\\TAVERON\\selvix") = {
+      {"StanA", Sz("1")}};
+  EXPECT_THROW(
+      {
+        try {
+          StartUp(rig.program, Mode::Normal);
+        } catch (const RegistryError& e) {
+          EXPECT_STREQ(e.what(), "Invalid data type for 'StanA'");
+          throw;
+        }
+      },
+      RegistryError);
+  EXPECT_FALSE(rig.application.showMainWindow);
+  EXPECT_EQ(rig.Only("terminate"), Log{});
+}
+
+}  // namespace
+}  // namespace selvix::testing

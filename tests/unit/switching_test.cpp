@@ -1,0 +1,131 @@
+#include "switching/switching.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "link/control_byte.h"
+
+namespace selvix::testing {
+namespace {
+
+using Pair = std::pair<std::int32_t, std::int32_t>;  // (selecting channel, other channel)
+
+std::string WriteOf(std::int32_t a, std::int32_t b) { return "FT_Write " + Hex(ControlByte(a, b)); }
+
+// The rule table for a selection of input n = 2 by the selecting channel,
+// which stands on input 3 (code 3 or 13); the other channel on 4 (4 or 14).
+struct RuleCase {
+  bool together;
+  bool blanking;
+  bool ownDisconnected;
+  bool otherDisconnected;
+  std::optional<Pair> first;  // the blanking write, followed by the pause
+  Pair final;
+};
+
+const RuleCase kRules[] = {
+    {false, false, false, false, {}, {2, 4}},
+    {false, false, false, true, {}, {2, 14}},
+    {false, false, true, false, {}, {12, 4}},
+    {false, true, false, false, Pair{12, 4}, {2, 4}},
+    {false, true, false, true, Pair{12, 14}, {2, 14}},
+    {false, true, true, false, {}, {12, 4}},
+    {true, false, false, false, {}, {2, 2}},
+    {true, false, false, true, {}, {2, 12}},
+    {true, false, true, false, {}, {12, 2}},
+    {true, false, true, true, {}, {12, 12}},
+    {true, true, false, false, Pair{12, 12}, {2, 2}},
+    {true, true, false, true, Pair{12, 12}, {2, 12}},
+    {true, true, true, false, {}, {12, 2}},
+    {true, true, true, true, {}, {12, 12}},
+};
+
+class SwitchingRules : public ::testing::TestWithParam<Channel> {};
+
+TEST_P(SwitchingRules, FollowTheTableForEitherChannel) {
+  const Channel own = GetParam();
+  const Channel other = Other(own);
+  // A pair in (selecting, other) order, written as the switch sees it: A first.
+  auto write = [&](const Pair& p) {
+    return own == Channel::A ? WriteOf(p.first, p.second) : WriteOf(p.second, p.first);
+  };
+  for (const RuleCase& c : kRules) {
+    Rig rig;
+    rig.OpenLink();
+    rig.program.TogetherOn = c.together;
+    rig.program.BlankingOn = c.blanking;
+    rig.program.Code(own) = c.ownDisconnected ? 13 : 3;
+    rig.program.Code(other) = c.otherDisconnected ? 14 : 4;
+
+    SetChannel(rig.program, own, 2);
+
+    Log expected;
+    if (c.first) expected = {write(*c.first), "sleep 500"};
+    expected.push_back(write(c.final));
+    const std::string name = std::string("together ") + (c.together ? "on" : "off") +
+                             ", blanking " + (c.blanking ? "on" : "off") + ", own " +
+                             (c.ownDisconnected ? "disconnected" : "connected") + ", other " +
+                             (c.otherDisconnected ? "disconnected" : "connected");
+    EXPECT_EQ(rig.log, expected) << name;
+    EXPECT_EQ(rig.program.Code(own), c.final.first) << name;
+    EXPECT_EQ(rig.program.Code(other), c.final.second) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothChannels, SwitchingRules, ::testing::Values(Channel::A, Channel::B),
+                         [](const auto& info) { return info.param == Channel::A ? "A" : "B"; });
+
+TEST(SetChannel, OptionsCountOnlyWhenExactlyOne) {
+  Rig rig;
+  rig.OpenLink();
+  rig.program.BlankingOn = 2;
+  rig.program.TogetherOn = 2;
+  SetChannelA(rig.program, 3);
+  EXPECT_EQ(rig.log, (Log{WriteOf(3, 1)}));
+}
+
+TEST(SetChannel, SelectingTheSelectedInputWithBlankingStillBlanks) {
+  Rig rig;
+  rig.OpenLink();
+  rig.program.BlankingOn = 1;
+  rig.program.StanA = 2;
+  rig.program.StanB = 4;
+  SetChannelA(rig.program, 2);
+  EXPECT_EQ(rig.log, (Log{WriteOf(12, 4), "sleep 500", WriteOf(2, 4)}));
+}
+
+TEST(SetChannel, WithTheLinkDownCodesChangeAndThePauseStillHappens) {
+  Rig rig;
+  rig.program.BlankingOn = 1;
+  rig.program.TogetherOn = 1;
+  SetChannelB(rig.program, 3);
+  EXPECT_EQ(rig.log, (Log{"sleep 500"}));
+  EXPECT_EQ(rig.program.StanA, 3);
+  EXPECT_EQ(rig.program.StanB, 3);
+}
+
+TEST(SetChannel, AWriteFailingInTheBlankingStepStillPausesAndSendsNothingMore) {
+  Rig rig;
+  rig.OpenLink();
+  rig.driver.failFrom["FT_Write"] = 1;
+  rig.program.BlankingOn = 1;
+  SetChannelA(rig.program, 3);
+  EXPECT_EQ(rig.log, (Log{WriteOf(13, 1) + " -> fail", "FT_Close",
+                          "box: Błąd w komunikacji ze sprzętem...FT_Write", "sleep 500"}));
+  EXPECT_EQ(rig.program.StanA, 3);
+}
+
+// The bounds differ on purpose: 10 is neither kept disconnected (> 10) nor
+// connected for blanking (< 10).
+TEST(SetChannel, CodeTenIsNeitherKeptDisconnectedNorBlanked) {
+  Rig rig;
+  rig.OpenLink();
+  rig.program.BlankingOn = 1;
+  rig.program.StanA = 10;
+  SetChannelA(rig.program, 10);
+  EXPECT_EQ(rig.program.StanA, 10);
+  EXPECT_EQ(rig.Only("sleep"), Log{});
+}
+
+}  // namespace
+}  // namespace selvix::testing
