@@ -17,10 +17,10 @@ std::string InFolder(const std::string& folder, const char* name) { return folde
 // Clears a read-only file's attributes, then deletes it; a failure is
 // reported with the file's path and the mode goes on.
 void DeleteReportingFailure(Program& program, const std::string& path) {
-  if (program.system.GetFileAttributes(path) & kFileAttributeReadOnly) {
-    program.system.SetFileAttributes(path, kFileAttributeArchive);
+  if (program.system.FileAttributes(path) & kFileAttributeReadOnly) {
+    program.system.ChangeFileAttributes(path, kFileAttributeArchive);
   }
-  if (!program.system.DeleteFile(path)) {
+  if (!program.system.RemoveFile(path)) {
     ShowMessage(program.dialogs, texts::kDeleteFailed + path);
   }
 }

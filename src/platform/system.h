@@ -31,9 +31,9 @@ class System {
   virtual std::optional<std::string> DesktopDirectory() = 0;
 
   virtual bool FileExists(const std::string& path) = 0;
-  virtual std::uint32_t GetFileAttributes(const std::string& path) = 0;
-  virtual bool SetFileAttributes(const std::string& path, std::uint32_t attributes) = 0;
-  virtual bool DeleteFile(const std::string& path) = 0;
+  virtual std::uint32_t FileAttributes(const std::string& path) = 0;
+  virtual bool ChangeFileAttributes(const std::string& path, std::uint32_t attributes) = 0;
+  virtual bool RemoveFile(const std::string& path) = 0;
 
   // Starts `file` with the shell's "open" verb, the main window as owner,
   // no working directory, shown normally. Does not wait.

@@ -5,6 +5,7 @@
 #include "settings/autostart.h"
 #include "settings/settings_store.h"
 #include "switching/switching.h"
+#include "ui/layout.h"
 #include "ui/panel_looks.h"
 
 namespace selvix {
@@ -45,5 +46,16 @@ void StartzWinClick(Program& program) { ToggleAutostart(program, kPlainAutostart
 void StartzWinAutoClick(Program& program) { ToggleAutostart(program, kAutomaticAutostart); }
 void ProgramEEPRMa1Click(Program& program) { HandOverFromMenu(program); }
 void koniec(Program& program) { SaveSettings(program); }
+
+}  // namespace selvix
+
+namespace selvix {
+
+const MenuHandler kMenuHandlers[7] = {
+    {layout::kStartzWin, StartzWinClick}, {layout::kStartzWinAuto, StartzWinAutoClick},
+    {layout::kRozA, RozAClick},           {layout::kRozB, RozBClick},
+    {layout::kWyg, wygClick},             {layout::kRazem, razemClick},
+    {layout::kProgramEEPRMa1, ProgramEEPRMa1Click},
+};
 
 }  // namespace selvix

@@ -26,3 +26,14 @@ void ProgramEEPRMa1Click(Program& program);
 void koniec(Program& program);
 
 }  // namespace selvix
+
+namespace selvix {
+
+// The menu commands and their handlers.
+struct MenuHandler {
+  int command;
+  void (*handler)(Program&);
+};
+extern const MenuHandler kMenuHandlers[7];
+
+}  // namespace selvix

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "settings/registry_access.h"
 
 namespace selvix::testing {
 
@@ -224,18 +225,18 @@ class FakeSystem : public System {
   std::optional<std::string> SystemDirectory() override { return systemDirectory; }
   std::optional<std::string> DesktopDirectory() override { return desktopDirectory; }
   bool FileExists(const std::string& path) override { return files.count(path) != 0; }
-  std::uint32_t GetFileAttributes(const std::string& path) override {
+  std::uint32_t FileAttributes(const std::string& path) override {
     auto it = files.find(path);
     return it == files.end() ? kInvalidFileAttributes : it->second;
   }
-  bool SetFileAttributes(const std::string& path, std::uint32_t attributes) override {
+  bool ChangeFileAttributes(const std::string& path, std::uint32_t attributes) override {
     log_.push_back("attributes " + path + " " + Hex(attributes));
     auto it = files.find(path);
     if (it == files.end()) return false;
     it->second = attributes;
     return true;
   }
-  bool DeleteFile(const std::string& path) override {
+  bool RemoveFile(const std::string& path) override {
     auto it = files.find(path);
     const bool ok = it != files.end() && !undeletable.count(path) &&
                     !(it->second & kFileAttributeReadOnly);
@@ -333,5 +334,102 @@ struct Rig {
     return lines;
   }
 };
+
+// What a channel's box shows: its caption, " (red)" for a red caption, and the
+// inputs whose top-layer picture is hidden (lit), e.g. "Kanał A, 3 lit".
+inline std::string LitInputs(FakePanel& panel, Channel channel) {
+  std::string lit;
+  for (int input = 1; input <= 4; ++input) {
+    if (!panel.box(channel).topVisible[input]) lit += std::to_string(input) + " ";
+  }
+  return lit.empty() ? "none lit" : lit + "lit";
+}
+inline std::string Look(FakePanel& panel, Channel channel) {
+  const FakePanel::Box& box = panel.box(channel);
+  return box.caption + (box.colour == CaptionColour::Red ? " (red)" : "") + ", " +
+         LitInputs(panel, channel);
+}
+
+inline const char* ItemName(CheckItem item) {
+  static const char* const kNames[] = {"StartzWin", "StartzWinAuto", "RozA", "RozB", "wyg", "razem"};
+  return kNames[static_cast<int>(item)];
+}
+// The checked menu items, in menu order, blank-separated; "" for none.
+inline std::string Checks(const FakePanel& panel) {
+  std::string checked;
+  for (CheckItem item : {CheckItem::StartzWin, CheckItem::StartzWinAuto, CheckItem::RozA,
+                         CheckItem::RozB, CheckItem::wyg, CheckItem::razem}) {
+    if (panel.Checked(item)) checked += std::string(checked.empty() ? "" : " ") + ItemName(item);
+  }
+  return checked;
+}
+
+// A panel that passes every change on to a FakePanel and also writes it into
+// the log, so that panel changes take their place among the other lines. A
+// run of picture changes of one channel shows as one line with the result.
+class TracingPanel : public Panel {
+ public:
+  TracingPanel(FakePanel& panel, Log& log) : panel_(panel), log_(log) {}
+
+  void SetBoxCaption(Channel channel, const std::string& caption, CaptionColour colour) override {
+    panel_.SetBoxCaption(channel, caption, colour);
+    log_.push_back("caption " + Name(channel) + ": " + caption +
+                   (colour == CaptionColour::Red ? " (red)" : ""));
+  }
+  void SetChecked(CheckItem item, bool checked) override {
+    panel_.SetChecked(item, checked);
+    log_.push_back(std::string("check ") + ItemName(item) + (checked ? " on" : " off"));
+  }
+  bool IsChecked(CheckItem item) const override { return panel_.IsChecked(item); }
+  void SetTopPictureVisible(Channel channel, int input, bool visible) override {
+    panel_.SetTopPictureVisible(channel, input, visible);
+    const std::string prefix = "pictures " + Name(channel) + ": ";
+    const std::string line = prefix + LitInputs(panel_, channel);
+    if (!log_.empty() && log_.back().rfind(prefix, 0) == 0) {
+      log_.back() = line;
+    } else {
+      log_.push_back(line);
+    }
+  }
+  int Left() const override { return panel_.Left(); }
+  int Top() const override { return panel_.Top(); }
+  void SetLeft(int value) override {
+    panel_.SetLeft(value);
+    log_.push_back("left " + std::to_string(value));
+  }
+  void SetTop(int value) override {
+    panel_.SetTop(value);
+    log_.push_back("top " + std::to_string(value));
+  }
+
+ private:
+  static std::string Name(Channel channel) { return channel == Channel::A ? "A" : "B"; }
+  FakePanel& panel_;
+  Log& log_;
+};
+
+// A rig with a second program, `traced`, that reaches the panel through a
+// TracingPanel; the rig's `panel` still holds what is shown.
+struct TracingRig : Rig {
+  TracingPanel tracingPanel{panel, log};
+  Program traced{Platform{registry, dialogs, driver, system, tracingPanel, application}};
+
+  void OpenTracedLink() {
+    traced.link.OpenSwitchLink();
+    log.clear();
+  }
+};
+
+// The text of the RegistryError that `step` raises; "(no error)" when it
+// raises none.
+template <typename Step>
+std::string RegistryFailure(Step&& step) {
+  try {
+    step();
+  } catch (const RegistryError& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
 
 }  // namespace selvix::testing

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what building, testing and running selvix needs on Debian 12:
+# CMake, GoogleTest, MinGW-w64, Wine (32-bit, with the i386 architecture
+# added; 64-bit too, for machines that cannot run 32-bit programs), Xvfb and
+# the few X tools the scripts use. Installs only what is missing.
+set -euo pipefail
+
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
+
+packages=(
+  cmake g++ make libgtest-dev python3
+  g++-mingw-w64-i686 binutils-mingw-w64-i686
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+  wine wine32:i386 wine64
+  xvfb xauth x11-utils imagemagick
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed"; then
+    missing+=("$package")
+  fi
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${SUDO[@]}" dpkg --add-architecture i386
+  fi
+  "${SUDO[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -q --no-install-recommends \
+    "${missing[@]}"
+fi

@@ -1,0 +1,317 @@
+#include "platform/win32/main_window.h"
+
+#include <uxtheme.h>
+
+#include <exception>
+
+#include "app/program.h"
+#include "platform/win32/text.h"
+#include "ui/handlers.h"
+#include "ui/layout.h"
+#include "ui/messages.h"
+#include "ui/resource.h"
+#include "ui/texts.h"
+
+namespace selvix::win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"TForm1";
+// Single border, not resizable, minimise but no maximise.
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+int ChannelIndex(Channel channel) { return static_cast<int>(channel); }
+
+const layout::Picture* PictureById(int id) {
+  for (const layout::Picture& picture : layout::kPictures) {
+    if (picture.id == id) return &picture;
+  }
+  return nullptr;
+}
+
+const layout::GroupBox& BoxOf(Channel channel) {
+  return layout::kGroupBoxes[0].channel == channel ? layout::kGroupBoxes[0]
+                                                   : layout::kGroupBoxes[1];
+}
+
+}  // namespace
+
+MainWindow::~MainWindow() {
+  Discard();
+  for (HBITMAP bitmap : unlit_) DeleteObject(bitmap);
+  for (HBITMAP bitmap : lit_) DeleteObject(bitmap);
+  DeleteObject(font_);
+  DeleteObject(creditFont_);
+}
+
+bool MainWindow::Create(HINSTANCE instance) {
+  instance_ = instance;
+  background_ = GetSysColorBrush(COLOR_BTNFACE);
+
+  WNDCLASSEXW windowClass = {};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_DBLCLKS;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_SELVIX));
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kClassName;
+  if (!RegisterClassExW(&windowClass)) return false;
+
+  HDC screen = GetDC(nullptr);
+  dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+
+  CreateMenuBar();
+  RECT frame = {0, 0, Scaled(layout::kClientWidth), Scaled(layout::kClientHeight)};
+  AdjustWindowRectEx(&frame, kWindowStyle, TRUE, 0);
+  hwnd_ = CreateWindowExW(0, kClassName, Wide(texts::kAppTitle).c_str(), kWindowStyle,
+                          layout::kInitialLeft, layout::kInitialTop, frame.right - frame.left,
+                          frame.bottom - frame.top, nullptr, menu_, instance, this);
+  if (!hwnd_) return false;
+  CreateControls();
+  return true;
+}
+
+void MainWindow::Discard() {
+  if (!hwnd_) return;
+  HWND hwnd = hwnd_;
+  hwnd_ = nullptr;
+  DestroyWindow(hwnd);
+}
+
+// Positions and sizes are designed at 120 pixels per inch; they are kept as
+// they are at lower resolutions (the bitmaps are drawn at their natural size)
+// and grow with higher ones.
+int MainWindow::Scaled(int designPixels) const {
+  const int dpi = dpi_ > layout::kDesignDpi ? dpi_ : layout::kDesignDpi;
+  return MulDiv(designPixels, dpi, layout::kDesignDpi);
+}
+
+void MainWindow::CreateMenuBar() {
+  menu_ = CreateMenu();
+  for (const layout::Menu& top : layout::kMenu) {
+    HMENU popup = CreatePopupMenu();
+    for (const layout::MenuItem& item : top.items) {
+      if (!item.caption) break;
+      AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(item.command),
+                  Wide(item.caption).c_str());
+    }
+    AppendMenuW(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
+                Wide(top.caption).c_str());
+  }
+}
+
+void MainWindow::CreateControls() {
+  font_ = CreateFontW(-Scaled(layout::kFontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                      DEFAULT_PITCH | FF_SWISS, Wide(layout::kFontName).c_str());
+  creditFont_ = CreateFontW(-Scaled(layout::kCreditFontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                            FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                            Wide(layout::kFontName).c_str());
+
+  for (const layout::GroupBox& box : layout::kGroupBoxes) {
+    const int index = ChannelIndex(box.channel);
+    const char* caption = box.channel == Channel::A ? texts::kCaptionA : texts::kCaptionB;
+    boxes_[static_cast<std::size_t>(index)] = CreateWindowExW(
+        0, L"BUTTON", Wide(caption).c_str(),
+        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX, Scaled(box.rect.left),
+        Scaled(box.rect.top), Scaled(box.rect.width), Scaled(box.rect.height), hwnd_, nullptr,
+        instance_, nullptr);
+    // A themed group box draws its caption in the theme's colour; the
+    // disconnected caption must be red.
+    SetWindowTheme(boxes_[static_cast<std::size_t>(index)], L"", L"");
+    SendMessageW(boxes_[static_cast<std::size_t>(index)], WM_SETFONT,
+                 reinterpret_cast<WPARAM>(font_), FALSE);
+  }
+
+  credit_ = CreateWindowExW(0, L"STATIC", Wide(layout::kCreditText).c_str(),
+                            WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                            Scaled(layout::kCreditLabel.left), Scaled(layout::kCreditLabel.top),
+                            Scaled(layout::kCreditLabel.width), Scaled(layout::kCreditLabel.height),
+                            hwnd_, nullptr, instance_, nullptr);
+  SendMessageW(credit_, WM_SETFONT, reinterpret_cast<WPARAM>(creditFont_), FALSE);
+
+  for (int input = 1; input <= 4; ++input) {
+    const auto slot = static_cast<std::size_t>(input);
+    unlit_[slot] = static_cast<HBITMAP>(LoadImageW(
+        instance_, MAKEINTRESOURCEW(IDB_UNLIT_BASE + input), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    lit_[slot] = static_cast<HBITMAP>(LoadImageW(
+        instance_, MAKEINTRESOURCEW(IDB_LIT_BASE + input), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  }
+
+  // The pictures lie over their group box; each one created goes above the
+  // ones before it, so the unlit layer covers the lit one.
+  for (const layout::Picture& picture : layout::kPictures) {
+    const layout::GroupBox& box = BoxOf(picture.channel);
+    const layout::Place& place = layout::kInputPlaces[picture.input];
+    HWND control = CreateWindowExW(
+        0, L"STATIC", nullptr,
+        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_OWNERDRAW | (picture.clickable ? SS_NOTIFY : 0),
+        Scaled(box.rect.left + place.left), Scaled(box.rect.top + place.top),
+        Scaled(layout::kPictureSize), Scaled(layout::kPictureSize), hwnd_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(picture.id)), instance_, nullptr);
+    SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (picture.layer == layout::Layer::Unlit) {
+      topPictures_[static_cast<std::size_t>(ChannelIndex(picture.channel))]
+                  [static_cast<std::size_t>(picture.input)] = control;
+    }
+  }
+}
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* window = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!window || !window->hwnd_) return DefWindowProcW(hwnd, message, wParam, lParam);
+  return window->OnMessage(message, wParam, lParam);
+}
+
+LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      return OnControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_DRAWITEM:
+      OnDrawPicture(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    case WM_CLOSE:
+      OnClose();
+      return 0;
+    case WM_DESTROY:
+      if (endRunOnDestroy_) PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(hwnd_, message, wParam, lParam);
+  }
+}
+
+template <typename Handler>
+void MainWindow::Guarded(Handler handler) {
+  if (!program_) return;
+  try {
+    handler(*program_);
+  } catch (const std::exception& failure) {
+    ShowErrorBox(program_->dialogs, failure.what());
+  } catch (...) {
+    ShowErrorBox(program_->dialogs, "");
+  }
+}
+
+void MainWindow::OnCommand(int id, int code) {
+  if (const layout::Picture* picture = PictureById(id)) {
+    if (picture->clickable && (code == STN_CLICKED || code == STN_DBLCLK)) {
+      Guarded([picture](Program& program) { InputClick(program, picture->channel, picture->input); });
+    }
+    return;
+  }
+  for (const MenuHandler& entry : kMenuHandlers) {
+    if (entry.command == id) {
+      Guarded(entry.handler);
+      return;
+    }
+  }
+}
+
+// The close handler saves; when saving fails the window stays open.
+void MainWindow::OnClose() {
+  bool saved = false;
+  Guarded([&saved](Program& program) {
+    koniec(program);
+    saved = true;
+  });
+  if (saved) Discard();
+}
+
+LRESULT MainWindow::OnControlColour(HDC dc, HWND control) {
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  if (control == credit_) {
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  } else {
+    for (std::size_t index = 0; index < boxes_.size(); ++index) {
+      if (control == boxes_[index]) {
+        SetTextColor(dc, boxColours_[index] == CaptionColour::Red ? kRed
+                                                                  : GetSysColor(COLOR_WINDOWTEXT));
+      }
+    }
+  }
+  return reinterpret_cast<LRESULT>(background_);
+}
+
+// A picture: its bitmap at natural size, centred, transparent where it has
+// the colour of its bottom-left pixel.
+void MainWindow::OnDrawPicture(const DRAWITEMSTRUCT& item) {
+  const layout::Picture* picture = PictureById(static_cast<int>(item.CtlID));
+  if (!picture) return;
+  FillRect(item.hDC, &item.rcItem, background_);
+  HBITMAP bitmap = picture->layer == layout::Layer::Lit
+                       ? lit_[static_cast<std::size_t>(picture->input)]
+                       : unlit_[static_cast<std::size_t>(picture->input)];
+  BITMAP info = {};
+  if (!bitmap || !GetObjectW(bitmap, sizeof info, &info)) return;
+  HDC memory = CreateCompatibleDC(item.hDC);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  const COLORREF transparent = GetPixel(memory, 0, info.bmHeight - 1);
+  const int left = item.rcItem.left + (item.rcItem.right - item.rcItem.left - info.bmWidth) / 2;
+  const int top = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - info.bmHeight) / 2;
+  TransparentBlt(item.hDC, left, top, info.bmWidth, info.bmHeight, memory, 0, 0, info.bmWidth,
+                 info.bmHeight, transparent);
+  SelectObject(memory, previous);
+  DeleteDC(memory);
+}
+
+void MainWindow::SetBoxCaption(Channel channel, const std::string& caption, CaptionColour colour) {
+  const auto index = static_cast<std::size_t>(ChannelIndex(channel));
+  boxColours_[index] = colour;
+  SetWindowTextW(boxes_[index], Wide(caption).c_str());
+  InvalidateRect(boxes_[index], nullptr, TRUE);
+}
+
+void MainWindow::SetChecked(CheckItem item, bool checked) {
+  CheckMenuItem(menu_, static_cast<UINT>(layout::CommandOf(item)),
+                static_cast<UINT>(MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED)));
+}
+
+bool MainWindow::IsChecked(CheckItem item) const {
+  const UINT state = GetMenuState(menu_, static_cast<UINT>(layout::CommandOf(item)), MF_BYCOMMAND);
+  return state != static_cast<UINT>(-1) && (state & MF_CHECKED);
+}
+
+void MainWindow::SetTopPictureVisible(Channel channel, int input, bool visible) {
+  if (input < 1 || input > 4) return;
+  HWND picture = topPictures_[static_cast<std::size_t>(ChannelIndex(channel))]
+                             [static_cast<std::size_t>(input)];
+  ShowWindow(picture, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+// The position of the window as it stands when not minimised.
+RECT MainWindow::NormalRect() const {
+  RECT rect = {};
+  if (IsIconic(hwnd_)) {
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof placement;
+    GetWindowPlacement(hwnd_, &placement);
+    return placement.rcNormalPosition;
+  }
+  GetWindowRect(hwnd_, &rect);
+  return rect;
+}
+
+int MainWindow::Left() const { return NormalRect().left; }
+int MainWindow::Top() const { return NormalRect().top; }
+
+void MainWindow::MoveTo(int left, int top) {
+  SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::SetLeft(int left) { MoveTo(left, Top()); }
+void MainWindow::SetTop(int top) { MoveTo(Left(), top); }
+
+}  // namespace selvix::win32

@@ -1,0 +1,64 @@
+#include "platform/win32/win32_driver.h"
+
+namespace selvix::win32 {
+
+namespace {
+
+template <typename Function>
+bool Resolve(HMODULE module, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  return function != nullptr;
+}
+
+constexpr FtStatus kNotAvailable = d2xx::FT_DEVICE_NOT_FOUND;
+
+}  // namespace
+
+Win32Driver::Win32Driver() {
+  // No system error box for a missing or broken DLL: the program reports the
+  // switch as not connected instead.
+  const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  module_ = LoadLibraryW(L"ftd2xx.dll");
+  SetErrorMode(previous);
+  if (!module_) return;
+  complete_ = Resolve(module_, "FT_OpenEx", openEx_) &&
+              Resolve(module_, "FT_ResetDevice", resetDevice_) &&
+              Resolve(module_, "FT_SetDivisor", setDivisor_) &&
+              Resolve(module_, "FT_SetBitMode", setBitMode_) &&
+              Resolve(module_, "FT_Write", write_) && Resolve(module_, "FT_Close", close_);
+}
+
+// The driver stays loaded for the whole run; the link is never closed at the
+// end of a run, and the system releases both with the process.
+Win32Driver::~Win32Driver() = default;
+
+FtStatus Win32Driver::OpenEx(const std::string& description, std::uint32_t flags,
+                             FtHandle* handle) {
+  if (!Loaded()) return kNotAvailable;
+  return openEx_(const_cast<char*>(description.c_str()), flags, handle);
+}
+
+FtStatus Win32Driver::ResetDevice(FtHandle handle) {
+  return Loaded() ? resetDevice_(handle) : kNotAvailable;
+}
+
+FtStatus Win32Driver::SetDivisor(FtHandle handle, std::uint16_t divisor) {
+  return Loaded() ? setDivisor_(handle, divisor) : kNotAvailable;
+}
+
+FtStatus Win32Driver::SetBitMode(FtHandle handle, std::uint8_t mask, std::uint8_t mode) {
+  return Loaded() ? setBitMode_(handle, mask, mode) : kNotAvailable;
+}
+
+FtStatus Win32Driver::Write(FtHandle handle, const std::uint8_t* buffer, std::uint32_t length,
+                            std::uint32_t* written) {
+  if (!Loaded()) return kNotAvailable;
+  DWORD count = 0;
+  const FtStatus status = write_(handle, const_cast<std::uint8_t*>(buffer), length, &count);
+  *written = count;
+  return status;
+}
+
+FtStatus Win32Driver::Close(FtHandle handle) { return Loaded() ? close_(handle) : kNotAvailable; }
+
+}  // namespace selvix::win32

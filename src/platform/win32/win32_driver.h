@@ -1,0 +1,41 @@
+#pragma once
+
+#include <windows.h>
+
+#include "platform/driver.h"
+#include "platform/win32/d2xx.h"
+
+namespace selvix::win32 {
+
+// ftd2xx.dll, loaded at run time by the normal DLL search order (the
+// program's own folder first). Without the DLL, or without any of the six
+// calls, every call fails, so the link reports the switch as not connected.
+class Win32Driver : public Driver {
+ public:
+  Win32Driver();
+  ~Win32Driver() override;
+  Win32Driver(const Win32Driver&) = delete;
+  Win32Driver& operator=(const Win32Driver&) = delete;
+
+  FtStatus OpenEx(const std::string& description, std::uint32_t flags, FtHandle* handle) override;
+  FtStatus ResetDevice(FtHandle handle) override;
+  FtStatus SetDivisor(FtHandle handle, std::uint16_t divisor) override;
+  FtStatus SetBitMode(FtHandle handle, std::uint8_t mask, std::uint8_t mode) override;
+  FtStatus Write(FtHandle handle, const std::uint8_t* buffer, std::uint32_t length,
+                 std::uint32_t* written) override;
+  FtStatus Close(FtHandle handle) override;
+
+ private:
+  bool Loaded() const { return complete_; }
+
+  HMODULE module_ = nullptr;
+  bool complete_ = false;
+  d2xx::FT_OpenEx_t openEx_ = nullptr;
+  d2xx::FT_ResetDevice_t resetDevice_ = nullptr;
+  d2xx::FT_SetDivisor_t setDivisor_ = nullptr;
+  d2xx::FT_SetBitMode_t setBitMode_ = nullptr;
+  d2xx::FT_Write_t write_ = nullptr;
+  d2xx::FT_Close_t close_ = nullptr;
+};
+
+}  // namespace selvix::win32

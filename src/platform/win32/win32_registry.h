@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/registry.h"
+
+namespace selvix::win32 {
+
+class Win32Registry : public Registry {
+ public:
+  std::unique_ptr<RegistryKey> Open(RegistryRoot root, const std::string& path,
+                                    bool create) override;
+  bool DeleteTree(RegistryRoot root, const std::string& path) override;
+};
+
+}  // namespace selvix::win32

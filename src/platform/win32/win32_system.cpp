@@ -1,0 +1,98 @@
+#include "platform/win32/win32_system.h"
+
+#include <shlobj.h>
+#include <shellapi.h>
+
+#include <vector>
+
+#include "platform/win32/text.h"
+
+namespace selvix::win32 {
+
+namespace {
+
+// A folder fetched into a buffer of kFolderBufferChars characters; empty when
+// the call fails or the path does not fit.
+template <typename Fetch>
+std::optional<std::string> Folder(Fetch fetch) {
+  wchar_t buffer[kFolderBufferChars] = {};
+  const UINT length = fetch(buffer, static_cast<UINT>(kFolderBufferChars));
+  if (length == 0 || length >= kFolderBufferChars) return std::nullopt;
+  return Utf8(std::wstring(buffer, length));
+}
+
+}  // namespace
+
+bool Win32System::CreateInstanceMutexAlreadyExists(const std::string& name) {
+  // The handle is kept for the whole run; the system releases it at the end.
+  CreateMutexW(nullptr, TRUE, Wide(name).c_str());
+  return GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+std::optional<std::string> Win32System::WindowsDirectory() {
+  return Folder([](wchar_t* buffer, UINT size) { return GetWindowsDirectoryW(buffer, size); });
+}
+
+std::optional<std::string> Win32System::SystemDirectory() {
+  return Folder([](wchar_t* buffer, UINT size) { return GetSystemDirectoryW(buffer, size); });
+}
+
+std::optional<std::string> Win32System::DesktopDirectory() {
+  PIDLIST_ABSOLUTE items = nullptr;
+  if (SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOPDIRECTORY, &items) != S_OK) {
+    return std::nullopt;
+  }
+  wchar_t path[MAX_PATH] = {};
+  const bool found = SHGetPathFromIDListW(items, path) != FALSE;
+  CoTaskMemFree(items);
+  const std::size_t length = wcslen(path);
+  if (!found || length == 0 || length >= kFolderBufferChars) return std::nullopt;
+  return Utf8(path);
+}
+
+bool Win32System::FileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::uint32_t Win32System::FileAttributes(const std::string& path) {
+  return GetFileAttributesW(Wide(path).c_str());
+}
+
+bool Win32System::ChangeFileAttributes(const std::string& path, std::uint32_t attributes) {
+  return SetFileAttributesW(Wide(path).c_str(), attributes) != FALSE;
+}
+
+bool Win32System::RemoveFile(const std::string& path) {
+  return DeleteFileW(Wide(path).c_str()) != FALSE;
+}
+
+void Win32System::ShellOpen(const std::string& file, const std::string& parameters) {
+  const std::wstring wideParameters = Wide(parameters);
+  ShellExecuteW(owner_, L"open", Wide(file).c_str(),
+                wideParameters.empty() ? nullptr : wideParameters.c_str(), nullptr, SW_SHOWNORMAL);
+}
+
+std::string Win32System::ExecutablePath() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length < buffer.size()) return Utf8(std::wstring(buffer.data(), length));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+void Win32System::Sleep(unsigned milliseconds) { ::Sleep(milliseconds); }
+
+bool Win32Dialogs::Show(BoxKind kind, const std::string& caption, const std::string& text) {
+  UINT style = MB_OK;
+  switch (kind) {
+    case BoxKind::Plain: style = MB_OK; break;
+    case BoxKind::Information: style = MB_OK | MB_ICONINFORMATION; break;
+    case BoxKind::Question: style = MB_YESNO | MB_ICONQUESTION; break;
+    case BoxKind::Error: style = MB_OK | MB_ICONERROR; break;
+  }
+  return MessageBoxW(owner_, Wide(text).c_str(), Wide(caption).c_str(), style) == IDYES;
+}
+
+}  // namespace selvix::win32

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <windows.h>
+
+#include "platform/dialogs.h"
+#include "platform/system.h"
+
+namespace selvix::win32 {
+
+class Win32System : public System {
+ public:
+  // `owner` is the main window, the owner of what the shell starts.
+  explicit Win32System(const HWND& owner) : owner_(owner) {}
+
+  bool CreateInstanceMutexAlreadyExists(const std::string& name) override;
+  std::optional<std::string> WindowsDirectory() override;
+  std::optional<std::string> SystemDirectory() override;
+  std::optional<std::string> DesktopDirectory() override;
+  bool FileExists(const std::string& path) override;
+  std::uint32_t FileAttributes(const std::string& path) override;
+  bool ChangeFileAttributes(const std::string& path, std::uint32_t attributes) override;
+  bool RemoveFile(const std::string& path) override;
+  void ShellOpen(const std::string& file, const std::string& parameters) override;
+  std::string ExecutablePath() override;
+  void Sleep(unsigned milliseconds) override;
+
+ private:
+  const HWND& owner_;
+};
+
+class Win32Dialogs : public Dialogs {
+ public:
+  explicit Win32Dialogs(const HWND& owner) : owner_(owner) {}
+  bool Show(BoxKind kind, const std::string& caption, const std::string& text) override;
+
+ private:
+  const HWND& owner_;
+};
+
+}  // namespace selvix::win32

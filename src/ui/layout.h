@@ -1,0 +1,135 @@
+// The main window's description: sizes, places, captions and the menu tree,
+// in pixels at the design resolution of 120 pixels per inch. The Win32 window
+// is built from these tables and nothing else.
+#pragma once
+
+#include "platform/panel.h"
+
+namespace selvix::layout {
+
+struct Rect {
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+inline constexpr int kDesignDpi = 120;
+
+inline constexpr int kClientWidth = 400;
+inline constexpr int kClientHeight = 218;
+// Where the window stands when no settings could be loaded.
+inline constexpr int kInitialLeft = 483;
+inline constexpr int kInitialTop = 388;
+
+inline constexpr const char* kFontName = "MS Sans Serif";
+inline constexpr int kFontHeight = 13;
+inline constexpr int kCreditFontHeight = 15;
+
+// The two group boxes: channel B on the left, channel A on the right.
+struct GroupBox {
+  const char* name;
+  Channel channel;
+  Rect rect;
+};
+inline constexpr GroupBox kGroupBoxes[] = {
+    {"GroupBox1", Channel::B, {16, 16, 177, 177}},
+    {"GroupBox2", Channel::A, {208, 16, 177, 177}},
+};
+
+inline constexpr const char* kCreditText = "\xC2\xA9 TAVERON";
+inline constexpr Rect kCreditLabel = {17, 197, 72, 16};
+
+// The places of the four inputs in a box, relative to the box.
+inline constexpr int kPictureSize = 57;
+struct Place {
+  int left;
+  int top;
+};
+inline constexpr Place kInputPlaces[5] = {
+    {0, 0},      // unused
+    {104, 104},  // input 1: bottom right
+    {104, 24},   // input 2: top right
+    {16, 104},   // input 3: bottom left
+    {16, 24},    // input 4: top left
+};
+
+enum class Layer { Lit, Unlit };
+
+// The sixteen pictures. The lit layer comes first and lies beneath the unlit
+// one. `clickable` pictures run the input handler of their channel and input.
+struct Picture {
+  const char* name;
+  int id;
+  Channel channel;
+  int input;
+  Layer layer;
+  bool clickable;
+};
+inline constexpr Picture kPictures[] = {
+    {"Image21", 1021, Channel::A, 1, Layer::Lit, true},
+    {"Image22", 1022, Channel::A, 2, Layer::Lit, true},
+    {"Image24", 1024, Channel::A, 3, Layer::Lit, true},
+    {"Image23", 1023, Channel::A, 4, Layer::Lit, true},
+    {"Image1", 1001, Channel::B, 1, Layer::Lit, false},
+    {"Image2", 1002, Channel::B, 2, Layer::Lit, false},
+    {"Image3", 1003, Channel::B, 3, Layer::Lit, false},
+    {"Image4", 1004, Channel::B, 4, Layer::Lit, false},
+    {"Image12", 1012, Channel::A, 1, Layer::Unlit, true},
+    {"Image10", 1010, Channel::A, 2, Layer::Unlit, true},
+    {"Image11", 1011, Channel::A, 3, Layer::Unlit, true},
+    {"Image9", 1009, Channel::A, 4, Layer::Unlit, true},
+    {"Image20", 1020, Channel::B, 1, Layer::Unlit, true},
+    {"Image18", 1018, Channel::B, 2, Layer::Unlit, true},
+    {"Image19", 1019, Channel::B, 3, Layer::Unlit, true},
+    {"Image17", 1017, Channel::B, 4, Layer::Unlit, true},
+};
+
+// Menu commands.
+enum Command : int {
+  kStartzWin = 101,
+  kStartzWinAuto = 102,
+  kRozA = 201,
+  kRozB = 202,
+  kWyg = 203,
+  kRazem = 204,
+  kProgramEEPRMa1 = 301,
+};
+
+struct MenuItem {
+  const char* name;
+  const char* caption;
+  int command;
+};
+struct Menu {
+  const char* name;
+  const char* caption;
+  MenuItem items[4];
+};
+inline constexpr Menu kMenu[] = {
+    {"Ustawienia1",
+     "Start",
+     {{"StartzWin", "Startuj z Windows", kStartzWin},
+      {"StartzWinAuto", "Startuj z Windows (auto)", kStartzWinAuto}}},
+    {"Par_kanal",
+     "Ustawienia",
+     {{"RozA", "Rozłącz kanał \"A\"", kRozA},
+      {"RozB", "Rozłącz kanał \"B\"", kRozB},
+      {"wyg", "Przełączaj z wygaszeniem", kWyg},
+      {"razem", "Przełączaj oba kanły razem", kRazem}}},
+    {"Narzdziaserwisowe1", "Serwis", {{"ProgramEEPRMa1", "MProg", kProgramEEPRMa1}}},
+};
+
+inline constexpr int CommandOf(CheckItem item) {
+  switch (item) {
+    case CheckItem::StartzWin: return kStartzWin;
+    case CheckItem::StartzWinAuto: return kStartzWinAuto;
+    case CheckItem::RozA: return kRozA;
+    case CheckItem::RozB: return kRozB;
+    case CheckItem::wyg: return kWyg;
+    case CheckItem::razem: return kRazem;
+  }
+  return 0;
+}
+
+}  // namespace selvix::layout
