@@ -37,7 +37,7 @@ inline constexpr GroupBox kGroupBoxes[] = {
     {"GroupBox2", Channel::A, {208, 16, 177, 177}},
 };
 
-inline constexpr const char* kCreditText = "\xC2\xA9 TAVERON";
+inline constexpr const char* kCreditText = "TAVERON";
 inline constexpr Rect kCreditLabel = {17, 197, 72, 16};
 
 // The places of the four inputs in a box, relative to the box.

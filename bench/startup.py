@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Start-up cost of selvix.exe beyond the process itself.
+
+Times, as whole processes, `selvix.exe auto` with the switch simulator
+attached (it opens the switch, reads the settings, sends the stored state and
+ends) against a do-nothing Win32 program, both under the same Wine with its
+server kept running, and prints the medians and their ratio.
+
+    bash scripts/setup.sh && source scripts/wine-env.sh \\
+      && cmake --preset $SELVIX_WINE_PRESET && cmake --build --preset $SELVIX_WINE_PRESET \\
+      && python3 bench/startup.py [runs]
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+
+
+def detect():
+    """32-bit Wine where this kernel can run it, else the 64-bit build."""
+    try:
+        subprocess.run(["/usr/lib/wine/wine", "--version"], capture_output=True, check=True)
+        return "win32", "/usr/lib/wine/wine", ROOT / "build" / "win32"
+    except (OSError, subprocess.CalledProcessError):
+        return "win64", "/usr/lib/wine/wine64", ROOT / "build" / "win64"
+
+
+def main():
+    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 15
+    arch = os.environ.get("SELVIX_WINE_ARCH")
+    loader = os.environ.get("SELVIX_WINE_LOADER")
+    build = Path(os.environ["SELVIX_BUILD_DIR"]) if "SELVIX_BUILD_DIR" in os.environ else None
+    if not (arch and loader and build):
+        arch, loader, build = detect()
+
+    work = ROOT / "build" / "bench"
+    shutil.rmtree(work, ignore_errors=True)
+    (work / "app").mkdir(parents=True)
+    shutil.copy(build / "selvix.exe", work / "app")
+    shutil.copy(build / "tools" / "ftd2xx_sim" / "ftd2xx.dll", work / "app")
+    shutil.copy(build / "bench" / "noop.exe", work / "app")
+
+    env = dict(os.environ, WINEPREFIX=str(work / "prefix"), WINEARCH=arch, WINEDEBUG="-all",
+               SELVIX_SIM_LOG="Z:" + str(work / "switch.log").replace("/", "\\"))
+    quiet = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+    # The window is built, hidden, even in auto mode: Wine needs a display.
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"],
+                            pass_fds=(write_end,), **quiet)
+    os.close(write_end)
+    with os.fdopen(read_end) as display:
+        env["DISPLAY"] = ":" + display.readline().strip()
+    subprocess.run([loader, "wineboot", "-i"], env=env, check=True, **quiet)
+    server = subprocess.Popen(["wineserver", "-p", "-f"], env=env, **quiet)
+    try:
+        def timed(program, *args):
+            samples = []
+            for _ in range(runs):
+                start = time.perf_counter()
+                result = subprocess.run([loader, program, *args], cwd=work / "app", env=env, **quiet)
+                samples.append(time.perf_counter() - start)
+                if result.returncode != 0:
+                    raise SystemExit(f"{program} ended with {result.returncode}")
+            return samples
+
+        timed("noop.exe")  # warm the prefix and the file cache
+        noop = statistics.median(timed("noop.exe"))
+        selvix = statistics.median(timed("selvix.exe", "auto"))
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, **quiet)
+        server.wait(timeout=30)
+        xvfb.terminate()
+        xvfb.wait(timeout=30)
+
+    writes = sum(1 for line in open(work / "switch.log") if " FT_Write " in line)
+    print(f"Wine {arch}, {runs} runs each, medians:")
+    print(f"  noop.exe          {noop * 1000:8.1f} ms")
+    print(f"  selvix.exe auto   {selvix * 1000:8.1f} ms   ({writes} control bytes sent in all)")
+    print(f"  ratio selvix/noop {selvix / noop:8.2f}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts selvix under Wine, in a private Wine prefix, with
+# the switch simulator attached as the switch. Arguments go to the program
+# (for example "auto"). With no display, the program runs on a virtual one
+# (Xvfb) and a screenshot of its window is saved.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+source scripts/wine-env.sh
+
+cmake --preset "$SELVIX_WINE_PRESET" >/dev/null
+cmake --build --preset "$SELVIX_WINE_PRESET" -j"$(nproc)"
+
+run_dir="$PWD/build/run"
+mkdir -p "$run_dir"
+cp "$SELVIX_BUILD_DIR/selvix.exe" "$SELVIX_BUILD_DIR/tools/ftd2xx_sim/ftd2xx.dll" "$run_dir/"
+
+export WINEPREFIX="$PWD/build/wine-prefix" WINEARCH="$SELVIX_WINE_ARCH" WINEDEBUG=-all
+export SELVIX_SIM_WINDOW=1
+export SELVIX_SIM_LOG="Z:${run_dir//\//\\}\\switch.log"
+if [ "$SELVIX_WINE_ARCH" = win64 ]; then
+  echo "run: this kernel cannot run 32-bit programs; running the 64-bit build under 64-bit Wine"
+fi
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "run: creating the Wine prefix $WINEPREFIX"
+  "$SELVIX_WINE_LOADER" wineboot -i >"$run_dir/wine.log" 2>&1
+fi
+
+cd "$run_dir"
+if [ -n "${DISPLAY:-}" ]; then
+  echo "run: starting selvix; the switch's control bytes are logged in $run_dir/switch.log"
+  "$SELVIX_WINE_LOADER" selvix.exe "$@" >>"$run_dir/wine.log" 2>&1 || true
+  exit 0
+fi
+
+# No display: run on Xvfb and save a screenshot of the window.
+exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>"$run_dir/xvfb.log")
+xvfb_pid=$!
+read -r display <&3
+export DISPLAY=":$display"
+"$SELVIX_WINE_LOADER" selvix.exe "$@" >>"$run_dir/wine.log" 2>&1 &
+app_pid=$!
+
+window=""
+for _ in $(seq 1 60); do
+  window=$(xdotool search --name "Video V1.0" 2>/dev/null | head -n 1 || true)
+  if [ -n "$window" ] || ! kill -0 "$app_pid" 2>/dev/null; then break; fi
+  sleep 0.5
+done
+sleep 1
+if [ -n "$window" ]; then
+  import -display "$DISPLAY" -window root "$run_dir/screen.png"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  convert "$run_dir/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$run_dir/window.png"
+  echo "run: no display here; selvix ran on Xvfb $DISPLAY."
+  echo "run: screenshot of its window: $run_dir/window.png (whole screen: $run_dir/screen.png)"
+else
+  echo "run: the window did not appear (auto mode ends without one); see $run_dir/wine.log"
+fi
+echo "run: control bytes sent to the simulated switch: $run_dir/switch.log"
+
+wineserver -k 2>/dev/null || true
+kill "$xvfb_pid" 2>/dev/null || true
