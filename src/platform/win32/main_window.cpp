@@ -67,7 +67,7 @@ bool MainWindow::Create(HINSTANCE instance) {
   CreateMenuBar();
   RECT frame = {0, 0, Scaled(layout::kClientWidth), Scaled(layout::kClientHeight)};
   AdjustWindowRectEx(&frame, kWindowStyle, TRUE, 0);
-  hwnd_ = CreateWindowExW(0, kClassName, Wide(texts::kAppTitle).c_str(), kWindowStyle,
+  CreateWindowExW(0, kClassName, Wide(texts::kAppTitle).c_str(), kWindowStyle,
                           layout::kInitialLeft, layout::kInitialTop, frame.right - frame.left,
                           frame.bottom - frame.top, nullptr, menu_, instance, this);
   if (!hwnd_) return false;
@@ -76,10 +76,7 @@ bool MainWindow::Create(HINSTANCE instance) {
 }
 
 void MainWindow::Discard() {
-  if (!hwnd_) return;
-  HWND hwnd = hwnd_;
-  hwnd_ = nullptr;
-  DestroyWindow(hwnd);
+  if (hwnd_) DestroyWindow(hwnd_);
 }
 
 // Positions and sizes are designed at 120 pixels per inch; they are kept as
@@ -164,11 +161,18 @@ void MainWindow::CreateControls() {
 
 LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    auto* created = static_cast<MainWindow*>(
+        reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+    created->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
   }
   auto* window = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!window || !window->hwnd_) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    window->hwnd_ = nullptr;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
   return window->OnMessage(message, wParam, lParam);
 }
 
