@@ -351,7 +351,8 @@ inline std::string Look(FakePanel& panel, Channel channel) {
 }
 
 inline const char* ItemName(CheckItem item) {
-  static const char* const kNames[] = {"StartzWin", "StartzWinAuto", "RozA", "RozB", "wyg", "razem"};
+  static const char* const kNames[] = {"StartzWin", "StartzWinAuto", "RozA",
+                                       "RozB",      "wyg",           "razem"};
   return kNames[static_cast<int>(item)];
 }
 // The checked menu items, in menu order, blank-separated; "" for none.

@@ -1,0 +1,273 @@
+#include "settings/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "link/control_byte.h"
+#include "switching/switching.h"
+#include "ui/handlers.h"
+#include "ui/panel_looks.h"
+
+namespace selvix::testing {
+namespace {
+
+const char* const kSettingsKey = "Software\\TAVERON\\selvix";
+
+std::string WriteOf(std::int32_t a, std::int32_t b) { return "FT_Write " + Hex(ControlByte(a, b)); }
+
+std::string NameOf(Channel channel) { return channel == Channel::A ? "A" : "B"; }
+
+void ToggleDisconnect(Program& program, Channel channel) {
+  if (channel == Channel::A) {
+    RozAClick(program);
+  } else {
+    RozBClick(program);
+  }
+}
+
+void Show(Rig& rig, Channel channel, std::int32_t code) {
+  rig.program.Code(channel) = code;
+  if (code > 10) {
+    ShowChannelDisconnected(rig.program, channel);
+  } else {
+    ShowChannelConnected(rig.program, channel, code);
+  }
+}
+
+// (own code, other code) as the switch sees them: channel A first.
+std::string WriteFor(Channel channel, std::int32_t own, std::int32_t other) {
+  return channel == Channel::A ? WriteOf(own, other) : WriteOf(other, own);
+}
+
+// --- Disconnecting and reconnecting a channel ---
+
+TEST(DisconnectToggle, DisconnectingWithBlankingSendsOneByteWithoutAPause) {
+  for (Channel channel : {Channel::A, Channel::B}) {
+    Rig rig;
+    rig.OpenLink();
+    rig.program.BlankingOn = 1;
+    Show(rig, channel, 3);
+    Show(rig, Other(channel), 2);
+    const std::string otherBefore = Look(rig.panel, Other(channel));
+
+    ToggleDisconnect(rig.program, channel);
+
+    EXPECT_EQ(rig.log, (Log{WriteFor(channel, 13, 2)})) << NameOf(channel);
+    EXPECT_EQ(rig.program.Code(channel), 13) << NameOf(channel);
+    EXPECT_EQ(Look(rig.panel, channel),
+              "Kanał " + NameOf(channel) + " - Rozłączony ! (red), none lit");
+    EXPECT_EQ(Checks(rig.panel), channel == Channel::A ? "RozA" : "RozB");
+    EXPECT_EQ(Look(rig.panel, Other(channel)), otherBefore);
+    EXPECT_EQ(rig.program.Code(Other(channel)), 2);
+  }
+}
+
+TEST(DisconnectToggle, ReconnectingBlanksPausesThenConnects) {
+  for (bool blanking : {false, true}) {
+    for (Channel channel : {Channel::A, Channel::B}) {
+      Rig rig;
+      rig.OpenLink();
+      rig.program.BlankingOn = blanking;
+      Show(rig, channel, 14);
+      Show(rig, Other(channel), 1);
+
+      ToggleDisconnect(rig.program, channel);
+
+      const std::string name = NameOf(channel) + (blanking ? " blanking" : "");
+      Log expected;
+      if (blanking) expected = {WriteFor(channel, 14, 1), "sleep 500"};
+      expected.push_back(WriteFor(channel, 4, 1));
+      EXPECT_EQ(rig.log, expected) << name;
+      EXPECT_EQ(rig.program.Code(channel), 4) << name;
+      EXPECT_EQ(Look(rig.panel, channel), "Kanał " + NameOf(channel) + ", 4 lit") << name;
+      EXPECT_EQ(Checks(rig.panel), "") << name;
+    }
+  }
+}
+
+TEST(DisconnectToggle, DisconnectingAndReconnectingBringsBackTheSameInput) {
+  for (int n = 1; n <= 4; ++n) {
+    Rig rig;
+    rig.OpenLink();
+    Show(rig, Channel::B, n);
+    RozBClick(rig.program);
+    EXPECT_EQ(rig.program.StanB, n + 10);
+    RozBClick(rig.program);
+    EXPECT_EQ(rig.program.StanB, n);
+    EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B, " + std::to_string(n) + " lit");
+    EXPECT_EQ(rig.log, (Log{WriteOf(1, n + 10), WriteOf(1, n)}));
+  }
+}
+
+// Together mode was turned on after B had been set to 3: disconnecting A moves
+// B to A's input on the switch, but B's box still shows input 3.
+TEST(DisconnectToggle, TogetherModeMovesTheOtherChannelOnTheSwitchOnly) {
+  Rig rig;
+  rig.OpenLink();
+  Show(rig, Channel::A, 1);
+  Show(rig, Channel::B, 3);
+  rig.program.TogetherOn = 1;
+
+  RozAClick(rig.program);
+
+  EXPECT_EQ(rig.log, (Log{WriteOf(11, 1)}));
+  EXPECT_EQ(rig.program.StanA, 11);
+  EXPECT_EQ(rig.program.StanB, 1);
+  EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B, 3 lit");
+  EXPECT_EQ(Look(rig.panel, Channel::A), "Kanał A - Rozłączony ! (red), none lit");
+}
+
+// Check mark, caption and colour change before the code is tested; a code
+// that does not fit the mark stops the handler there.
+TEST(DisconnectToggle, ACodeThatDoesNotFitTheMarkOnlyChangesMarkAndCaption) {
+  struct Case {
+    bool checked;
+    std::int32_t code;
+    const char* caption;
+    bool checkedAfter;
+  };
+  const Case cases[] = {
+      {true, 3, "Kanał %, 3 lit", false},
+      {true, 10, "Kanał %, none lit", false},
+      {false, 13, "Kanał % - Rozłączony ! (red), 3 lit", true},
+      {false, 10, "Kanał % - Rozłączony ! (red), none lit", true},
+  };
+  for (Channel channel : {Channel::A, Channel::B}) {
+    for (const Case& c : cases) {
+      Rig rig;
+      rig.OpenLink();
+      rig.program.Code(channel) = c.code;
+      rig.panel.SetChecked(DisconnectItem(channel), c.checked);
+      if (c.code == 3 || c.code == 13) rig.panel.box(channel).topVisible[3] = false;
+
+      ToggleDisconnect(rig.program, channel);
+
+      std::string look = c.caption;
+      look.replace(look.find('%'), 1, NameOf(channel));
+      const std::string name = NameOf(channel) + (c.checked ? " checked " : " unchecked ") +
+                               std::to_string(c.code);
+      EXPECT_EQ(rig.log, Log{}) << name;
+      EXPECT_EQ(rig.program.Code(channel), c.code) << name;
+      EXPECT_EQ(Look(rig.panel, channel), look) << name;
+      EXPECT_EQ(rig.panel.Checked(DisconnectItem(channel)), c.checkedAfter) << name;
+    }
+  }
+}
+
+// The look is applied in two halves: mark and caption first, the pictures
+// only after the switch has been set.
+TEST(DisconnectToggle, PicturesChangeOnlyAfterTheSwitchIsSet) {
+  {
+    TracingRig rig;
+    rig.OpenTracedLink();
+    rig.traced.BlankingOn = 1;
+    rig.traced.StanA = 13;
+    rig.panel.SetChecked(CheckItem::RozA, true);
+    RozAClick(rig.traced);
+    EXPECT_EQ(rig.log, (Log{"check RozA off", "caption A: Kanał A", WriteOf(13, 1), "sleep 500",
+                            WriteOf(3, 1), "pictures A: 3 lit"}));
+  }
+  {
+    TracingRig rig;
+    rig.OpenTracedLink();
+    rig.traced.StanB = 2;
+    rig.panel.box(Channel::B).topVisible[2] = false;
+    RozBClick(rig.traced);
+    EXPECT_EQ(rig.log, (Log{"check RozB on", "caption B: Kanał B - Rozłączony ! (red)",
+                            WriteOf(1, 12), "pictures B: none lit"}));
+  }
+}
+
+// --- Blanking and together mode ---
+
+struct OptionCase {
+  const char* name;
+  void (*click)(Program&);
+  CheckItem item;
+  std::uint8_t Program::*flag;
+  const char* value;
+  const char* turningOnFailed;
+  const char* turningOffFailed;
+};
+
+const OptionCase kOptions[] = {
+    {"wyg", wygClick, CheckItem::wyg, &Program::BlankingOn, "Wygaszenie",
+     "box: Błąd w dostępie do rejestru...Zapis Wygaszenie true",
+     "box: Błąd w dostępie do rejestru...Zapis Wygaszenie false"},
+    {"razem", razemClick, CheckItem::razem, &Program::TogetherOn, "Razem",
+     "box: Błąd w dostępie do rejestru...Zapis Razem true",
+     "box: Błąd w dostępie do rejestru...Zapis Razem false"},
+};
+
+TEST(OptionToggle, EachToggleIsStoredAtOnceAndSendsNothing) {
+  for (const OptionCase& o : kOptions) {
+    Rig rig;
+    rig.OpenLink();
+    Show(rig, Channel::A, 1);
+    Show(rig, Channel::B, 3);
+
+    o.click(rig.program);
+    EXPECT_EQ(rig.log, (Log{"reg set " + std::string(o.value) + " = 1"})) << o.name;
+    EXPECT_EQ(rig.program.*o.flag, 1) << o.name;
+    EXPECT_EQ(Checks(rig.panel), o.name);
+    EXPECT_EQ(rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey)[o.value].dword, 1);
+
+    rig.log.clear();
+    o.click(rig.program);
+    EXPECT_EQ(rig.log, (Log{"reg set " + std::string(o.value) + " = 0"})) << o.name;
+    EXPECT_EQ(rig.program.*o.flag, 0) << o.name;
+    EXPECT_EQ(Checks(rig.panel), "");
+    EXPECT_EQ(rig.program.StanA, 1);
+    EXPECT_EQ(rig.program.StanB, 3);
+  }
+}
+
+TEST(OptionToggle, AKeyThatDoesNotOpenKeepsTheOldFlagButTogglesTheMark) {
+  for (const OptionCase& o : kOptions) {
+    for (bool before : {false, true}) {
+      Rig rig;
+      rig.registry.locked.insert(FakeRegistry::Name(RegistryRoot::CurrentUser, kSettingsKey));
+      rig.program.*o.flag = before;
+      rig.panel.SetChecked(o.item, before);
+
+      o.click(rig.program);
+
+      const std::string name = std::string(o.name) + (before ? " turning off" : " turning on");
+      EXPECT_EQ(rig.log, (Log{before ? o.turningOffFailed : o.turningOnFailed})) << name;
+      EXPECT_EQ(rig.program.*o.flag, before) << name;
+      EXPECT_EQ(rig.panel.Checked(o.item), !before) << name;
+    }
+  }
+}
+
+TEST(OptionToggle, AFailingWriteEscapesAndKeepsTheOldFlag) {
+  for (const OptionCase& o : kOptions) {
+    for (bool before : {false, true}) {
+      Rig rig;
+      rig.registry.failingWrites.insert(o.value);
+      rig.program.*o.flag = before;
+      rig.panel.SetChecked(o.item, before);
+
+      const std::string name = std::string(o.name) + (before ? " turning off" : " turning on");
+      EXPECT_EQ(RegistryFailure([&] { o.click(rig.program); }),
+                "Failed to set data for '" + std::string(o.value) + "'")
+          << name;
+      EXPECT_EQ(rig.program.*o.flag, before) << name;
+      EXPECT_EQ(rig.panel.Checked(o.item), !before) << name;
+    }
+  }
+}
+
+TEST(OptionToggle, BlankingThatCouldNotBeStoredStaysOff) {
+  Rig rig;
+  rig.OpenLink();
+  rig.registry.locked.insert(FakeRegistry::Name(RegistryRoot::CurrentUser, kSettingsKey));
+  wygClick(rig.program);
+  EXPECT_TRUE(rig.panel.Checked(CheckItem::wyg));
+  rig.log.clear();
+  InputClick(rig.program, Channel::A, 2);
+  EXPECT_EQ(rig.log, (Log{WriteOf(2, 1)}));
+}
+
+}  // namespace
+}  // namespace selvix::testing

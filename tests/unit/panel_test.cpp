@@ -1,0 +1,238 @@
+#include "ui/panel_looks.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "link/control_byte.h"
+#include "switching/switching.h"
+#include "ui/handlers.h"
+
+namespace selvix::testing {
+namespace {
+
+std::string WriteOf(std::int32_t a, std::int32_t b) { return "FT_Write " + Hex(ControlByte(a, b)); }
+
+std::string NameOf(Channel channel) { return channel == Channel::A ? "A" : "B"; }
+
+// Puts a channel's box in the state a channel on `code` shows: plain caption
+// and its input lit for 1-4, red caption and nothing lit for 11-14.
+void Show(Rig& rig, Channel channel, std::int32_t code) {
+  rig.program.Code(channel) = code;
+  if (code > 10) {
+    ShowChannelDisconnected(rig.program, channel);
+  } else {
+    ShowChannelConnected(rig.program, channel, code);
+  }
+}
+
+// --- The two channel looks ---
+
+TEST(ChannelLooks, ConnectedShowsThePlainCaptionAndLightsOnlyTheInput) {
+  const std::pair<int, const char*> cases[] = {
+      {1, "1 lit"}, {2, "2 lit"}, {3, "3 lit"}, {4, "4 lit"},
+      {0, "none lit"}, {5, "none lit"}, {7, "none lit"}, {10, "none lit"}, {-1, "none lit"}};
+  for (Channel channel : {Channel::A, Channel::B}) {
+    for (const auto& [n, lit] : cases) {
+      Rig rig;
+      Show(rig, channel, 13);
+      Show(rig, Other(channel), 2);
+      const std::string otherBefore = Look(rig.panel, Other(channel));
+      rig.panel.box(channel).topVisible[4] = false;  // a stale lit picture goes too
+
+      ShowChannelConnected(rig.program, channel, n);
+
+      const std::string name = NameOf(channel) + " " + std::to_string(n);
+      EXPECT_EQ(Look(rig.panel, channel), "Kanał " + NameOf(channel) + ", " + lit) << name;
+      EXPECT_EQ(Checks(rig.panel), "") << name;
+      EXPECT_EQ(Look(rig.panel, Other(channel)), otherBefore) << name;
+      EXPECT_EQ(rig.log, Log{}) << name;
+    }
+  }
+}
+
+TEST(ChannelLooks, DisconnectedShowsTheRedCaptionTheCheckMarkAndNothingLit) {
+  for (Channel channel : {Channel::A, Channel::B}) {
+    Rig rig;
+    Show(rig, channel, 3);
+    Show(rig, Other(channel), 13);
+    const std::string otherBefore = Look(rig.panel, Other(channel));
+
+    ShowChannelDisconnected(rig.program, channel);
+
+    EXPECT_EQ(Look(rig.panel, channel),
+              "Kanał " + NameOf(channel) + " - Rozłączony ! (red), none lit");
+    EXPECT_EQ(Checks(rig.panel), "RozA RozB");
+    EXPECT_EQ(Look(rig.panel, Other(channel)), otherBefore);
+  }
+}
+
+// --- Input selection ---
+
+// A disconnected channel (its code 10 or more) ignores clicks on its buttons,
+// in any mode, and the other channel is left alone.
+TEST(InputClick, ADisconnectedChannelChangesNothingAndSendsNothing) {
+  for (Channel channel : {Channel::A, Channel::B}) {
+    for (std::int32_t code : {10, 11, 13, 14}) {
+      for (bool together : {false, true}) {
+        for (int n = 1; n <= 4; ++n) {
+          Rig rig;
+          rig.OpenLink();
+          rig.program.TogetherOn = together;
+          rig.program.BlankingOn = 1;
+          rig.program.Code(channel) = code;
+          ShowChannelDisconnected(rig.program, channel);
+          Show(rig, Other(channel), 2);
+          const std::string ownBefore = Look(rig.panel, channel);
+          const std::string otherBefore = Look(rig.panel, Other(channel));
+
+          InputClick(rig.program, channel, n);
+
+          const std::string name = NameOf(channel) + " code " + std::to_string(code) +
+                                   (together ? " together" : "") + " input " + std::to_string(n);
+          EXPECT_EQ(rig.log, Log{}) << name;
+          EXPECT_EQ(rig.program.Code(channel), code) << name;
+          EXPECT_EQ(rig.program.Code(Other(channel)), 2) << name;
+          EXPECT_EQ(Look(rig.panel, channel), ownBefore) << name;
+          EXPECT_EQ(Look(rig.panel, Other(channel)), otherBefore) << name;
+          EXPECT_EQ(Checks(rig.panel), channel == Channel::A ? "RozA" : "RozB") << name;
+        }
+      }
+    }
+  }
+}
+
+TEST(InputClick, ADisconnectedChannelMakesTheClickedInputUnlit) {
+  Rig rig;
+  Show(rig, Channel::A, 12);
+  rig.panel.box(Channel::A).topVisible[2] = false;
+  InputClick(rig.program, Channel::A, 2);
+  EXPECT_EQ(LitInputs(rig.panel, Channel::A), "none lit");
+  EXPECT_EQ(rig.program.StanA, 12);
+}
+
+// Together mode off: the clicked input is lit and sent; the other channel's
+// pictures and code stay as they were, whatever it shows.
+TEST(InputClick, TogetherOffNeverTouchesTheOtherChannel) {
+  for (Channel channel : {Channel::A, Channel::B}) {
+    for (std::int32_t other : {3, 13}) {
+      for (int n = 1; n <= 4; ++n) {
+        Rig rig;
+        rig.OpenLink();
+        Show(rig, channel, 1);
+        Show(rig, Other(channel), other);
+        const std::string otherBefore = Look(rig.panel, Other(channel));
+
+        InputClick(rig.program, channel, n);
+
+        const std::string name =
+            NameOf(channel) + " other " + std::to_string(other) + " input " + std::to_string(n);
+        EXPECT_EQ(LitInputs(rig.panel, channel), std::to_string(n) + " lit") << name;
+        EXPECT_EQ(rig.panel.box(channel).caption, "Kanał " + NameOf(channel)) << name;
+        EXPECT_EQ(Look(rig.panel, Other(channel)), otherBefore) << name;
+        EXPECT_EQ(rig.program.Code(channel), n) << name;
+        EXPECT_EQ(rig.program.Code(Other(channel)), other) << name;
+        EXPECT_EQ(rig.log, (Log{channel == Channel::A ? WriteOf(n, other) : WriteOf(other, n)}))
+            << name;
+      }
+    }
+  }
+}
+
+// Together mode: the other channel's pictures follow the clicked input when it
+// is connected and show nothing lit when it is disconnected.
+TEST(InputClick, TogetherModeThePicturesOfTheOtherChannelFollow) {
+  struct Case {
+    Channel channel;
+    int n;
+    std::int32_t a, b;  // codes before
+    const char* litA;
+    const char* litB;
+    std::int32_t finalA, finalB;
+  };
+  const Case cases[] = {
+      // A on 1, B disconnected on 4; click A's input 3.
+      {Channel::A, 3, 1, 14, "3 lit", "none lit", 3, 13},
+      // A disconnected, B connected; click B's input 2.
+      {Channel::B, 2, 11, 4, "none lit", "2 lit", 12, 2},
+      // Both connected on different inputs: the other's old input goes out.
+      {Channel::A, 2, 1, 3, "2 lit", "2 lit", 2, 2},
+      {Channel::B, 4, 1, 3, "4 lit", "4 lit", 4, 4},
+      // Both connected on the clicked input already.
+      {Channel::B, 3, 3, 3, "3 lit", "3 lit", 3, 3},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.OpenLink();
+    rig.program.TogetherOn = 1;
+    Show(rig, Channel::A, c.a);
+    Show(rig, Channel::B, c.b);
+    const std::string checksBefore = Checks(rig.panel);
+
+    InputClick(rig.program, c.channel, c.n);
+
+    const std::string name = NameOf(c.channel) + std::to_string(c.n) + " from " +
+                             std::to_string(c.a) + "/" + std::to_string(c.b);
+    EXPECT_EQ(LitInputs(rig.panel, Channel::A), c.litA) << name;
+    EXPECT_EQ(LitInputs(rig.panel, Channel::B), c.litB) << name;
+    EXPECT_EQ(rig.program.StanA, c.finalA) << name;
+    EXPECT_EQ(rig.program.StanB, c.finalB) << name;
+    EXPECT_EQ(rig.log, (Log{WriteOf(c.finalA, c.finalB)})) << name;
+    // Captions and check marks are not the handler's business.
+    EXPECT_EQ(Checks(rig.panel), checksBefore) << name;
+  }
+}
+
+TEST(InputClick, TogetherModeADisconnectedOtherChannelLosesAStaleLitPicture) {
+  Rig rig;
+  rig.program.TogetherOn = 1;
+  Show(rig, Channel::A, 1);
+  Show(rig, Channel::B, 13);
+  rig.panel.box(Channel::B).topVisible[2] = false;
+  rig.panel.box(Channel::B).topVisible[3] = false;
+  InputClick(rig.program, Channel::A, 2);
+  EXPECT_EQ(LitInputs(rig.panel, Channel::B), "none lit");
+  EXPECT_EQ(rig.program.StanB, 12);
+}
+
+// The pictures are set first, then the selection is sent; no caption or
+// check mark is touched.
+TEST(InputClick, PicturesAreSetBeforeTheSelectionIsSent) {
+  TracingRig rig;
+  rig.OpenTracedLink();
+  rig.traced.TogetherOn = 1;
+  rig.traced.BlankingOn = 1;
+  rig.traced.StanA = 1;
+  rig.traced.StanB = 4;
+  InputClick(rig.traced, Channel::B, 3);
+  EXPECT_EQ(rig.log, (Log{"pictures B: 3 lit", "pictures A: 3 lit", WriteOf(13, 13), "sleep 500",
+                          WriteOf(3, 3)}));
+}
+
+TEST(InputClick, ClickingTheLitButtonOfASelectedInputSendsItAgainWithItsBlank) {
+  Rig rig;
+  rig.OpenLink();
+  rig.program.BlankingOn = 1;
+  Show(rig, Channel::A, 2);
+  Show(rig, Channel::B, 4);
+  InputClick(rig.program, Channel::A, 2);
+  EXPECT_EQ(rig.log, (Log{WriteOf(12, 4), "sleep 500", WriteOf(2, 4)}));
+  EXPECT_EQ(LitInputs(rig.panel, Channel::A), "2 lit");
+}
+
+TEST(InputClick, WithTheLinkDownPicturesAndCodesStillChange) {
+  Rig rig;
+  rig.driver.attached.clear();
+  rig.OpenLink();
+  rig.program.TogetherOn = 1;
+  Show(rig, Channel::A, 1);
+  Show(rig, Channel::B, 1);
+  InputClick(rig.program, Channel::B, 4);
+  EXPECT_EQ(rig.log, Log{});
+  EXPECT_EQ(LitInputs(rig.panel, Channel::A), "4 lit");
+  EXPECT_EQ(LitInputs(rig.panel, Channel::B), "4 lit");
+  EXPECT_EQ(rig.program.StanA, 4);
+  EXPECT_EQ(rig.program.StanB, 4);
+}
+
+}  // namespace
+}  // namespace selvix::testing

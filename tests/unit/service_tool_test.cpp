@@ -1,0 +1,219 @@
+#include "link/service_tool.h"
+
+#include <gtest/gtest.h>
+
+#include "app/startup.h"
+#include "fakes.h"
+#include "ui/handlers.h"
+
+namespace selvix::testing {
+namespace {
+
+const char* const kQuestion =
+    "question [Uwaga !!! prawdopodobnie niezaprogramowana pamięć EEPROM...]: "
+    "Urządzenie podłączone do portu USB zostało rozpoznane i działa poprawnie\n"
+    "ale nie jest to przeznaczony do współpracy z tym programem przełącznik\n"
+    "video lub jego pamięć EEPROM nie została jeszcze zaprogramowana.\n\n"
+    "Czy chcesz uruchomić narzędzie serwisowe i wykonać\n"
+    "programowanie pamięci w układzie ? ";
+const char* const kNoValidData =
+    "box: Brak poprawnych danych w pamięci EEPROM urządzenia.\n"
+    "Program uruchomi się, lecz funkcje związane z komunikacją\n"
+    "przez USB zostaną wyłączone !!!";
+const char* const kToolMissing = "box: Brak pliku MProg.exe !!!";
+const char* const kReconnect =
+    "box: Uwaga !!! Aby zmiany dokonane w konfiguracji urządzenia\n"
+    "odniosły skutek musi ono zostać ponownie rozpoznane\n"
+    "przez system.\n\n"
+    "Należy odłączyć przewód USB od komputera, podłączyć go\n"
+    "ponownie i powtórzyć procedurę instalacji sterowników za\n"
+    "pomocą systemowego kreatora.";
+const char* const kCloseFailedAfterNo = "box: Błąd w komunikacji ze sprzetem...FT_Close";
+const char* const kCloseFailed = "box: Błąd w komunikacji ze sprzętem...FT_Close";
+const char* const kCloseFailedBeforeTool = "box: Błąd w komunikacji ze sprzętem ...FT_Close";
+const char* const kTool = "C:\\windows/MProg.exe";
+const char* const kOpenTool = "open C:\\windows/MProg.exe";
+
+// A rig on which only an unprogrammed controller answers, opened as the
+// start-up opens it.
+struct UnprogrammedRig : Rig {
+  UnprogrammedRig() {
+    driver.attached = {"USB <-> Serial"};
+    program.link.OpenSwitchLink();
+    log.clear();
+  }
+};
+
+// --- The question at start-up ---
+
+TEST(UnprogrammedControllerDialogue, EachAnswerAndOutcome) {
+  struct Case {
+    const char* name;
+    bool yes;
+    bool toolPresent;
+    bool closeFails;
+    Log log;  // after the question
+    bool handedOver;
+  };
+  const Case cases[] = {
+      {"no", false, true, false, {kNoValidData, "FT_Close"}, false},
+      {"no, close fails",
+       false,
+       true,
+       true,
+       {kNoValidData, "FT_Close -> fail", kCloseFailedAfterNo},
+       false},
+      {"yes, tool missing", true, false, false, {kToolMissing, "FT_Close"}, false},
+      {"yes, tool missing, close fails",
+       true,
+       false,
+       true,
+       {kToolMissing, "FT_Close -> fail", kCloseFailed},
+       false},
+      {"yes, close fails", true, true, true, {"FT_Close -> fail", kCloseFailedBeforeTool}, false},
+      {"yes", true, true, false, {"FT_Close", kOpenTool, kReconnect}, true},
+  };
+  for (const Case& c : cases) {
+    UnprogrammedRig rig;
+    rig.dialogs.answers = {c.yes};
+    if (c.toolPresent) rig.system.files[kTool] = 0;
+    if (c.closeFails) rig.driver.failFrom["FT_Close"] = 1;
+
+    EXPECT_EQ(UnprogrammedControllerDialogue(rig.program), c.handedOver) << c.name;
+
+    Log expected{kQuestion};
+    expected.insert(expected.end(), c.log.begin(), c.log.end());
+    EXPECT_EQ(rig.log, expected) << c.name;
+    // The window is kept from showing only when the tool is handed the controller.
+    EXPECT_EQ(rig.application.showMainWindow, !c.handedOver) << c.name;
+    EXPECT_FALSE(rig.program.link.DeviceReady()) << c.name;
+  }
+}
+
+TEST(UnprogrammedControllerDialogue, NoWindowsDirectoryCountsAsTheToolMissing) {
+  UnprogrammedRig rig;
+  rig.dialogs.answers = {true};
+  rig.system.windowsDirectory.reset();
+  EXPECT_FALSE(UnprogrammedControllerDialogue(rig.program));
+  EXPECT_EQ(rig.log, (Log{kQuestion, kToolMissing, "FT_Close"}));
+}
+
+TEST(UnprogrammedControllerDialogue, HandingOverEndsTheStartUpBeforeAutostartAndSettings) {
+  Rig rig;
+  rig.driver.attached = {"USB <-> Serial"};
+  rig.dialogs.answers = {true};
+  rig.system.files[kTool] = 0;
+  rig.registry.At(RegistryRoot::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Run")
+      ["selvix"] = Dword(1);  // reading it would fail
+
+  StartUp(rig.program, Mode::Normal);
+
+  EXPECT_EQ(rig.log, (Log{"mutex selvix.exe", "FT_OpenEx selvix 2 -> fail",
+                          "FT_OpenEx USB <-> Serial 2", kQuestion, "FT_Close", kOpenTool,
+                          kReconnect, "terminate"}));
+  EXPECT_FALSE(rig.application.showMainWindow);
+  EXPECT_FALSE(rig.registry.Has(RegistryRoot::CurrentUser, "Software\\TAVERON\\selvix"));
+  EXPECT_EQ(Checks(rig.panel), "");
+}
+
+TEST(UnprogrammedControllerDialogue, AnsweringNoStartsWithTheWindowAndSendsNothing) {
+  Rig rig;
+  rig.driver.attached = {"USB <-> Serial"};
+  rig.dialogs.answers = {false};
+
+  StartUp(rig.program, Mode::Normal);
+
+  EXPECT_EQ(rig.Only("FT_"), (Log{"FT_OpenEx selvix 2 -> fail", "FT_OpenEx USB <-> Serial 2",
+                                  "FT_Close"}));
+  EXPECT_EQ(rig.Only("box"), (Log{kNoValidData}));
+  EXPECT_EQ(rig.Only("terminate"), Log{});
+  EXPECT_TRUE(rig.application.showMainWindow);
+  // The settings were loaded all the same.
+  EXPECT_TRUE(rig.registry.Has(RegistryRoot::CurrentUser, "Software\\TAVERON\\selvix"));
+
+  rig.log.clear();
+  InputClick(rig.program, Channel::A, 3);
+  EXPECT_EQ(rig.log, Log{});
+  EXPECT_EQ(rig.program.StanA, 3);
+}
+
+// --- The "MProg" menu command ---
+
+enum class LinkBefore { Ready, NotConfigured, Down };
+
+TEST(ProgramEEPRMa1Click, ClosesAReadyLinkAndHandsOverWhenTheToolIsThere) {
+  struct Case {
+    const char* name;
+    LinkBefore link;
+    bool closeFails;
+    bool toolPresent;
+    Log log;
+  };
+  const Case cases[] = {
+      {"ready, tool", LinkBefore::Ready, false, true,
+       {"FT_Close", kOpenTool, kReconnect, "terminate"}},
+      {"ready, close fails, tool", LinkBefore::Ready, true, true,
+       {"FT_Close -> fail", kCloseFailed, kOpenTool, kReconnect, "terminate"}},
+      {"ready, tool missing", LinkBefore::Ready, false, false, {"FT_Close", kToolMissing}},
+      {"ready, close fails, tool missing", LinkBefore::Ready, true, false,
+       {"FT_Close -> fail", kCloseFailed, kToolMissing}},
+      // A link that is not ready is not closed, even with a handle still open.
+      {"not configured, tool", LinkBefore::NotConfigured, false, true,
+       {kOpenTool, kReconnect, "terminate"}},
+      {"not configured, tool missing", LinkBefore::NotConfigured, false, false, {kToolMissing}},
+      {"down, tool", LinkBefore::Down, false, true, {kOpenTool, kReconnect, "terminate"}},
+      {"down, tool missing", LinkBefore::Down, false, false, {kToolMissing}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    if (c.link == LinkBefore::NotConfigured) rig.driver.failFrom["FT_SetBitMode"] = 1;
+    if (c.link == LinkBefore::Down) rig.driver.attached.clear();
+    rig.OpenLink();
+    if (c.closeFails) rig.driver.failFrom["FT_Close"] = 1;
+    if (c.toolPresent) rig.system.files[kTool] = 0;
+
+    ProgramEEPRMa1Click(rig.program);
+
+    EXPECT_EQ(rig.log, c.log) << c.name;
+    EXPECT_FALSE(rig.program.link.DeviceReady()) << c.name;
+  }
+}
+
+TEST(ProgramEEPRMa1Click, WithTheToolMissingTheProgramGoesOnWithTheLinkDown) {
+  Rig rig;
+  rig.OpenLink();
+  ProgramEEPRMa1Click(rig.program);
+  rig.log.clear();
+
+  InputClick(rig.program, Channel::B, 2);
+  RozAClick(rig.program);
+  EXPECT_EQ(rig.log, Log{});
+  EXPECT_EQ(rig.program.StanA, 11);
+  EXPECT_EQ(rig.program.StanB, 2);
+
+  // A second command finds nothing left to close.
+  ProgramEEPRMa1Click(rig.program);
+  EXPECT_EQ(rig.log, (Log{kToolMissing}));
+}
+
+TEST(ProgramEEPRMa1Click, HandingOverSavesNothing) {
+  Rig rig;
+  auto& settings = rig.registry.At(RegistryRoot::CurrentUser, "Software\\TAVERON\\selvix");
+  settings = {{"Wygaszenie", Dword(0)}, {"Razem", Dword(0)},         {"StanA", Dword(2)},
+              {"StanB", Dword(3)},      {"Pozycja_gora", Dword(50)}, {"Pozycja_lewo", Dword(60)}};
+  rig.OpenLink();
+  rig.system.files[kTool] = 0;
+  rig.program.StanA = 4;
+  rig.program.StanB = 14;
+  rig.panel.left = 10;
+
+  ProgramEEPRMa1Click(rig.program);
+
+  EXPECT_EQ(rig.Only("reg"), Log{});
+  EXPECT_EQ(settings["StanA"].dword, 2);
+  EXPECT_EQ(settings["StanB"].dword, 3);
+  EXPECT_EQ(settings["Pozycja_lewo"].dword, 60);
+}
+
+}  // namespace
+}  // namespace selvix::testing
