@@ -3,7 +3,7 @@
 //
 //   sim_selftest                 run every case; exit code 0 when all pass
 //   sim_selftest CASE...         run only the named cases
-//   sim_selftest run DESC OTHER  (child) the scripted call sequence
+//   sim_selftest run DESC OTHER [HOLD_MS]  (child) the scripted call sequence
 //   sim_selftest burst N         (child) open, N writes, close
 //
 // Each case starts children with its own SELVIX_SIM_* settings (the DLL reads
@@ -96,7 +96,7 @@ FT_STATUS Write(const Driver& d, FT_HANDLE handle, std::vector<unsigned char> by
   return status;
 }
 
-int RunChild(const char* description, const char* other) {
+int RunChild(const char* description, const char* other, DWORD hold_ms) {
   Driver d;
   if (!LoadDriver(&d)) return 2;
   FT_HANDLE handle = nullptr;
@@ -117,6 +117,7 @@ int RunChild(const char* description, const char* other) {
     Write(d, handle, {0xC0, 0xEB});
     Write(d, &not_ours, {0xDC});
     Write(d, handle, {0xDC});
+    Sleep(hold_ms);  // time to look at the simulator's window, if it has one
     std::printf("FT_Close -> %lu\n", d.close(handle));
     Write(d, handle, {0xFF});
     std::printf("FT_SetDivisor -> %lu\n", d.set_divisor(handle, 7));
@@ -129,12 +130,19 @@ int RunChild(const char* description, const char* other) {
 }
 
 const unsigned char kBurstBytes[] = {0xFF, 0xEB, 0xDC, 0xC0};
+const wchar_t kReadyName[] = L"SelvixSimSelftestReady";
+const wchar_t kGoName[] = L"SelvixSimSelftestGo";
 
 int BurstChild(int writes) {
   Driver d;
   if (!LoadDriver(&d)) return 2;
   FT_HANDLE handle = nullptr;
   if (Open(d, "selvix", d2xx::FT_OPEN_BY_DESCRIPTION, &handle) != d2xx::FT_OK) return 4;
+  // Tell the parent we are ready, then start writing together with the other child.
+  HANDLE ready = OpenSemaphoreW(SEMAPHORE_MODIFY_STATE, FALSE, kReadyName);
+  HANDLE go = OpenEventW(SYNCHRONIZE, FALSE, kGoName);
+  if (ready) ReleaseSemaphore(ready, 1, nullptr);
+  if (go) WaitForSingleObject(go, 60000);
   for (int i = 0; i < writes; ++i) {
     unsigned char byte = kBurstBytes[i % 4];
     DWORD written = 0;
@@ -404,9 +412,13 @@ void CaseTwoProcesses() {
   const std::vector<Setting> settings = {{L"SELVIX_SIM_LOG", g_shared_log.c_str()}};
   DWORD pids[2] = {};
   HANDLE children[2];
+  HANDLE ready = CreateSemaphoreW(nullptr, 0, 2, kReadyName);
+  HANDLE go = CreateEventW(nullptr, TRUE, FALSE, kGoName);
   for (int i = 0; i < 2; ++i) {
     children[i] = StartChild(L"burst " + std::to_wstring(writes), settings, &pids[i]);
   }
+  for (int i = 0; i < 2; ++i) WaitForSingleObject(ready, 60000);
+  SetEvent(go);
   for (HANDLE child : children) {
     Check(child != nullptr && WaitChild(child) == 0, "child wrote every byte");
   }
@@ -424,8 +436,19 @@ void CaseTwoProcesses() {
     want.push_back(states[i % 4]);
   }
   want.push_back("FT_Close -> 0");
+  CloseHandle(ready);
+  CloseHandle(go);
   const std::vector<std::string> lines = ReadLines(g_shared_log);
   Check(lines.size() == 2 * want.size(), "the file holds both processes' lines, no more");
+  int turns = 0;
+  std::string previous;
+  for (const std::string& line : lines) {
+    const std::size_t first = line.find(' ');
+    const std::string pid = line.substr(first + 1, line.find(' ', first + 1) - first - 1);
+    if (!previous.empty() && pid != previous) ++turns;
+    previous = pid;
+  }
+  std::printf("  (the two processes took turns %d times in the file)\n", turns);
   for (DWORD pid : pids) CompareBodies(BodiesOf(lines, pid, from, NowMs() + 2000), want);
 }
 
@@ -443,7 +466,9 @@ const NamedCase kCases[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 4 && std::string(argv[1]) == "run") return RunChild(argv[2], argv[3]);
+  if (argc >= 4 && std::string(argv[1]) == "run") {
+    return RunChild(argv[2], argv[3], argc >= 5 ? static_cast<DWORD>(std::atol(argv[4])) : 0);
+  }
   if (argc >= 3 && std::string(argv[1]) == "burst") return BurstChild(std::atoi(argv[2]));
 
   const std::wstring folder = OwnFolder();
