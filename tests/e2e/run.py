@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Runs the end-to-end tests (tests/e2e/test_*.py) in one Wine/Xvfb session.
+
+    python3 tests/e2e/run.py [-k PATTERN ...] [test_file.py ...]
+
+Prints each test's result and, last, one line "e2e: N passed, M failed"
+(", K skipped" when some were skipped). Exit code 0 only when nothing failed.
+Uses SELVIX_WINE_LOADER / SELVIX_WINE_ARCH / SELVIX_BUILD_DIR (from
+scripts/wine-env.sh when they are not set).
+"""
+
+import argparse
+import signal
+import sys
+import time
+import unittest
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+
+import harness  # noqa: E402
+
+
+class Result(unittest.TestResult):
+    """Prints one line per test as it ends and counts tests, not subtests."""
+
+    def __init__(self, stream):
+        super().__init__()
+        self.stream = stream
+        self.passed = 0
+        self.failed = 0
+        self.skipped_count = 0
+        self._started = {}
+        self._failed_ids = set()
+        self._sub_failed = set()
+
+    def _print(self, test, word, detail=None):
+        elapsed = time.monotonic() - self._started.get(test.id(), time.monotonic())
+        self.stream.write("%-5s %s (%.1fs)\n" % (word, test.id(), elapsed))
+        if detail:
+            self.stream.write("      " + detail.rstrip().replace("\n", "\n      ") + "\n")
+        self.stream.flush()
+
+    def _count_failure(self, test):
+        if test.id() not in self._failed_ids:
+            self._failed_ids.add(test.id())
+            self.failed += 1
+
+    def startTest(self, test):
+        super().startTest(test)
+        self._started[test.id()] = time.monotonic()
+
+    def stopTest(self, test):
+        super().stopTest(test)
+        if test.id() in self._sub_failed and test.id() not in self._failed_ids:
+            # A test whose subtests failed gets no result of its own.
+            self._count_failure(test)
+            self._print(test, "FAIL", "(failed subtests above)")
+
+    def addSuccess(self, test):
+        super().addSuccess(test)
+        self.passed += 1
+        self._print(test, "PASS")
+
+    def addFailure(self, test, err):
+        super().addFailure(test, err)
+        self._count_failure(test)
+        self._print(test, "FAIL", self.failures[-1][1])
+
+    def addError(self, test, err):
+        super().addError(test, err)
+        self._count_failure(test)
+        self._print(test, "ERROR", self.errors[-1][1])
+
+    def addSkip(self, test, reason):
+        super().addSkip(test, reason)
+        self.skipped_count += 1
+        self._print(test, "SKIP", reason)
+
+    def addExpectedFailure(self, test, err):
+        super().addExpectedFailure(test, err)
+        self.passed += 1
+        self._print(test, "XFAIL")
+
+    def addUnexpectedSuccess(self, test):
+        super().addUnexpectedSuccess(test)
+        self._count_failure(test)
+        self._print(test, "XPASS", "unexpected success")
+
+    def addSubTest(self, test, subtest, err):
+        super().addSubTest(test, subtest, err)
+        if err is not None:
+            self._sub_failed.add(test.id())
+            self.stream.write("      subtest %s failed:\n        %s\n" % (
+                subtest,
+                self._exc_info_to_string(err, test).rstrip().replace("\n", "\n        ")))
+            self.stream.flush()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("-k", dest="patterns", action="append", default=[],
+                        help="only tests whose name contains this (unittest -k)")
+    parser.add_argument("files", nargs="*", help="test files (default: every test_*.py)")
+    options = parser.parse_args()
+
+    loader = unittest.TestLoader()
+    if options.patterns:
+        loader.testNamePatterns = ["*%s*" % p if "*" not in p else p for p in options.patterns]
+    if options.files:
+        suite = unittest.TestSuite()
+        for name in options.files:
+            module = Path(name).stem
+            suite.addTests(loader.loadTestsFromName(module))
+    else:
+        suite = loader.discover(str(HERE), pattern="test_*.py", top_level_dir=str(HERE))
+
+    # A terminated run still tears its Xvfb and Wine down (KeyboardInterrupt
+    # passes through unittest; SystemExit would be taken for a test error).
+    def interrupted(_signum, _frame):
+        raise KeyboardInterrupt
+    signal.signal(signal.SIGTERM, interrupted)
+
+    result = Result(sys.stdout)
+    started = time.monotonic()
+    try:
+        suite.run(result)
+    finally:
+        harness.shutdown()
+    summary = "e2e: %d passed, %d failed" % (result.passed, result.failed)
+    if result.skipped_count:
+        summary += ", %d skipped" % result.skipped_count
+    sys.stdout.write("(%.0fs)\n" % (time.monotonic() - started))
+    sys.stdout.write(summary + "\n")
+    return 0 if result.failed == 0 and result.testsRun > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
