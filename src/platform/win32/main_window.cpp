@@ -30,6 +30,13 @@ const layout::Picture* PictureById(int id) {
   return nullptr;
 }
 
+// The window's font at a character height in pixels.
+HFONT CreateLayoutFont(int height) {
+  return CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_SWISS, Wide(layout::kFontName).c_str());
+}
+
 const layout::GroupBox& BoxOf(Channel channel) {
   return layout::kGroupBoxes[0].channel == channel ? layout::kGroupBoxes[0]
                                                    : layout::kGroupBoxes[1];
@@ -102,13 +109,8 @@ void MainWindow::CreateMenuBar() {
 }
 
 void MainWindow::CreateControls() {
-  font_ = CreateFontW(-Scaled(layout::kFontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                      DEFAULT_PITCH | FF_SWISS, Wide(layout::kFontName).c_str());
-  creditFont_ = CreateFontW(-Scaled(layout::kCreditFontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
-                            FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                            Wide(layout::kFontName).c_str());
+  font_ = CreateLayoutFont(Scaled(layout::kFontHeight));
+  creditFont_ = CreateLayoutFont(Scaled(layout::kCreditFontHeight));
 
   for (const layout::GroupBox& box : layout::kGroupBoxes) {
     const int index = ChannelIndex(box.channel);
