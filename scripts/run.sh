@@ -22,23 +22,40 @@ export SELVIX_SIM_LOG="Z:${run_dir//\//\\}\\switch.log"
 if [ "$SELVIX_WINE_ARCH" = win64 ]; then
   echo "run: this kernel cannot run 32-bit programs; running the 64-bit build under 64-bit Wine"
 fi
+# Wine starts its desktop with the first program of a prefix's session, so
+# the display must be there before any Wine command runs.
+headless=false
+if [ -z "${DISPLAY:-}" ]; then
+  headless=true
+  exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>"$run_dir/xvfb.log")
+  xvfb_pid=$!
+  read -r display <&3
+  export DISPLAY=":$display"
+fi
+
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "run: creating the Wine prefix $WINEPREFIX"
   "$SELVIX_WINE_LOADER" wineboot -i >"$run_dir/wine.log" 2>&1
+  wineserver -w
 fi
 
+# Without a window manager (Xvfb) Wine draws the title bars itself.
+x11_key='HKCU\Software\Wine\X11 Driver'
+if ! $headless; then
+  "$SELVIX_WINE_LOADER" reg delete "$x11_key" /v Managed /f >/dev/null 2>&1 || true
+else
+  "$SELVIX_WINE_LOADER" reg add "$x11_key" /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+fi
+wineserver -w
+
 cd "$run_dir"
-if [ -n "${DISPLAY:-}" ]; then
+if ! $headless; then
   echo "run: starting selvix; the switch's control bytes are logged in $run_dir/switch.log"
   "$SELVIX_WINE_LOADER" selvix.exe "$@" >>"$run_dir/wine.log" 2>&1 || true
   exit 0
 fi
 
-# No display: run on Xvfb and save a screenshot of the window.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>"$run_dir/xvfb.log")
-xvfb_pid=$!
-read -r display <&3
-export DISPLAY=":$display"
+# No display: the program runs on Xvfb and a screenshot of its window is saved.
 "$SELVIX_WINE_LOADER" selvix.exe "$@" >>"$run_dir/wine.log" 2>&1 &
 app_pid=$!
 
