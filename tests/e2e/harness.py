@@ -111,6 +111,10 @@ class Config:
     def hook_dll(self):
         return self.build_dir / "tools" / "e2e_probe" / "probe_hook.dll"
 
+    @property
+    def stand_in_exe(self):
+        return self.build_dir / "tools" / "stand_in" / "stand_in.exe"
+
 
 def load_config():
     """SELVIX_WINE_LOADER / SELVIX_WINE_ARCH / SELVIX_BUILD_DIR from the
@@ -134,6 +138,95 @@ def load_config():
 def windows_path(path):
     """The Windows name of a Unix path, through Wine's Z: drive."""
     return "Z:" + str(Path(path).resolve()).replace("/", "\\")
+
+
+def split_command_line(command_line):
+    """A Windows command line split into its words the way CommandLineToArgvW
+    and the C run time do: the program's name first (up to the next quote
+    when it starts with one, else up to white space), then the arguments
+    (white space separates, double quotes group and are dropped, 2n
+    backslashes before a quote stand for n, 2n+1 for n and a literal quote)."""
+    words = []
+    i, n = 0, len(command_line)
+    if command_line.startswith('"'):
+        end = command_line.find('"', 1)
+        end = n if end < 0 else end
+        words.append(command_line[1:end])
+        i = end + 1
+    else:
+        while i < n and command_line[i] not in " \t":
+            i += 1
+        words.append(command_line[:i])
+    while True:
+        while i < n and command_line[i] in " \t":
+            i += 1
+        if i >= n:
+            return words
+        word, quoted = [], False
+        while i < n and (quoted or command_line[i] not in " \t"):
+            c = command_line[i]
+            if c == "\\":
+                j = i
+                while j < n and command_line[j] == "\\":
+                    j += 1
+                count = j - i
+                if j < n and command_line[j] == '"':
+                    word.append("\\" * (count // 2))
+                    if count % 2:
+                        word.append('"')
+                        j += 1
+                    i = j
+                else:
+                    word.append("\\" * count)
+                    i = j
+            elif c == '"':
+                if quoted and i + 1 < n and command_line[i + 1] == '"':
+                    word.append('"')
+                    i += 2
+                    continue
+                quoted = not quoted
+                i += 1
+            else:
+                word.append(c)
+                i += 1
+        words.append("".join(word))
+
+
+@dataclass(frozen=True)
+class StandInRun:
+    """One start of the stand-in for the vendor's programs, as it logged it."""
+    path: str            # its own path (GetModuleFileName)
+    command_line: str    # its whole command line (GetCommandLine)
+
+    @property
+    def words(self):
+        """The command line split into words (the program's name first)."""
+        return split_command_line(self.command_line)
+
+    @property
+    def arguments(self):
+        """What follows the program's name on the command line, as it is."""
+        line = self.command_line
+        if line.startswith('"'):
+            end = line.find('"', 1)
+            rest = line[end + 1:] if end >= 0 else ""
+        else:
+            m = re.match(r"[^ \t]*", line)
+            rest = line[m.end():]
+        return rest.lstrip(" \t")
+
+
+def read_stand_in_log(path):
+    """[StandInRun] from a SELVIX_STANDIN_LOG file (empty when there is none)."""
+    path = Path(path)
+    if not path.exists():
+        return []
+    runs = []
+    for line in path.read_text(encoding="utf-8", errors="replace").splitlines():
+        if line:
+            own, _tab, command_line = line.partition("\t")
+            runs.append(StandInRun(own, command_line))
+    return runs
 
 
 # --- values seen through the probe ------------------------------------------
@@ -256,6 +349,16 @@ class Box:
     def button_labels(self):
         """Button texts without the & of their accelerators."""
         return [re.sub(r"&(.)", r"\1", t) for t in self.buttons]
+
+    def style(self):
+        """{"icon": kind, "default_id": id} of the box while it is shown. The
+        icon is told by its pixels on the screen: "error", "question",
+        "warning", "information", "application", "none", or "unknown" when
+        the pictures match none of the system's icons; default_id is the
+        default button's id (-1 for none)."""
+        probe = self._app.session.probe if self._app else session().probe
+        answer = probe.run("box-style", str(self.hwnd))
+        return {"icon": answer["icon"], "default_id": answer["default_id"]}
 
     def press(self, which="OK", timeout=DEFAULT_WAIT):
         """Clicks a button (BM_CLICK): by a standard name or id ("OK", "Yes",
@@ -409,16 +512,17 @@ class Probe:
     def __init__(self, session):
         self.session = session
 
-    def run(self, *args, timeout=PROBE_TIMEOUT, check=True):
+    def run(self, *args, timeout=PROBE_TIMEOUT, check=True, env=None):
         """Runs probe.exe with `args`; returns its JSON answer as a dict.
-        Safe to call from several threads at once."""
+        Safe to call from several threads at once. env: more environment
+        variables for the probe (and what it starts)."""
         cmd = [self.session.config.loader, str(self.session.config.probe_exe)] + [str(a) for a in args]
         shown = " ".join(map(str, args))
         with tempfile.TemporaryFile(dir=self.session.work) as out, \
                 tempfile.TemporaryFile(dir=self.session.work) as err:
             try:
                 subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                               env=self.session.wine_env(), timeout=timeout)
+                               env=self.session.wine_env(env), timeout=timeout)
             except subprocess.TimeoutExpired:
                 raise ProbeError("probe %s: no answer within %ss" % (shown, timeout))
             out.seek(0)
@@ -474,6 +578,23 @@ class Probe:
 
     def kill_selvix(self):
         return self.run("kill-selvix")
+
+    # Files and folders -----------------------------------------------------
+
+    def folders(self):
+        """{"windows", "system", "desktop"}: the folders as a program sees them."""
+        answer = self.run("folders")
+        return {name: answer[name] for name in ("windows", "system", "desktop")}
+
+    def file_attributes(self, path):
+        """A file's attributes (GetFileAttributes of a Windows path), or None
+        when it is missing."""
+        answer = self.run("file-attrs", path)
+        return answer["attributes"] if answer["exists"] else None
+
+    def set_file_attributes(self, path, attributes):
+        """SetFileAttributes from inside Windows; returns the attributes after it."""
+        return self.run("set-file-attrs", path, attributes)["attributes"]
 
 
 def as_signed(value):
@@ -597,6 +718,51 @@ class Session:
             self.probe.reg_delete_value("HKLM", key, "Debugger")
         if self.probe.reg_get("HKLM", AEDEBUG_KEYS[0], "Debugger") is not None:
             raise HarnessError("could not remove the AeDebug debugger")
+        self.keep_user_folders_in_prefix()
+
+    def keep_user_folders_in_prefix(self):
+        """Wine links the prefix user's Desktop, Documents, ... to folders of
+        the Linux user's home. Each such link is replaced by an empty folder
+        inside the prefix, so that a program that deletes from its desktop
+        (uninstall mode) can never reach a real home folder."""
+        prefix = self.prefix.resolve()
+        for user in (self.prefix / "drive_c" / "users").iterdir():
+            for entry in user.iterdir():
+                if not entry.is_symlink():
+                    continue
+                target = entry.resolve()
+                if target == prefix or prefix in target.parents:
+                    continue
+                entry.unlink()
+                entry.mkdir()
+        desktop = self.unix_path(self.probe.folders()["desktop"])
+        if desktop.is_symlink() or prefix not in desktop.resolve().parents:
+            raise HarnessError("the prefix user's desktop %s lies outside the prefix" % desktop)
+
+    def unix_path(self, path):
+        """The Unix path of a Windows path on the prefix's C: or Z: drive."""
+        m = re.match(r"^([A-Za-z]):[\\/]?(.*)$", path)
+        if not m:
+            raise HarnessError("not a drive path: %r" % path)
+        drive, rest = m.group(1).lower(), m.group(2)
+        parts = [part for part in re.split(r"[\\/]+", rest) if part]
+        if drive == "c":
+            base = self.prefix / "drive_c"
+        elif drive == "z":
+            base = Path("/")
+        else:
+            raise HarnessError("no drive %s: in the prefix" % drive)
+        # Wine finds names without regard to case; so does this.
+        current = base
+        for part in parts:
+            exact = current / part
+            if not exact.exists() and current.is_dir():
+                for candidate in current.iterdir():
+                    if candidate.name.lower() == part.lower():
+                        exact = candidate
+                        break
+            current = exact
+        return current
 
     def _save_session_logs(self):
         target = ARTIFACTS / "session"
@@ -925,6 +1091,45 @@ class App:
             time.sleep(0.05)
 
 
+class LaunchedApp(App):
+    """A run of selvix.exe that probe.exe started from a command line (see
+    E2ETestCase.launch). The probe waits for it and ends with its exit code."""
+
+    def answer(self):
+        """The probe's JSON answer once it has ended (None before)."""
+        if self.running:
+            return None
+        try:
+            lines = self.out_path.read_text(encoding="utf-8", errors="replace").strip().splitlines()
+            return json.loads(lines[-1]) if lines else None
+        except ValueError:
+            return None
+
+    def _check_started(self):
+        answer = self.answer()
+        if answer is not None and not answer.get("ok"):
+            raise HarnessError("probe launch %r: %s" % (self.args, answer.get("error")))
+        return answer
+
+    def find_pid(self, timeout=DEFAULT_WAIT):
+        if self._pid is None and not self.running:
+            answer = self._check_started()
+            if answer is not None:
+                self._pid = answer["pid"]
+                return self._pid
+        return super().find_pid(timeout)
+
+    def wait_exit(self, timeout=DEFAULT_WAIT):
+        code = super().wait_exit(timeout)
+        self._check_started()
+        return code
+
+    def observe_until_exit(self, timeout=DEFAULT_WAIT):
+        seen = super().observe_until_exit(timeout)
+        self._check_started()
+        return seen
+
+
 # --- the test case ------------------------------------------------------------------
 
 
@@ -1005,6 +1210,99 @@ class E2ETestCase(unittest.TestCase):
         self.apps.append(app)
         app.find_pid()
         return app
+
+    def use_app_folder(self, name):
+        """Starts the program from the folder `name` (a relative path, blanks
+        allowed) inside the test's folder from now on, until new_case()."""
+        self.app_dir = self.test_dir / name
+        self.app_dir.mkdir(parents=True, exist_ok=True)
+        return self.app_dir
+
+    def launch(self, command_line, cwd=None, device="selvix", env=None):
+        """Starts a command line the way Windows starts a Run entry at logon
+        (CreateProcess with no application name), in `cwd` (a Windows path;
+        the system directory when None), with the simulator set up as for
+        start(). The program must already be in its folder (start() puts it
+        there). Returns a LaunchedApp."""
+        extra = {
+            "SELVIX_SIM_DEVICE": "none" if device is None else device,
+            "SELVIX_SIM_LOG": windows_path(self.log_path),
+        }
+        if env:
+            extra.update(env)
+        if cwd is None:
+            cwd = self.probe.folders()["system"]
+        before = self.probe.selvix_pids()
+        n = len(self.apps) + 1
+        out_path = self.test_dir / ("launch-%d.out" % n)
+        cmd = [self.session.config.loader, str(self.session.config.probe_exe), "launch",
+               command_line, cwd]
+        with open(out_path, "wb") as out:
+            popen = subprocess.Popen(cmd, cwd=str(self.test_dir), stdin=subprocess.DEVNULL,
+                                     stdout=out, stderr=subprocess.DEVNULL,
+                                     env=self.session.wine_env(extra))
+        app = LaunchedApp(self.session, popen, self.app_dir, self.log_path, before,
+                          [command_line], out_path)
+        self.apps.append(app)
+        app.find_pid()
+        return app
+
+    # The vendor's programs and files in the prefix ---------------------------
+
+    @property
+    def stand_in_log_path(self):
+        """Where the stand-ins of this test (of the current case) log their starts."""
+        return self.test_dir / "stand_in.log"
+
+    def stand_in_env(self):
+        """The environment that makes the stand-ins log into stand_in_log_path
+        (pass as start(env=...); the programs the program starts inherit it)."""
+        return {"SELVIX_STANDIN_LOG": windows_path(self.stand_in_log_path)}
+
+    def stand_in_runs(self):
+        """[StandInRun]: the stand-ins started so far in this test (case)."""
+        return read_stand_in_log(self.stand_in_log_path)
+
+    def wait_stand_in_runs(self, count, timeout=DEFAULT_WAIT):
+        """Waits until `count` stand-in starts are logged; returns them all."""
+        deadline = time.monotonic() + timeout
+        while True:
+            runs = self.stand_in_runs()
+            if len(runs) >= count or time.monotonic() >= deadline:
+                return runs
+            time.sleep(0.05)
+
+    def place_file(self, path, data=b""):
+        """Puts a file at a Windows path of the prefix (C: drive); it is
+        removed again when the test ends (or by remove_placed_files())."""
+        target = self.session.unix_path(path)
+        if not str(target.resolve()).startswith(str(self.session.prefix.resolve()) + os.sep):
+            raise HarnessError("%s lies outside the prefix" % path)
+        target.parent.mkdir(parents=True, exist_ok=True)
+        if target.exists():
+            os.chmod(target, 0o644)
+        target.write_bytes(data)
+        placed = getattr(self, "_placed_files", None)
+        if placed is None:
+            placed = self._placed_files = []
+            self.addCleanup(self.remove_placed_files)
+        if target not in placed:
+            placed.append(target)
+        return target
+
+    def place_stand_in(self, path):
+        """Puts the stand-in for the vendor's programs at a Windows path of
+        the prefix, like place_file()."""
+        return self.place_file(path, self.session.config.stand_in_exe.read_bytes())
+
+    def remove_placed_files(self):
+        """Removes what place_file() and place_stand_in() put in the prefix
+        (whatever is still there)."""
+        for target in getattr(self, "_placed_files", []):
+            if target.exists() or target.is_symlink():
+                os.chmod(target, 0o644)
+                target.unlink()
+        self._placed_files = []
 
     @property
     def log(self):

@@ -21,7 +21,23 @@
 //   probe reg-set ROOT KEY NAME TYPE DATA   TYPE: dword | sz | binary (hex)
 //   probe reg-delete-key ROOT KEY        the key with all its subkeys
 //   probe reg-delete-value ROOT KEY NAME
+//   probe box-style HWND                 a box's icon, told by its pixels on
+//                                        the screen (error, question, warning,
+//                                        information, application or none),
+//                                        and its default button
+//   probe folders                        the Windows, system and desktop
+//                                        folders as a program sees them
+//   probe file-attrs PATH                a file's attributes (or that it is
+//                                        missing)
+//   probe set-file-attrs PATH ATTRS      SetFileAttributes(PATH, ATTRS)
+//   probe launch COMMAND_LINE [DIR]      starts a program the way Windows
+//                                        starts a Run entry at logon:
+//                                        CreateProcess with no application
+//                                        name and COMMAND_LINE as it is, in
+//                                        DIR; waits for it to end and exits
+//                                        with its exit code
 #include <windows.h>
+#include <shlobj.h>
 #include <tlhelp32.h>
 
 #include <cstdint>
@@ -728,6 +744,224 @@ void KillSelvix(Json* json) {
   DescribePids(SelvixPids(), json);
 }
 
+// --- message box details ---------------------------------------------------------
+
+// The screen's pixels in `rect` as 32-bit BGRX values, row by row.
+std::vector<DWORD> ScreenPixels(const RECT& rect) {
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  std::vector<DWORD> pixels;
+  if (width <= 0 || height <= 0) return pixels;
+  const HDC screen = GetDC(nullptr);
+  const HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap != nullptr && bits != nullptr) {
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    GdiFlush();
+    const DWORD* data = static_cast<const DWORD*>(bits);
+    pixels.assign(data, data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    SelectObject(memory, old);
+  }
+  if (bitmap != nullptr) DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  for (DWORD& pixel : pixels) pixel &= 0x00FFFFFFu;
+  return pixels;
+}
+
+// `icon` drawn at (x, y) on a width x height field of `background`.
+std::vector<DWORD> DrawnIcon(HICON icon, int width, int height, int x, int y, DWORD background) {
+  std::vector<DWORD> pixels;
+  const HDC screen = GetDC(nullptr);
+  const HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap != nullptr && bits != nullptr) {
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    DWORD* data = static_cast<DWORD*>(bits);
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    for (std::size_t i = 0; i < count; ++i) data[i] = background;
+    DrawIconEx(memory, x, y, icon, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0,
+               nullptr, DI_NORMAL);
+    GdiFlush();
+    pixels.assign(data, data + count);
+    SelectObject(memory, old);
+  }
+  if (bitmap != nullptr) DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  for (DWORD& pixel : pixels) pixel &= 0x00FFFFFFu;
+  return pixels;
+}
+
+struct IconMatch {
+  std::wstring kind;
+  long long differing = -1;  // pixels that differ from the best candidate
+};
+
+// Which of the system's standard icons the box's icon control shows on the
+// screen: each candidate is drawn where the control would draw it (its
+// top-left corner, or centred) on the control's background colour, and the
+// one whose pixels all agree wins.
+IconMatch MatchIcon(HWND icon_control) {
+  RECT rect = {};
+  GetWindowRect(icon_control, &rect);
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  const std::vector<DWORD> seen = ScreenPixels(rect);
+  IconMatch best;
+  if (seen.empty()) return best;
+  const DWORD background = seen.front();
+  const struct {
+    LPCWSTR id;
+    const wchar_t* kind;
+  } candidates[] = {
+      {IDI_HAND, L"error"},         {IDI_QUESTION, L"question"},
+      {IDI_EXCLAMATION, L"warning"}, {IDI_ASTERISK, L"information"},
+      {IDI_APPLICATION, L"application"},
+  };
+  const int cx = GetSystemMetrics(SM_CXICON);
+  const int cy = GetSystemMetrics(SM_CYICON);
+  const POINT places[] = {{0, 0}, {(width - cx) / 2, (height - cy) / 2}};
+  bool plain = true;
+  for (DWORD pixel : seen) plain = plain && pixel == background;
+  if (plain) {
+    best.kind = L"none";
+    best.differing = 0;
+    return best;
+  }
+  for (const auto& candidate : candidates) {
+    const HICON icon = LoadIconW(nullptr, candidate.id);
+    if (icon == nullptr) continue;
+    for (const POINT& place : places) {
+      const std::vector<DWORD> drawn = DrawnIcon(icon, width, height, place.x, place.y, background);
+      if (drawn.size() != seen.size()) continue;
+      long long differing = 0;
+      for (std::size_t i = 0; i < seen.size(); ++i) differing += seen[i] != drawn[i] ? 1 : 0;
+      if (best.differing < 0 || differing < best.differing) {
+        best.kind = candidate.kind;
+        best.differing = differing;
+      }
+    }
+  }
+  if (best.differing != 0) best.kind = L"unknown";
+  return best;
+}
+
+void BoxStyle(const Options& options, Json* json) {
+  if (options.positional.size() != 1) Fail(L"usage: box-style HWND");
+  const HWND box = ParseHandle(options.positional[0]);
+  if (!IsWindow(box)) Fail(L"no such window");
+  const HWND icon = GetDlgItem(box, kMessageBoxIconId);
+  DWORD_PTR icon_handle = 0;
+  if (icon != nullptr && StyleVisible(icon)) {
+    SendMessageTimeoutW(icon, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &icon_handle);
+  }
+  IconMatch match;
+  if (icon_handle == 0) {
+    match.kind = L"none";
+    match.differing = 0;
+  } else {
+    // The box may not have painted its icon yet.
+    const ULONGLONG deadline = GetTickCount64() + 3000;
+    for (;;) {
+      match = MatchIcon(icon);
+      if (match.differing == 0 && match.kind != L"none") break;
+      if (GetTickCount64() >= deadline) break;
+      Sleep(50);
+    }
+  }
+  json->Key("icon").String(match.kind);
+  json->Key("icon_differing_pixels").Int(match.differing);
+  // The default button is the one drawn as the default push button.
+  long long default_id = -1;
+  for (HWND child : ChildWindows(box)) {
+    if (GetParent(child) != box || ClassOf(child) != L"Button" || !StyleVisible(child)) continue;
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE));
+    if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) default_id = GetDlgCtrlID(child);
+  }
+  json->Key("default_id").Int(default_id);
+}
+
+// --- files and folders ---------------------------------------------------------------
+
+void Folders(Json* json) {
+  wchar_t windows[MAX_PATH] = {};
+  wchar_t system[MAX_PATH] = {};
+  wchar_t desktop[MAX_PATH] = {};
+  if (GetWindowsDirectoryW(windows, MAX_PATH) == 0) Fail(L"GetWindowsDirectory: " + ErrorText(GetLastError()));
+  if (GetSystemDirectoryW(system, MAX_PATH) == 0) Fail(L"GetSystemDirectory: " + ErrorText(GetLastError()));
+  const HRESULT result = SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, desktop);
+  if (result != S_OK) Fail(L"SHGetFolderPath: " + ErrorText(static_cast<DWORD>(result)));
+  json->Key("windows").String(windows);
+  json->Key("system").String(system);
+  json->Key("desktop").String(desktop);
+}
+
+void FileAttributes(const Options& options, Json* json) {
+  if (options.positional.size() != 1) Fail(L"usage: file-attrs PATH");
+  const DWORD attributes = GetFileAttributesW(options.positional[0].c_str());
+  json->Key("exists").Bool(attributes != INVALID_FILE_ATTRIBUTES);
+  json->Key("attributes").Int(attributes == INVALID_FILE_ATTRIBUTES ? -1 : static_cast<long long>(attributes));
+  if (attributes == INVALID_FILE_ATTRIBUTES) json->Key("error").Int(GetLastError());
+}
+
+void SetFileAttributesCommand(const Options& options, Json* json) {
+  if (options.positional.size() != 2) Fail(L"usage: set-file-attrs PATH ATTRS");
+  const DWORD attributes = static_cast<DWORD>(ParseNumber(options.positional[1]));
+  if (!SetFileAttributesW(options.positional[0].c_str(), attributes)) {
+    Fail(L"SetFileAttributes: " + ErrorText(GetLastError()));
+  }
+  json->Key("attributes").Int(GetFileAttributesW(options.positional[0].c_str()));
+}
+
+// --- starting a program ------------------------------------------------------------------
+
+// Windows runs each Run entry of the registry at logon as a command line,
+// with no application name: the program is whatever the command line's
+// first token names.
+int Launch(const Options& options, Json* json) {
+  if (options.positional.empty() || options.positional.size() > 2) {
+    Fail(L"usage: launch COMMAND_LINE [DIR]");
+  }
+  std::wstring command_line = options.positional[0];
+  std::vector<wchar_t> writable(command_line.begin(), command_line.end());
+  writable.push_back(L'\0');
+  const wchar_t* folder = options.positional.size() == 2 ? options.positional[1].c_str() : nullptr;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr, folder,
+                      &startup, &process)) {
+    Fail(L"CreateProcess: " + ErrorText(GetLastError()));
+  }
+  CloseHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exit_code = 0;
+  GetExitCodeProcess(process.hProcess, &exit_code);
+  CloseHandle(process.hProcess);
+  json->Key("command_line").String(command_line);
+  json->Key("pid").Int(process.dwProcessId);
+  json->Key("exit_code").Int(exit_code);
+  return static_cast<int>(exit_code);
+}
+
 int Run(int argc, wchar_t** argv) {
   if (argc < 2) Fail(L"usage: probe COMMAND ...");
   const std::wstring command = argv[1];
@@ -735,6 +969,7 @@ int Run(int argc, wchar_t** argv) {
   Json json;
   json.BeginObject();
   json.Key("ok").Bool(true);
+  int exit_code = 0;
   if (command == L"snapshot") {
     Snapshot(options, &json);
   } else if (command == L"boxes") {
@@ -765,12 +1000,22 @@ int Run(int argc, wchar_t** argv) {
     RegDeleteKey(options, &json);
   } else if (command == L"reg-delete-value") {
     RegDeleteValue(options, &json);
+  } else if (command == L"box-style") {
+    BoxStyle(options, &json);
+  } else if (command == L"folders") {
+    Folders(&json);
+  } else if (command == L"file-attrs") {
+    FileAttributes(options, &json);
+  } else if (command == L"set-file-attrs") {
+    SetFileAttributesCommand(options, &json);
+  } else if (command == L"launch") {
+    exit_code = Launch(options, &json);
   } else {
     Fail(L"unknown command " + command);
   }
   json.EndObject();
   Print(json.Text());
-  return 0;
+  return exit_code;
 }
 
 }  // namespace
