@@ -1,0 +1,619 @@
+"""The switch panel and its settings, end to end: the layout of the window,
+the stored state shown and sent at start-up, the clicks and menu commands and
+the control bytes they send, the options stored at each toggle, the save on
+close, a stored value of the wrong type, what the window looks like on
+screen (from its pixels) and the layout at 120 dpi.
+
+Set SELVIX_UPDATE_SCREENSHOT=1 to have test_lit_inputs_and_disconnected_captions_show_on_screen
+write the README's screenshot, docs/window.png, from the window it checks.
+"""
+
+import contextlib
+import os
+import re
+import subprocess
+import time
+import unittest
+from collections import Counter
+
+import harness
+from harness import PICTURES, ROOT, SETTINGS_KEY, TITLE, E2ETestCase, Rect
+
+A, B = PICTURES["A"], PICTURES["B"]
+UNLIT, LIT = 0, 1          # index into PICTURES[channel][input]
+
+CMD_ROZ_A = harness.CMD_DISCONNECT_A
+CMD_ROZ_B = harness.CMD_DISCONNECT_B
+CMD_WYG = harness.CMD_BLANKING
+CMD_RAZEM = harness.CMD_TOGETHER
+
+CAPTION_CONNECTED = {"A": "Kanał A", "B": "Kanał B"}
+CAPTION_DISCONNECTED = {"A": "Kanał A - Rozłączony !", "B": "Kanał B - Rozłączony !"}
+
+DEFAULTS = {"Wygaszenie": 0, "Razem": 0, "StanA": 1, "StanB": 1,
+            "Pozycja_gora": 193, "Pozycja_lewo": 328}
+
+# The layout, in pixels: the client area, the boxes in the client area, the
+# input places in a box, the credit label in the client area.
+CLIENT_SIZE = (400, 218)
+BOX_PLACES = {"B": (16, 16), "A": (208, 16)}
+BOX_SIZE = (177, 177)
+INPUT_PLACES = {1: (104, 104), 2: (104, 24), 3: (16, 104), 4: (16, 24)}
+PICTURE_SIZE = (57, 57)
+BITMAP_SIZE = (50, 50)
+CREDIT_LABEL = (17, 197, 72, 16)    # left, top, width, height
+
+MENU = [
+    ("Start", [(harness.CMD_START_WITH_WINDOWS, "Startuj z Windows"),
+               (harness.CMD_START_WITH_WINDOWS_AUTO, "Startuj z Windows (auto)")]),
+    ("Ustawienia", [(CMD_ROZ_A, 'Rozłącz kanał "A"'),
+                    (CMD_ROZ_B, 'Rozłącz kanał "B"'),
+                    (CMD_WYG, "Przełączaj z wygaszeniem"),
+                    (CMD_RAZEM, "Przełączaj oba kanły razem")]),
+    ("Serwis", [(harness.CMD_SERVICE_TOOL, "MProg")]),
+]
+
+PURE_RED = (255, 0, 0)
+PURE_BLUE = (0, 0, 255)      # the bitmaps' transparent colour
+BLANKING_PAUSE_MS = 500
+DESKTOP_KEY = r"Control Panel\Desktop"
+DOCS_SCREENSHOT = ROOT / "docs" / "window.png"
+
+# Channel field of the control byte (input-select bits, connect bit) per state code.
+FIELD = {1: 0b111, 2: 0b011, 3: 0b101, 4: 0b001, 11: 0b110, 12: 0b010, 13: 0b100, 14: 0b000}
+
+
+def control_byte(a, b):
+    """The control byte for channel A's code `a` and channel B's code `b`."""
+    return 0xC0 | FIELD[b] << 3 | FIELD[a]
+
+
+def control_bytes(pairs):
+    return [control_byte(a, b) for a, b in pairs]
+
+
+def relative(rect, origin):
+    """(left, top, width, height) of `rect` relative to the corner of `origin`."""
+    return (rect.left - origin.left, rect.top - origin.top, rect.width, rect.height)
+
+
+def inside(inner, outer):
+    return (outer.left <= inner.left and inner.right <= outer.right
+            and outer.top <= inner.top and inner.bottom <= outer.bottom)
+
+
+def channel_boxes(state):
+    """{"B": left group box, "A": right group box} (Control objects)."""
+    boxes = sorted((c for c in state.controls if c.is_group_box), key=lambda c: c.rect.left)
+    if len(boxes) != 2:
+        raise AssertionError("expected two group boxes, found %r" % boxes)
+    return {"B": boxes[0], "A": boxes[1]}
+
+
+def credit_label(state):
+    labels = [c for c in state.controls
+              if c.cls.lower() == "static" and c.id not in harness.PICTURE_IDS]
+    if len(labels) != 1:
+        raise AssertionError("expected one label besides the pictures, found %r" % labels)
+    return labels[0]
+
+
+def panel(state):
+    """What the panel shows: lit inputs and captions of both channels."""
+    boxes = channel_boxes(state)
+    return {"lit A": state.lit("A"), "lit B": state.lit("B"),
+            "caption A": boxes["A"].text, "caption B": boxes["B"].text}
+
+
+def expected_panel(lit_a, lit_b, disconnected=()):
+    return {"lit A": lit_a, "lit B": lit_b,
+            "caption A": (CAPTION_DISCONNECTED if "A" in disconnected else CAPTION_CONNECTED)["A"],
+            "caption B": (CAPTION_DISCONNECTED if "B" in disconnected else CAPTION_CONNECTED)["B"]}
+
+
+def channel_checks(menu):
+    return {name: menu.checked(cmd) for name, cmd in
+            (("RozA", CMD_ROZ_A), ("RozB", CMD_ROZ_B), ("wyg", CMD_WYG), ("razem", CMD_RAZEM))}
+
+
+def expected_checks(roz_a=False, roz_b=False, wyg=False, razem=False):
+    return {"RozA": roz_a, "RozB": roz_b, "wyg": wyg, "razem": razem}
+
+
+class Shot:
+    """A screenshot of the window, read pixel by pixel (ImageMagick's convert)."""
+
+    def __init__(self, path, window_rect):
+        data = subprocess.run(["convert", str(path), "-depth", "8", "ppm:-"],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              check=True, timeout=30).stdout
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+        if header is None:
+            raise AssertionError("%s: not an 8-bit picture" % path)
+        self.width, self.height = int(header.group(1)), int(header.group(2))
+        self.data = data[header.end():]
+        # The screenshot starts at the window's corner, cut to the screen.
+        self.left, self.top = max(window_rect.left, 0), max(window_rect.top, 0)
+
+    def pixel(self, x, y):
+        """The colour at screen position x, y."""
+        i = 3 * ((y - self.top) * self.width + (x - self.left))
+        return tuple(self.data[i:i + 3])
+
+    def pixels(self, rect):
+        """(x, y, colour) for every pixel of the screen rectangle `rect`."""
+        for y in range(max(rect.top, self.top), min(rect.bottom, self.top + self.height)):
+            for x in range(max(rect.left, self.left), min(rect.right, self.left + self.width)):
+                yield x, y, self.pixel(x, y)
+
+    def count(self, rect, colour):
+        return sum(1 for _x, _y, c in self.pixels(rect) if c == colour)
+
+    def count_reddish(self, rect):
+        """Pixels that are clearly red, pure or blended into the background."""
+        return sum(1 for _x, _y, (r, g, b) in self.pixels(rect) if r >= 150 and g <= 110 and b <= 110)
+
+    def most_common(self, rect):
+        return Counter(c for _x, _y, c in self.pixels(rect)).most_common(1)[0][0]
+
+    def ink(self, rect, background):
+        """Bounding box (Rect) of the pixels in `rect` that differ from
+        `background`, or None when there are none."""
+        points = [(x, y) for x, y, c in self.pixels(rect) if c != background]
+        if not points:
+            return None
+        xs, ys = [x for x, _y in points], [y for _x, y in points]
+        return Rect(min(xs), min(ys), max(xs) + 1, max(ys) + 1)
+
+
+def caption_strip(box):
+    """The band of a group box above its pictures, where its caption is drawn."""
+    top_of_pictures = min(top for _left, top in INPUT_PLACES.values())
+    return Rect(box.rect.left, box.rect.top, box.rect.right, box.rect.top + top_of_pictures)
+
+
+def picture_area(state, channel, number):
+    """The screen rectangle of an input's picture (both layers lie there)."""
+    return state.pictures[PICTURES[channel][number][UNLIT]].rect
+
+
+class PanelSettingsTest(E2ETestCase):
+
+    # --- helpers -----------------------------------------------------------
+
+    def stored(self):
+        """{value name: (registry type, signed data)} of the settings key."""
+        values = self.reg_list("HKCU", SETTINGS_KEY)
+        if values is None:
+            return None
+        return {name: (kind, harness.as_signed(data) if kind == "dword" else data)
+                for name, (kind, data) in values.items()}
+
+    def assert_stored(self, expected):
+        """The settings key holds exactly `expected` ({name: int} as REG_DWORD,
+        or {name: (type, data)})."""
+        want = {name: value if isinstance(value, tuple) else ("dword", value)
+                for name, value in expected.items()}
+        self.assertEqual(self.stored(), want)
+
+    def wait_stored(self, name, value, timeout=3.0):
+        deadline = time.monotonic() + timeout
+        while self.reg_get("HKCU", SETTINGS_KEY, name) != ("dword", value & 0xFFFFFFFF):
+            if time.monotonic() >= deadline:
+                break
+            time.sleep(0.05)
+        self.assertEqual(self.reg_get("HKCU", SETTINGS_KEY, name), ("dword", value & 0xFFFFFFFF),
+                         "%s right after the toggle" % name)
+
+    def wait_bytes(self, app, expected, timeout=5.0):
+        """Waits until the program has written len(expected) bytes; asserts
+        they are `expected`; returns [(ms, byte)]."""
+        try:
+            app.wait_log(lambda log: len(log.write_bytes(app.pid)) >= len(expected), timeout)
+        except AssertionError:
+            pass
+        writes = self.log.writes(app.pid)
+        self.assertEqual(["%02X" % b for _ms, b in writes], ["%02X" % b for b in expected])
+        return writes
+
+    def wait_panel(self, app, expected, timeout=5.0):
+        """Waits until the panel shows `expected` (see panel()); asserts it."""
+        try:
+            return app.wait_until(lambda s: panel(s) == expected, timeout, what=repr(expected))
+        except AssertionError:
+            state = app.window()
+            self.assertIsNotNone(state, "the window is gone")
+            self.assertEqual(panel(state), expected)
+            return state
+
+    def assert_paused(self, writes, first, what):
+        """The write at index `first` is followed by the next one after the
+        blanking pause at least (by the simulator's time stamps)."""
+        gap = writes[first + 1][0] - writes[first][0]
+        self.assertGreaterEqual(gap, BLANKING_PAUSE_MS, "%s: pause between the blanking "
+                                "write and the final write" % what)
+        self.assertLess(gap, 3 * BLANKING_PAUSE_MS, "%s: one pause, not more" % what)
+
+    def assert_layout(self, state):
+        """Window, boxes, pictures and credit label at the places of the layout."""
+        self.assertEqual(state.caption, TITLE)
+        self.assertEqual((state.client.width, state.client.height), CLIENT_SIZE)
+        self.assertTrue(inside(state.client, state.rect))
+        self.assertTrue(state.groups[0][0].startswith("Kanał B"), "channel B is the left box")
+        boxes = channel_boxes(state)
+        for channel in ("A", "B"):
+            box = boxes[channel].rect
+            self.assertEqual(relative(box, state.client), BOX_PLACES[channel] + BOX_SIZE,
+                             "box of channel %s" % channel)
+            for number, place in INPUT_PLACES.items():
+                for layer in (UNLIT, LIT):
+                    picture = state.pictures[PICTURES[channel][number][layer]]
+                    self.assertEqual(relative(picture.rect, box), place + PICTURE_SIZE,
+                                     "channel %s input %d, %s picture" % (
+                                         channel, number, ("unlit", "lit")[layer]))
+            self.assertEqual(len(state.pictures), 16)
+        label = credit_label(state)
+        self.assertEqual(relative(label.rect, state.client), CREDIT_LABEL)
+        self.assertTrue(label.text.strip(), "the credit label has a text")
+        self.assertTrue(label.visible)
+        for control in state.controls:
+            if control.visible:
+                self.assertTrue(inside(control.rect, state.client),
+                                "%r lies in the client area" % (control,))
+
+    def take_shot(self, app, name):
+        state = app.window()
+        path = self.test_dir / name
+        self.assertTrue(app.screenshot(path), "screenshot %s" % name)
+        return state, Shot(path, state.rect), path
+
+    @contextlib.contextmanager
+    def step(self, name):
+        """Names the step of a sequence in its failure."""
+        try:
+            yield
+        except AssertionError as error:
+            raise AssertionError("step %r: %s" % (name, error)) from error
+
+    def set_log_pixels(self, dpi):
+        self.reg_set("HKCU", DESKTOP_KEY, "LogPixels", "dword", dpi)
+
+    # --- tests ---------------------------------------------------------------
+
+    def test_first_start_stores_the_defaults_and_lays_out_the_panel(self):
+        self.assertIsNone(self.stored(), "no settings before the first start")
+        app = self.start()
+        state = app.wait_window()
+        self.assert_stored(DEFAULTS)
+        self.assertEqual(self.log.write_bytes(app.pid), control_bytes([(1, 1), (1, 1)]))
+        self.assertEqual(control_byte(1, 1), 0xFF)
+
+        # No window manager here: the outer rectangle is where the program put it.
+        self.assertEqual((state.rect.left, state.rect.top), (328, 193))
+        self.assert_layout(state)
+        self.assertEqual(panel(state), expected_panel([1], [1]))
+        self.assertEqual(app.boxes(), [])
+
+        menu = app.menu()
+        self.assertEqual([(item["text"], [(sub["id"], sub["text"]) for sub in item["items"]])
+                          for item in menu.tree["items"]], MENU)
+        self.assertFalse(any(item["separator"] for item in menu.items.values()))
+        self.assertEqual(menu.checks, {cmd: False for cmd in harness.CHECKED_COMMANDS})
+
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+
+    def test_stored_settings_are_sent_and_shown_at_start(self):
+        cases = [
+            # name, stored values, pairs sent (A code, B code), indexes of the
+            # writes followed by the blanking pause, lit A, lit B, disconnected,
+            # menu checks, window corner
+            ("A disconnected on 3, B on 2",
+             {"StanA": 13, "StanB": 2},
+             [(13, 1), (13, 2)], [], [], [2], "A",
+             expected_checks(roz_a=True), (328, 193)),
+            ("together and blanking on, B disconnected, stored position",
+             {"Wygaszenie": 1, "Razem": 1, "StanA": 3, "StanB": 13,
+              "Pozycja_gora": 40, "Pozycja_lewo": 25},
+             [(13, 13), (3, 3), (3, 13)], [0], [3], [], "B",
+             expected_checks(roz_b=True, wyg=True, razem=True), (25, 40)),
+            ("blanking stored as 2, position partly off the screen",
+             {"Wygaszenie": 2, "StanA": 2, "StanB": 3,
+              "Pozycja_gora": 700, "Pozycja_lewo": -120},
+             [(12, 1), (2, 1), (2, 13), (2, 3)], [0, 2], [2], [3], "",
+             expected_checks(wyg=True), (-120, 700)),
+        ]
+        for (name, values, pairs, paused, lit_a, lit_b, disconnected,
+             checks, corner) in cases:
+            with self.subTest(name):
+                self.new_case(name)
+                for value_name, data in values.items():
+                    self.reg_set("HKCU", SETTINGS_KEY, value_name, "dword", data)
+                app = self.start()
+                state = app.wait_window()
+                writes = self.wait_bytes(app, control_bytes(pairs))
+                for index in paused:
+                    self.assert_paused(writes, index, name)
+                for index in set(range(len(writes) - 1)) - set(paused):
+                    self.assertLess(writes[index + 1][0] - writes[index][0], BLANKING_PAUSE_MS,
+                                    "no pause after write %d" % index)
+                self.assertEqual(panel(state), expected_panel(lit_a, lit_b, disconnected))
+                self.assertEqual(channel_checks(app.menu()), checks)
+                self.assertEqual((state.rect.left, state.rect.top), corner)
+                self.assertEqual(app.boxes(), [])
+                # Stored values are kept as they are; the missing ones get their defaults.
+                self.assert_stored(dict(DEFAULTS, **values))
+
+    def test_clicks_and_menu_commands_send_the_control_bytes(self):
+        app = self.start()
+        app.wait_window()
+        click, command = app.click, app.command
+        steps = [
+            # name, action, pairs sent, blanked (a pause after the first of
+            # them), lit A, lit B, disconnected channels, menu checks
+            ("A input 3", (click, A[3][UNLIT]),
+             [(3, 1)], False, [3], [1], "", expected_checks()),
+            ("blanking on", (command, CMD_WYG),
+             [], False, [3], [1], "", expected_checks(wyg=True)),
+            ("B input 2, blanked", (click, B[2][UNLIT]),
+             [(3, 12), (3, 2)], True, [3], [2], "", expected_checks(wyg=True)),
+            ("A's lit input 3 sends again, blanked", (click, A[3][LIT]),
+             [(13, 2), (3, 2)], True, [3], [2], "", expected_checks(wyg=True)),
+            ("B's lit input 2 does nothing", (click, B[2][LIT]),
+             [], False, [3], [2], "", expected_checks(wyg=True)),
+            ("disconnect A, no blanking pause", (command, CMD_ROZ_A),
+             [(13, 2)], False, [], [2], "A", expected_checks(roz_a=True, wyg=True)),
+            ("A input 1 while A is disconnected", (click, A[1][UNLIT]),
+             [], False, [], [2], "A", expected_checks(roz_a=True, wyg=True)),
+            ("reconnect A, blanked", (command, CMD_ROZ_A),
+             [(13, 2), (3, 2)], True, [3], [2], "", expected_checks(wyg=True)),
+            ("blanking off", (command, CMD_WYG),
+             [], False, [3], [2], "", expected_checks()),
+            ("together on sends nothing", (command, CMD_RAZEM),
+             [], False, [3], [2], "", expected_checks(razem=True)),
+            ("A input 4 moves B too", (click, A[4][UNLIT]),
+             [(4, 4)], False, [4], [4], "", expected_checks(razem=True)),
+            ("disconnect B", (command, CMD_ROZ_B),
+             [(4, 14)], False, [4], [], "B", expected_checks(roz_b=True, razem=True)),
+            ("B input 1 while B is disconnected", (click, B[1][UNLIT]),
+             [], False, [4], [], "B", expected_checks(roz_b=True, razem=True)),
+            ("A input 2 moves disconnected B", (click, A[2][UNLIT]),
+             [(2, 12)], False, [2], [], "B", expected_checks(roz_b=True, razem=True)),
+            ("reconnect B", (command, CMD_ROZ_B),
+             [(2, 2)], False, [2], [2], "", expected_checks(razem=True)),
+            ("together off", (command, CMD_RAZEM),
+             [], False, [2], [2], "", expected_checks()),
+            ("B input 3 leaves A alone", (click, B[3][UNLIT]),
+             [(2, 3)], False, [2], [3], "", expected_checks()),
+        ]
+        sent = control_bytes([(1, 1), (1, 1)])
+        # Each step builds on the one before: the first failing step ends the test.
+        for name, (act, target), pairs, blanked, lit_a, lit_b, disconnected, checks in steps:
+            with self.step(name):
+                before = len(sent)
+                act(target)
+                if not pairs:
+                    # Nothing to wait for: give the program time to act wrongly.
+                    time.sleep(0.4)
+                sent = sent + control_bytes(pairs)
+                writes = self.wait_bytes(app, sent)
+                if blanked:
+                    self.assert_paused(writes, before, name)
+                self.wait_panel(app, expected_panel(lit_a, lit_b, disconnected))
+                self.assertEqual(channel_checks(app.menu()), checks)
+        self.assertEqual(app.boxes(), [])
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+
+    def test_options_are_stored_at_each_toggle_and_not_at_close(self):
+        app = self.start()
+        app.wait_window()
+        toggles = [
+            # menu command, registry value, stored afterwards, checks afterwards
+            (CMD_WYG, "Wygaszenie", 1, expected_checks(wyg=True)),
+            (CMD_RAZEM, "Razem", 1, expected_checks(wyg=True, razem=True)),
+            (CMD_WYG, "Wygaszenie", 0, expected_checks(razem=True)),
+            (CMD_RAZEM, "Razem", 0, expected_checks()),
+            (CMD_RAZEM, "Razem", 1, expected_checks(razem=True)),
+        ]
+        for command, value, data, checks in toggles:
+            with self.step("%s toggled to %d" % (value, data)):
+                app.command(command)
+                self.wait_stored(value, data)
+                self.assertTrue(app.running)
+                self.assertEqual(channel_checks(app.menu()), checks)
+        self.assertEqual(self.log.write_bytes(app.pid), control_bytes([(1, 1), (1, 1)]),
+                         "toggling an option sends nothing")
+
+        # Closing saves the position and the codes, not the options.
+        self.reg_set("HKCU", SETTINGS_KEY, "Wygaszenie", "dword", 5)
+        self.reg_set("HKCU", SETTINGS_KEY, "Razem", "dword", 0)
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+        self.assert_stored(dict(DEFAULTS, Wygaszenie=5, Razem=0))
+
+    def test_closing_saves_position_and_codes_and_the_next_start_restores_them(self):
+        self.reg_set("HKCU", SETTINGS_KEY, "Pozycja_gora", "dword", 57)
+        self.reg_set("HKCU", SETTINGS_KEY, "Pozycja_lewo", "dword", 91)
+        first = self.start()
+        state = first.wait_window()
+        self.assertEqual((state.rect.left, state.rect.top), (91, 57))
+        first.click(B[3][UNLIT])
+        first.command(CMD_ROZ_A)
+        self.wait_bytes(first, control_bytes([(1, 1), (1, 1), (1, 3), (11, 3)]))
+        self.wait_panel(first, expected_panel([], [3], "A"))
+
+        # Other values in the key now: closing must write its own.
+        for name, data in (("StanA", 4), ("StanB", 4), ("Pozycja_gora", 0), ("Pozycja_lewo", 0)):
+            self.reg_set("HKCU", SETTINGS_KEY, name, "dword", data)
+        first.close()
+        self.assertEqual(first.wait_exit(), 0)
+        saved = dict(DEFAULTS, StanA=11, StanB=3, Pozycja_gora=57, Pozycja_lewo=91)
+        self.assert_stored(saved)
+
+        second = self.start()
+        state = second.wait_window()
+        self.wait_bytes(second, control_bytes([(11, 1), (11, 3)]))
+        self.assertEqual(panel(state), expected_panel([], [3], "A"))
+        self.assertEqual(channel_checks(second.menu()), expected_checks(roz_a=True))
+        self.assertEqual((state.rect.left, state.rect.top), (91, 57))
+        second.close()
+        self.assertEqual(second.wait_exit(), 0)
+        self.assert_stored(saved)
+
+    def test_stored_value_of_the_wrong_type_ends_the_start_with_the_error_box(self):
+        cases = [
+            # value, its string data, message, pairs sent before it, values
+            # stored afterwards besides it
+            ("StanA", "1", "Invalid data type for 'StanA'", [],
+             {"Wygaszenie": 0, "Razem": 0}),
+            ("StanA", "12", "Failed to get data for 'StanA'", [],
+             {"Wygaszenie": 0, "Razem": 0}),
+            ("StanB", "1", "Invalid data type for 'StanB'", [(1, 1)],
+             {"Wygaszenie": 0, "Razem": 0, "StanA": 1}),
+        ]
+        for name, data, message, pairs, others in cases:
+            with self.subTest(name=name, data=data):
+                self.new_case("%s %s" % (name, data))
+                self.reg_set("HKCU", SETTINGS_KEY, name, "sz", data)
+                app = self.start()
+                exit_code, ever_visible, boxes = self.follow_run(app)
+                self.assertEqual(exit_code, 0)
+                self.assertFalse(ever_visible, "the window must never show")
+                self.assertEqual([(b.caption, b.text_lf, b.button_labels, b.icon) for b in boxes],
+                                 [(TITLE, message, ["OK"], True)])
+                self.assertEqual(self.log.write_bytes(app.pid), control_bytes(pairs))
+                self.assert_stored(dict(others, **{name: ("sz", data)}))
+
+    def follow_run(self, app, timeout=harness.DEFAULT_WAIT):
+        """Watches a run to its end (about every 50 ms), answering each box
+        with OK once seen. Returns (exit code, whether a main window of the
+        program was ever visible, the boxes seen in order)."""
+        boxes, answered, ever_visible = [], set(), False
+        deadline = time.monotonic() + timeout
+        while app.running:
+            pid = app.pid
+            snap = self.probe.run("snapshot", "--pid", pid) if pid is not None else None
+            if snap is not None:
+                ever_visible = ever_visible or any(w["visible"] for w in snap["windows"])
+                for raw in snap["boxes"]:
+                    if raw["hwnd"] not in answered:
+                        box = harness.Box.of(raw, app)
+                        boxes.append(box)
+                        answered.add(box.hwnd)
+                        box.press("OK")
+            if time.monotonic() >= deadline:
+                raise AssertionError("selvix.exe still running after %ss; boxes %r" % (timeout, boxes))
+            time.sleep(0.05)
+        return app.wait_exit(), ever_visible, boxes
+
+    def test_lit_inputs_and_disconnected_captions_show_on_screen(self):
+        self.reg_set("HKCU", SETTINGS_KEY, "StanA", "dword", 13)
+        self.reg_set("HKCU", SETTINGS_KEY, "StanB", "dword", 2)
+        app = self.start()
+        app.wait_window()
+        self.wait_bytes(app, control_bytes([(13, 1), (13, 2)]))
+        time.sleep(0.3)   # let the window finish painting
+        state, shot, path = self.take_shot(app, "a-disconnected-b-on-2.png")
+        self.assertEqual((shot.width, shot.height), (state.rect.width, state.rect.height))
+        self.assert_pixels(state, shot, lit={"B": 2}, disconnected="A")
+        if os.environ.get("SELVIX_UPDATE_SCREENSHOT") == "1":
+            DOCS_SCREENSHOT.parent.mkdir(parents=True, exist_ok=True)
+            subprocess.run(["convert", str(path), "-strip", str(DOCS_SCREENSHOT)], check=True,
+                           timeout=30)
+
+        # Reconnect A (on input 3), disconnect B: the colours follow.
+        app.command(CMD_ROZ_A)
+        app.command(CMD_ROZ_B)
+        self.wait_bytes(app, control_bytes([(13, 1), (13, 2), (3, 2), (3, 12)]))
+        self.wait_panel(app, expected_panel([3], [], "B"))
+        time.sleep(0.3)
+        state, shot, _path = self.take_shot(app, "a-on-3-b-disconnected.png")
+        self.assert_pixels(state, shot, lit={"A": 3}, disconnected="B")
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+
+    def assert_pixels(self, state, shot, lit, disconnected):
+        """Every bitmap drawn centred in its picture; red bands only in the lit
+        pictures, a red caption only on the disconnected channel, no
+        transparent blue left anywhere."""
+        boxes = channel_boxes(state)
+        background = shot.most_common(state.client)
+        for channel in ("A", "B"):
+            strip = caption_strip(boxes[channel])
+            if channel in disconnected:
+                self.assertGreater(shot.count(strip, PURE_RED), 20,
+                                   "channel %s's caption is pure red" % channel)
+            else:
+                self.assertEqual(shot.count_reddish(strip), 0,
+                                 "channel %s's caption has no red" % channel)
+            for number in INPUT_PLACES:
+                area = picture_area(state, channel, number)
+                # The bitmap at its natural size, centred in its picture.
+                drawn = shot.ink(area, background)
+                self.assertIsNotNone(drawn, "channel %s input %d is drawn" % (channel, number))
+                self.assertEqual((drawn.width, drawn.height), BITMAP_SIZE)
+                self.assertIn(drawn.left - area.left, (3, 4))
+                self.assertIn(drawn.top - area.top, (3, 4))
+                reds = shot.count(area, PURE_RED)
+                if lit.get(channel) == number:
+                    self.assertGreater(reds, 100, "channel %s input %d shows its red band"
+                                       % (channel, number))
+                else:
+                    self.assertEqual(reds, 0, "channel %s input %d is unlit" % (channel, number))
+        self.assertEqual(shot.count(state.rect, PURE_BLUE), 0,
+                         "the bitmaps' transparent blue shows nowhere")
+
+    def test_layout_at_120_dpi_keeps_every_place_and_clips_nothing(self):
+        before = self.reg_get("HKCU", DESKTOP_KEY, "LogPixels")
+
+        def restore():
+            if before is None:
+                self.reg_delete_value("HKCU", DESKTOP_KEY, "LogPixels")
+            else:
+                self.reg_set("HKCU", DESKTOP_KEY, "LogPixels", *before)
+        self.addCleanup(restore)
+
+        frames = {}
+        for dpi in (96, 120):
+            with self.subTest(dpi=dpi):
+                self.new_case("%d dpi" % dpi)
+                self.set_log_pixels(dpi)
+                self.reg_set("HKCU", SETTINGS_KEY, "StanA", "dword", 12)
+                self.reg_set("HKCU", SETTINGS_KEY, "StanB", "dword", 4)
+                app = self.start()
+                state = app.wait_window()
+                self.wait_bytes(app, control_bytes([(12, 1), (12, 4)]))
+                frames[dpi] = state.rect.height - state.client.height
+                self.assertEqual((state.rect.left, state.rect.top), (328, 193))
+                self.assert_layout(state)
+                time.sleep(0.3)
+                state, shot, _path = self.take_shot(app, "window-%d.png" % dpi)
+                self.assert_pixels(state, shot, lit={"B": 4}, disconnected="A")
+                self.assert_texts_unclipped(state, shot)
+                app.close()
+                self.assertEqual(app.wait_exit(), 0)
+        # The prefix took the setting: title bar and menu grew with it.
+        if len(frames) == 2:
+            self.assertGreater(frames[120], frames[96], "LogPixels 120 was not taken up")
+
+    def assert_texts_unclipped(self, state, shot):
+        """The window lies on the screen; the red caption ends inside its box,
+        above the pictures; the credit text ends inside its label."""
+        self.assertTrue(inside(state.rect, Rect(0, 0, 1024, 768)), "the window is on the screen")
+        background = shot.most_common(state.client)
+        box = channel_boxes(state)["A"].rect
+        red = [(x, y) for x, y, c in shot.pixels(caption_strip(channel_boxes(state)["A"]))
+               if c == PURE_RED]
+        self.assertTrue(red, "red caption of the disconnected channel")
+        self.assertLess(max(x for x, _y in red), box.right - 4, "caption ends inside its box")
+        self.assertLess(max(y for _x, y in red), box.top + min(t for _l, t in INPUT_PLACES.values()))
+        label = credit_label(state).rect
+        ink = shot.ink(label, background)
+        self.assertIsNotNone(ink, "the credit text is drawn")
+        self.assertLess(ink.right, label.right, "the credit text ends before the label's right edge")
+        self.assertLessEqual(ink.bottom, label.bottom)
+
+
+if __name__ == "__main__":
+    unittest.main()
