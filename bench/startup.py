@@ -2,9 +2,11 @@
 """Start-up cost of selvix.exe beyond the process itself.
 
 Times, as whole processes, `selvix.exe auto` with the switch simulator
-attached (it opens the switch, reads the settings, sends the stored state and
-ends) against a do-nothing Win32 program, both under the same Wine with its
-server kept running, and prints the medians and their ratio.
+attached (it builds its hidden window, opens the switch, reads the settings,
+sends the stored state and ends) against a do-nothing Win32 program, all
+under the same Wine with its server kept running, and prints the medians and
+their ratio. A second baseline, a program that only creates one hidden
+window, shows how much of the difference is Wine's own window set-up.
 
     bash scripts/setup.sh && source scripts/wine-env.sh \\
       && cmake --preset $SELVIX_WINE_PRESET && cmake --build --preset $SELVIX_WINE_PRESET \\
@@ -44,6 +46,7 @@ def main():
     shutil.copy(build / "selvix.exe", work / "app")
     shutil.copy(build / "tools" / "ftd2xx_sim" / "ftd2xx.dll", work / "app")
     shutil.copy(build / "bench" / "noop.exe", work / "app")
+    shutil.copy(build / "bench" / "window.exe", work / "app")
 
     env = dict(os.environ, WINEPREFIX=str(work / "prefix"), WINEARCH=arch, WINEDEBUG="-all",
                SELVIX_SIM_LOG="Z:" + str(work / "switch.log").replace("/", "\\"))
@@ -70,6 +73,7 @@ def main():
 
         timed("noop.exe")  # warm the prefix and the file cache
         noop = statistics.median(timed("noop.exe"))
+        window = statistics.median(timed("window.exe"))
         selvix = statistics.median(timed("selvix.exe", "auto"))
     finally:
         subprocess.run(["wineserver", "-k"], env=env, **quiet)
@@ -79,9 +83,11 @@ def main():
 
     writes = sum(1 for line in open(work / "switch.log") if " FT_Write " in line)
     print(f"Wine {arch}, {runs} runs each, medians:")
-    print(f"  noop.exe          {noop * 1000:8.1f} ms")
-    print(f"  selvix.exe auto   {selvix * 1000:8.1f} ms   ({writes} control bytes sent in all)")
-    print(f"  ratio selvix/noop {selvix / noop:8.2f}")
+    print(f"  noop.exe            {noop * 1000:8.1f} ms")
+    print(f"  window.exe          {window * 1000:8.1f} ms")
+    print(f"  selvix.exe auto     {selvix * 1000:8.1f} ms   ({writes} control bytes sent in all)")
+    print(f"  ratio selvix/noop   {selvix / noop:8.2f}")
+    print(f"  ratio selvix/window {selvix / window:8.2f}")
 
 
 if __name__ == "__main__":
