@@ -68,6 +68,9 @@ int Run(HINSTANCE instance, int showCommand) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  // A quit request from elsewhere (the service command, the end of the
+  // session) leaves the window open: it goes while the program still exists.
+  window.Discard();
   return 0;
 }
 
