@@ -16,9 +16,13 @@ bool CountsConnected(std::int32_t code) { return code < 10; }
 // Input n on a channel, keeping its disconnected state.
 std::int32_t MoveTo(std::int32_t code, int n) { return KeptDisconnected(code) ? n + 10 : n; }
 
-// Pairs are held by channel and sent channel A's first.
-void Send(Program& program, const std::int32_t (&codes)[2]) {
-  SendState(program, codes[static_cast<int>(Channel::A)], codes[static_cast<int>(Channel::B)]);
+// A pair given from the selecting channel's side, sent channel A's first.
+void Send(Program& program, Channel selecting, std::int32_t own, std::int32_t other) {
+  if (selecting == Channel::A) {
+    SendState(program, own, other);
+  } else {
+    SendState(program, other, own);
+  }
 }
 
 }  // namespace
@@ -32,17 +36,10 @@ void SetChannel(Program& program, Channel channel, int n) {
   if (together) other = MoveTo(other, n);
 
   if (program.BlankingOn == 1 && CountsConnected(own)) {
-    std::int32_t blanking[2];
-    blanking[static_cast<int>(channel)] = n + 10;
-    blanking[static_cast<int>(Other(channel))] = together ? n + 10 : other;
-    Send(program, blanking);
+    Send(program, channel, n + 10, together ? n + 10 : other);
     program.system.Sleep(kBlankingPauseMs);
   }
-
-  std::int32_t state[2];
-  state[static_cast<int>(channel)] = own;
-  state[static_cast<int>(Other(channel))] = other;
-  Send(program, state);
+  Send(program, channel, own, other);
 }
 
 }  // namespace selvix
