@@ -49,5 +49,4 @@ struct Program {
   std::int32_t& Code(Channel channel) { return channel == Channel::A ? StanA : StanB; }
 };
 
-
 }  // namespace selvix
