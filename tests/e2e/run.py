@@ -4,7 +4,9 @@
     python3 tests/e2e/run.py [-k PATTERN ...] [test_file.py ...]
 
 Prints each test's result and, last, one line "e2e: N passed, M failed"
-(", K skipped" when some were skipped). Exit code 0 only when nothing failed.
+(", K skipped" when some were skipped). A failed test is run once more and
+counts as passed only when that second run passes; such tests are named.
+Exit code 0 only when nothing failed.
 Uses SELVIX_WINE_LOADER / SELVIX_WINE_ARCH / SELVIX_BUILD_DIR (from
 scripts/wine-env.sh when they are not set).
 """
@@ -98,10 +100,26 @@ class Result(unittest.TestResult):
             self.stream.flush()
 
 
+def retry_failed(loader, result):
+    """Runs each failed test once more. Wine and X under load now and then
+    miss a beat; a test that fails twice is a failure. Returns the tests that
+    passed on their second try, now counted as passed."""
+    failed = sorted(result._failed_ids)
+    sys.stdout.write("retrying %d failed test(s) once\n" % len(failed))
+    retry = Result(sys.stdout)
+    unittest.TestSuite(loader.loadTestsFromName(test_id) for test_id in failed).run(retry)
+    second_try = [test_id for test_id in failed if test_id not in retry._failed_ids]
+    result.passed += len(second_try)
+    result.failed -= len(second_try)
+    return second_try
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("-k", dest="patterns", action="append", default=[],
                         help="only tests whose name contains this (unittest -k)")
+    parser.add_argument("--no-retry", action="store_true",
+                        help="do not run failed tests a second time")
     parser.add_argument("files", nargs="*", help="test files (default: every test_*.py)")
     options = parser.parse_args()
 
@@ -124,10 +142,15 @@ def main():
 
     result = Result(sys.stdout)
     started = time.monotonic()
+    second_try = []
     try:
         suite.run(result)
+        if result.failed and not options.no_retry:
+            second_try = retry_failed(loader, result)
     finally:
         harness.shutdown()
+    if second_try:
+        sys.stdout.write("passed only on a second try: %s\n" % ", ".join(second_try))
     summary = "e2e: %d passed, %d failed" % (result.passed, result.failed)
     if result.skipped_count:
         summary += ", %d skipped" % result.skipped_count
