@@ -1,0 +1,58 @@
+"""The program as shipped: build/win32/selvix.exe, the 32-bit build, read
+from its file. (Where 32-bit Wine cannot run, the end-to-end tests run the
+same sources built for 64-bit Windows; this checks the file users get.)"""
+
+import re
+import subprocess
+import unittest
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+BUILD = ROOT / "build" / "win32"
+OBJDUMP = "i686-w64-mingw32-objdump"
+
+# What Windows itself provides; anything else would have to ship beside the
+# program, and ftd2xx.dll must never be imported (a missing driver would stop
+# the program before it could say the switch is not connected).
+SYSTEM_DLLS = {"advapi32.dll", "comctl32.dll", "gdi32.dll", "kernel32.dll", "msimg32.dll",
+               "msvcrt.dll", "ole32.dll", "shell32.dll", "user32.dll", "uxtheme.dll"}
+DRIVER_CALLS = ["FT_Close", "FT_OpenEx", "FT_ResetDevice", "FT_SetBitMode", "FT_SetDivisor",
+                "FT_Write"]
+
+
+def headers(path):
+    return subprocess.run([OBJDUMP, "-p", str(path)], capture_output=True, text=True,
+                          check=True).stdout
+
+
+class ProductBinaryTest(unittest.TestCase):
+
+    def test_selvix_exe_is_a_self_contained_32_bit_windows_program(self):
+        text = headers(BUILD / "selvix.exe")
+        self.assertIn("file format pei-i386", text)
+        self.assertRegex(text, r"Magic\s+010b\s+\(PE32\)")
+        self.assertRegex(text, r"Subsystem\s+00000002\s+\(Windows GUI\)")
+        imported = {name.lower() for name in re.findall(r"DLL Name: (\S+)", text)}
+        self.assertTrue(imported, "no imports found")
+        self.assertLessEqual(imported, SYSTEM_DLLS)
+        self.assertNotIn("ftd2xx.dll", imported)
+
+    def test_selvix_exe_declares_common_controls_6_dpi_awareness_and_as_invoker(self):
+        data = (BUILD / "selvix.exe").read_bytes()
+        manifest = re.search(rb"<assembly .*?</assembly>", data, re.S)
+        self.assertIsNotNone(manifest, "no manifest in the program")
+        manifest = manifest.group(0).decode("utf-8")
+        self.assertRegex(manifest, r'name="Microsoft\.Windows\.Common-Controls"\s+'
+                                   r'version="6\.0\.0\.0"\s+processorArchitecture="(x86|\*)"')
+        self.assertIn('<requestedExecutionLevel level="asInvoker"', manifest)
+        self.assertRegex(manifest, r"<dpiAware[^>]*>true</dpiAware>")
+
+    def test_the_simulator_exports_the_six_driver_calls_by_their_plain_names(self):
+        text = headers(BUILD / "tools" / "ftd2xx_sim" / "ftd2xx.dll")
+        table = text.split("[Ordinal/Name Pointer] Table", 1)[1]
+        exported = re.findall(r"\[\s*\d+\]\s+(\S+)", table.split("\n\n", 1)[0])
+        self.assertEqual(sorted(exported), DRIVER_CALLS)
+
+
+if __name__ == "__main__":
+    unittest.main()
