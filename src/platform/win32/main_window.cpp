@@ -1,8 +1,10 @@
 #include "platform/win32/main_window.h"
 
-#include <uxtheme.h>
+#include <commctrl.h>
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 
 #include "app/program.h"
 #include "platform/win32/text.h"
@@ -120,11 +122,12 @@ void MainWindow::CreateControls() {
         WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX, Scaled(box.rect.left),
         Scaled(box.rect.top), Scaled(box.rect.width), Scaled(box.rect.height), hwnd_, nullptr,
         instance_, nullptr);
-    // A themed group box draws its caption in the theme's colour; the
-    // disconnected caption must be red.
-    SetWindowTheme(boxes_[static_cast<std::size_t>(index)], L"", L"");
     SendMessageW(boxes_[static_cast<std::size_t>(index)], WM_SETFONT,
                  reinterpret_cast<WPARAM>(font_), FALSE);
+    // With visual styles a group box draws its caption in the theme's colour;
+    // the disconnected caption must be red, so the boxes are drawn here.
+    SetWindowSubclass(boxes_[static_cast<std::size_t>(index)], GroupBoxProc, 0,
+                      reinterpret_cast<DWORD_PTR>(this));
   }
 
   credit_ = CreateWindowExW(0, L"STATIC", Wide(layout::kCreditText).c_str(),
@@ -238,17 +241,62 @@ void MainWindow::OnClose() {
 
 LRESULT MainWindow::OnControlColour(HDC dc, HWND control) {
   SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-  if (control == credit_) {
-    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-  } else {
-    for (std::size_t index = 0; index < boxes_.size(); ++index) {
-      if (control == boxes_[index]) {
-        SetTextColor(dc, boxColours_[index] == CaptionColour::Red ? kRed
-                                                                  : GetSysColor(COLOR_WINDOWTEXT));
-      }
-    }
-  }
+  if (control == credit_) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   return reinterpret_cast<LRESULT>(background_);
+}
+
+LRESULT CALLBACK MainWindow::GroupBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR, DWORD_PTR data) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return TRUE;  // WM_PAINT fills the whole box
+    case WM_PAINT:
+      reinterpret_cast<MainWindow*>(data)->PaintGroupBox(box);
+      return 0;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(box, GroupBoxProc, 0);
+      return DefSubclassProc(box, message, wParam, lParam);
+    default:
+      return DefSubclassProc(box, message, wParam, lParam);
+  }
+}
+
+// A group box: an etched frame and, over its top edge, the caption in the
+// channel's caption colour.
+void MainWindow::PaintGroupBox(HWND box) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(box, &paint);
+  RECT client;
+  GetClientRect(box, &client);
+  FillRect(dc, &client, background_);
+  HGDIOBJ previousFont = SelectObject(dc, font_);
+  TEXTMETRICW metrics = {};
+  GetTextMetricsW(dc, &metrics);
+
+  RECT frame = client;
+  frame.top += metrics.tmHeight / 2;
+  DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+
+  wchar_t caption[128];
+  const int length = GetWindowTextW(box, caption, static_cast<int>(std::size(caption)));
+  if (length > 0) {
+    SIZE size = {};
+    GetTextExtentPoint32W(dc, caption, length, &size);
+    const int padding = Scaled(2);
+    RECT band = {client.left + Scaled(8), client.top, 0, client.top + metrics.tmHeight};
+    band.right = std::min<LONG>(band.left + size.cx + 2 * padding, client.right - Scaled(4));
+    FillRect(dc, &band, background_);
+    CaptionColour colour = CaptionColour::WindowText;
+    for (std::size_t index = 0; index < boxes_.size(); ++index) {
+      if (boxes_[index] == box) colour = boxColours_[index];
+    }
+    SetTextColor(dc, colour == CaptionColour::Red ? kRed : GetSysColor(COLOR_WINDOWTEXT));
+    SetBkMode(dc, TRANSPARENT);
+    ExtTextOutW(dc, band.left + padding, band.top, ETO_CLIPPED, &band, caption,
+                static_cast<UINT>(length), nullptr);
+  }
+  SelectObject(dc, previousFont);
+  EndPaint(box, &paint);
 }
 
 // A picture: its bitmap at natural size, centred, transparent where it has

@@ -52,6 +52,9 @@ class MainWindow : public Panel {
   void OnCommand(int id, int code);
   void OnClose();
   LRESULT OnControlColour(HDC dc, HWND control);
+  static LRESULT CALLBACK GroupBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR id, DWORD_PTR data);
+  void PaintGroupBox(HWND box);
   void OnDrawPicture(const DRAWITEMSTRUCT& item);
   int Scaled(int designPixels) const;
   RECT NormalRect() const;
