@@ -146,11 +146,37 @@ std::string LinePrefix() {
   return std::to_string(ms) + " " + std::to_string(GetCurrentProcessId()) + " ";
 }
 
-// Appends whole lines in one write, so lines of other processes sharing the
-// file never cut into them. The file is opened for appending only and closed
-// again each time.
+// Serialises appends of all processes: Wine does not make two processes'
+// appends to one file atomic, and their lines would cut into each other.
+HANDLE LogMutex() {
+  static const HANDLE mutex = CreateMutexW(nullptr, FALSE, L"selvix-simulator-log");
+  return mutex;
+}
+
+// Holds the log mutex for one append (an abandoned one counts as held).
+class LogLock {
+ public:
+  LogLock() : mutex_(LogMutex()) {
+    held_ = mutex_ && WaitForSingleObject(mutex_, kWaitMs) != WAIT_TIMEOUT;
+  }
+  ~LogLock() {
+    if (held_) ReleaseMutex(mutex_);
+  }
+  LogLock(const LogLock&) = delete;
+  LogLock& operator=(const LogLock&) = delete;
+
+ private:
+  static constexpr DWORD kWaitMs = 5000;
+  HANDLE mutex_;
+  bool held_ = false;
+};
+
+// Appends whole lines in one write, under the log mutex, so lines of other
+// processes sharing the file never cut into them. The file is opened for
+// appending only and closed again each time.
 void AppendToLog(const std::string& text) {
   if (g_log_path.empty()) return;
+  const LogLock lock;
   for (int attempt = 0; attempt < 50; ++attempt) {
     HANDLE file = CreateFileW(g_log_path.c_str(), FILE_APPEND_DATA,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
