@@ -21,24 +21,15 @@ import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 
-
-def detect():
-    """32-bit Wine where this kernel can run it, else the 64-bit build."""
-    try:
-        subprocess.run(["/usr/lib/wine/wine", "--version"], capture_output=True, check=True)
-        return "win32", "/usr/lib/wine/wine", ROOT / "build" / "win32"
-    except (OSError, subprocess.CalledProcessError):
-        return "win64", "/usr/lib/wine/wine64", ROOT / "build" / "win64"
+from harness import load_config  # noqa: E402  (which Wine and which build, as the tests use)
 
 
 def main():
     runs = int(sys.argv[1]) if len(sys.argv) > 1 else 15
-    arch = os.environ.get("SELVIX_WINE_ARCH")
-    loader = os.environ.get("SELVIX_WINE_LOADER")
-    build = Path(os.environ["SELVIX_BUILD_DIR"]) if "SELVIX_BUILD_DIR" in os.environ else None
-    if not (arch and loader and build):
-        arch, loader, build = detect()
+    config = load_config()
+    arch, loader, build = config.arch, config.loader, config.build_dir
 
     work = ROOT / "build" / "bench"
     shutil.rmtree(work, ignore_errors=True)

@@ -47,10 +47,6 @@ void StartzWinAutoClick(Program& program) { ToggleAutostart(program, kAutomaticA
 void ProgramEEPRMa1Click(Program& program) { HandOverFromMenu(program); }
 void koniec(Program& program) { SaveSettings(program); }
 
-}  // namespace selvix
-
-namespace selvix {
-
 const MenuHandler kMenuHandlers[7] = {
     {layout::kStartzWin, StartzWinClick}, {layout::kStartzWinAuto, StartzWinAutoClick},
     {layout::kRozA, RozAClick},           {layout::kRozB, RozBClick},

@@ -25,10 +25,6 @@ void ProgramEEPRMa1Click(Program& program);
 // escapes it, and the window then stays open.
 void koniec(Program& program);
 
-}  // namespace selvix
-
-namespace selvix {
-
 // The menu commands and their handlers.
 struct MenuHandler {
   int command;

@@ -746,10 +746,10 @@ void KillSelvix(Json* json) {
 
 // --- message box details ---------------------------------------------------------
 
-// The screen's pixels in `rect` as 32-bit BGRX values, row by row.
-std::vector<DWORD> ScreenPixels(const RECT& rect) {
-  const int width = rect.right - rect.left;
-  const int height = rect.bottom - rect.top;
+// Runs `draw` on a width x height 32-bit memory canvas and returns its
+// pixels, row by row, as RGB values (BGRX with the unused byte cleared).
+template <typename Draw>
+std::vector<DWORD> CanvasPixels(int width, int height, Draw draw) {
   std::vector<DWORD> pixels;
   if (width <= 0 || height <= 0) return pixels;
   const HDC screen = GetDC(nullptr);
@@ -765,40 +765,9 @@ std::vector<DWORD> ScreenPixels(const RECT& rect) {
   const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (bitmap != nullptr && bits != nullptr) {
     const HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    GdiFlush();
-    const DWORD* data = static_cast<const DWORD*>(bits);
-    pixels.assign(data, data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    SelectObject(memory, old);
-  }
-  if (bitmap != nullptr) DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  for (DWORD& pixel : pixels) pixel &= 0x00FFFFFFu;
-  return pixels;
-}
-
-// `icon` drawn at (x, y) on a width x height field of `background`.
-std::vector<DWORD> DrawnIcon(HICON icon, int width, int height, int x, int y, DWORD background) {
-  std::vector<DWORD> pixels;
-  const HDC screen = GetDC(nullptr);
-  const HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap != nullptr && bits != nullptr) {
-    const HGDIOBJ old = SelectObject(memory, bitmap);
     DWORD* data = static_cast<DWORD*>(bits);
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    for (std::size_t i = 0; i < count; ++i) data[i] = background;
-    DrawIconEx(memory, x, y, icon, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0,
-               nullptr, DI_NORMAL);
+    draw(screen, memory, data, count);
     GdiFlush();
     pixels.assign(data, data + count);
     SelectObject(memory, old);
@@ -808,6 +777,25 @@ std::vector<DWORD> DrawnIcon(HICON icon, int width, int height, int x, int y, DW
   ReleaseDC(nullptr, screen);
   for (DWORD& pixel : pixels) pixel &= 0x00FFFFFFu;
   return pixels;
+}
+
+// The screen's pixels in `rect`.
+std::vector<DWORD> ScreenPixels(const RECT& rect) {
+  return CanvasPixels(rect.right - rect.left, rect.bottom - rect.top,
+                      [&rect](HDC screen, HDC memory, DWORD*, std::size_t) {
+                        BitBlt(memory, 0, 0, rect.right - rect.left, rect.bottom - rect.top, screen,
+                               rect.left, rect.top, SRCCOPY);
+                      });
+}
+
+// `icon` drawn at (x, y) on a width x height field of `background`.
+std::vector<DWORD> DrawnIcon(HICON icon, int width, int height, int x, int y, DWORD background) {
+  return CanvasPixels(width, height,
+                      [=](HDC, HDC memory, DWORD* data, std::size_t count) {
+                        for (std::size_t i = 0; i < count; ++i) data[i] = background;
+                        DrawIconEx(memory, x, y, icon, GetSystemMetrics(SM_CXICON),
+                                   GetSystemMetrics(SM_CYICON), 0, nullptr, DI_NORMAL);
+                      });
 }
 
 struct IconMatch {

@@ -126,8 +126,8 @@ void MainWindow::CreateControls() {
                  reinterpret_cast<WPARAM>(font_), FALSE);
     // With visual styles a group box draws its caption in the theme's colour;
     // the disconnected caption must be red, so the boxes are drawn here.
-    SetWindowSubclass(boxes_[static_cast<std::size_t>(index)], GroupBoxProc, 0,
-                      reinterpret_cast<DWORD_PTR>(this));
+    SetWindowSubclass(boxes_[static_cast<std::size_t>(index)], GroupBoxProc,
+                      static_cast<UINT_PTR>(index), reinterpret_cast<DWORD_PTR>(this));
   }
 
   credit_ = CreateWindowExW(0, L"STATIC", Wide(layout::kCreditText).c_str(),
@@ -245,16 +245,17 @@ LRESULT MainWindow::OnControlColour(HDC dc, HWND control) {
   return reinterpret_cast<LRESULT>(background_);
 }
 
+// Each box is subclassed with its channel's index as the subclass id.
 LRESULT CALLBACK MainWindow::GroupBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam,
-                                          UINT_PTR, DWORD_PTR data) {
+                                          UINT_PTR index, DWORD_PTR data) {
   switch (message) {
     case WM_ERASEBKGND:
       return TRUE;  // WM_PAINT fills the whole box
     case WM_PAINT:
-      reinterpret_cast<MainWindow*>(data)->PaintGroupBox(box);
+      reinterpret_cast<MainWindow*>(data)->PaintGroupBox(box, index);
       return 0;
     case WM_NCDESTROY:
-      RemoveWindowSubclass(box, GroupBoxProc, 0);
+      RemoveWindowSubclass(box, GroupBoxProc, index);
       return DefSubclassProc(box, message, wParam, lParam);
     default:
       return DefSubclassProc(box, message, wParam, lParam);
@@ -263,7 +264,7 @@ LRESULT CALLBACK MainWindow::GroupBoxProc(HWND box, UINT message, WPARAM wParam,
 
 // A group box: an etched frame and, over its top edge, the caption in the
 // channel's caption colour.
-void MainWindow::PaintGroupBox(HWND box) {
+void MainWindow::PaintGroupBox(HWND box, std::size_t index) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(box, &paint);
   RECT client;
@@ -286,11 +287,8 @@ void MainWindow::PaintGroupBox(HWND box) {
     RECT band = {client.left + Scaled(8), client.top, 0, client.top + metrics.tmHeight};
     band.right = std::min<LONG>(band.left + size.cx + 2 * padding, client.right - Scaled(4));
     FillRect(dc, &band, background_);
-    CaptionColour colour = CaptionColour::WindowText;
-    for (std::size_t index = 0; index < boxes_.size(); ++index) {
-      if (boxes_[index] == box) colour = boxColours_[index];
-    }
-    SetTextColor(dc, colour == CaptionColour::Red ? kRed : GetSysColor(COLOR_WINDOWTEXT));
+    SetTextColor(dc, boxColours_[index] == CaptionColour::Red ? kRed
+                                                               : GetSysColor(COLOR_WINDOWTEXT));
     SetBkMode(dc, TRANSPARENT);
     ExtTextOutW(dc, band.left + padding, band.top, ETO_CLIPPED, &band, caption,
                 static_cast<UINT>(length), nullptr);

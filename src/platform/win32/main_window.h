@@ -54,7 +54,7 @@ class MainWindow : public Panel {
   LRESULT OnControlColour(HDC dc, HWND control);
   static LRESULT CALLBACK GroupBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam,
                                        UINT_PTR id, DWORD_PTR data);
-  void PaintGroupBox(HWND box);
+  void PaintGroupBox(HWND box, std::size_t index);
   void OnDrawPicture(const DRAWITEMSTRUCT& item);
   int Scaled(int designPixels) const;
   RECT NormalRect() const;
