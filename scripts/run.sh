@@ -38,6 +38,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$SELVIX_WINE_LOADER" wineboot -i >"$run_dir/wine.log" 2>&1
   wineserver -w
 fi
+# Wine's own fonts (Marlett for the title-bar buttons, MS Sans Serif for the
+# window) go into the prefix: this Wine does not load them from its data folder.
+cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 
 # Without a window manager (Xvfb) Wine draws the title bars itself.
 x11_key='HKCU\Software\Wine\X11 Driver'

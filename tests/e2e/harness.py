@@ -39,6 +39,10 @@ AEDEBUG_KEYS = (
     r"Software\Microsoft\Windows NT\CurrentVersion\AeDebug",
     r"Software\Wow6432Node\Microsoft\Windows NT\CurrentVersion\AeDebug",
 )
+# Wine's own fonts, which this Wine does not load from its data folder by
+# itself: without them the title bars lack Marlett's button glyphs and the
+# window's "MS Sans Serif" falls back to another face.
+WINE_FONTS = Path("/usr/share/wine/fonts")
 
 # Menu command ids of the main window.
 CMD_START_WITH_WINDOWS = 101      # StartzWin
@@ -719,6 +723,9 @@ class Session:
         if self.probe.reg_get("HKLM", AEDEBUG_KEYS[0], "Debugger") is not None:
             raise HarnessError("could not remove the AeDebug debugger")
         self.keep_user_folders_in_prefix()
+        fonts = self.prefix / "drive_c" / "windows" / "Fonts"
+        for font in WINE_FONTS.iterdir():
+            shutil.copy2(font, fonts / font.name)
 
     def keep_user_folders_in_prefix(self):
         """Wine links the prefix user's Desktop, Documents, ... to folders of

@@ -32,9 +32,11 @@ const layout::Picture* PictureById(int id) {
   return nullptr;
 }
 
-// The window's font at a character height in pixels.
+// The window's font at a character height in pixels. "MS Sans Serif" is a
+// bitmap font made per code page; asking for the Central European one keeps
+// the captions' "ł" on systems whose own code page lacks it.
 HFONT CreateLayoutFont(int height) {
-  return CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+  return CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, EASTEUROPE_CHARSET,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_SWISS, Wide(layout::kFontName).c_str());
 }
@@ -76,9 +78,10 @@ bool MainWindow::Create(HINSTANCE instance) {
   CreateMenuBar();
   RECT frame = {0, 0, Scaled(layout::kClientWidth), Scaled(layout::kClientHeight)};
   AdjustWindowRectEx(&frame, kWindowStyle, TRUE, 0);
+  // The window procedure keeps the handle in hwnd_ as the window is created.
   CreateWindowExW(0, kClassName, Wide(texts::kAppTitle).c_str(), kWindowStyle,
-                          layout::kInitialLeft, layout::kInitialTop, frame.right - frame.left,
-                          frame.bottom - frame.top, nullptr, menu_, instance, this);
+                  layout::kInitialLeft, layout::kInitialTop, frame.right - frame.left,
+                  frame.bottom - frame.top, nullptr, menu_, instance, this);
   if (!hwnd_) return false;
   CreateControls();
   return true;
