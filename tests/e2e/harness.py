@@ -43,6 +43,8 @@ AEDEBUG_KEYS = (
 # itself: without them the title bars lack Marlett's button glyphs and the
 # window's "MS Sans Serif" falls back to another face.
 WINE_FONTS = Path("/usr/share/wine/fonts")
+# E2ETestCase.start's default ftd2xx.dll: the switch simulator of the build.
+SIMULATOR = object()
 
 # Menu command ids of the main window.
 CMD_START_WITH_WINDOWS = 101      # StartzWin
@@ -1182,21 +1184,24 @@ class E2ETestCase(unittest.TestCase):
 
     # Starting ---------------------------------------------------------------
 
-    def start(self, args=(), device="selvix", fail=None, with_dll=True, env=None):
+    def start(self, args=(), device="selvix", fail=None, dll=SIMULATOR, env=None):
         """Starts selvix.exe from the test's program folder.
 
         device: what the simulated controller answers to ("selvix",
         "USB <-> Serial", or None/"none" for nothing attached); fail: the
-        simulator's SELVIX_SIM_FAIL (e.g. "FT_Write:2"); with_dll=False leaves
-        ftd2xx.dll out of the folder; env: more environment variables."""
+        simulator's SELVIX_SIM_FAIL (e.g. "FT_Write:2"); dll: the file put
+        beside the program as ftd2xx.dll (the simulator unless told), None for
+        no ftd2xx.dll; env: more environment variables."""
         exe = self.app_dir / "selvix.exe"
         if not exe.exists():
             shutil.copy(self.session.config.selvix_exe, exe)
-        dll = self.app_dir / "ftd2xx.dll"
-        if with_dll and not dll.exists():
-            shutil.copy(self.session.config.simulator_dll, dll)
-        elif not with_dll and dll.exists():
-            dll.unlink()
+        placed = self.app_dir / "ftd2xx.dll"
+        if dll is SIMULATOR:
+            dll = self.session.config.simulator_dll
+        if dll is None:
+            placed.unlink(missing_ok=True)
+        elif not placed.exists():
+            shutil.copy(dll, placed)
         extra = {
             "SELVIX_SIM_DEVICE": "none" if device is None else device,
             "SELVIX_SIM_LOG": windows_path(self.log_path),

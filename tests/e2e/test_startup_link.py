@@ -63,7 +63,10 @@ class StartupLinkTest(E2ETestCase):
             ("no device attached", dict(device=None),
              [("FT_OpenEx", {"description": "selvix", "flags": "2"}, "failed"),
               ("FT_OpenEx", {"description": "USB <-> Serial", "flags": "2"}, "failed")]),
-            ("no ftd2xx.dll beside the program", dict(with_dll=False), None),
+            ("no ftd2xx.dll beside the program", dict(dll=None), None),
+            # A DLL of that name that lacks the driver's functions.
+            ("an ftd2xx.dll without the driver's functions",
+             dict(dll=self.session.config.hook_dll), None),
         ]
         for name, options, expected_calls in cases:
             with self.subTest(name):
