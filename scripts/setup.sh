@@ -29,6 +29,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
     "${SUDO[@]}" dpkg --add-architecture i386
   fi
   "${SUDO[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -q --no-install-recommends \
+  # env inside sudo: sudo would drop a variable set in front of it.
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
     "${missing[@]}"
 fi
