@@ -8,13 +8,8 @@
 namespace selvix::testing {
 namespace {
 
-const char* const kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const std::string kPlain = "\"C:\\Program Files\\selvix\\selvix.exe\"";
 const std::string kAutomatic = kPlain + " auto";
-
-FakeRegistry::Values& RunValues(Rig& rig) {
-  return rig.registry.At(RegistryRoot::LocalMachine, kRunKey);
-}
 
 void LockRunKey(Rig& rig) {
   rig.registry.locked.insert(FakeRegistry::Name(RegistryRoot::LocalMachine, kRunKey));

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "app/program.h"
+#include "link/control_byte.h"
 #include "settings/registry_access.h"
+#include "ui/panel_looks.h"
 
 namespace selvix::testing {
 
@@ -25,6 +27,17 @@ inline std::string Hex(unsigned value) {
   std::snprintf(text, sizeof text, "%02X", value);
   return text;
 }
+
+// The log line of the control byte for channel A's code `a` and B's `b`.
+inline std::string WriteOf(std::int32_t a, std::int32_t b) {
+  return "FT_Write " + Hex(ControlByte(a, b));
+}
+
+inline std::string ChannelName(Channel channel) { return channel == Channel::A ? "A" : "B"; }
+
+// The two keys, spelt out here rather than taken from the program's texts.
+inline constexpr const char* kSettingsKey = "Software\\TAVERON\\selvix";
+inline constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 class FakeDialogs : public Dialogs {
  public:
@@ -374,7 +387,7 @@ class TracingPanel : public Panel {
 
   void SetBoxCaption(Channel channel, const std::string& caption, CaptionColour colour) override {
     panel_.SetBoxCaption(channel, caption, colour);
-    log_.push_back("caption " + Name(channel) + ": " + caption +
+    log_.push_back("caption " + ChannelName(channel) + ": " + caption +
                    (colour == CaptionColour::Red ? " (red)" : ""));
   }
   void SetChecked(CheckItem item, bool checked) override {
@@ -384,7 +397,7 @@ class TracingPanel : public Panel {
   bool IsChecked(CheckItem item) const override { return panel_.IsChecked(item); }
   void SetTopPictureVisible(Channel channel, int input, bool visible) override {
     panel_.SetTopPictureVisible(channel, input, visible);
-    const std::string prefix = "pictures " + Name(channel) + ": ";
+    const std::string prefix = "pictures " + ChannelName(channel) + ": ";
     const std::string line = prefix + LitInputs(panel_, channel);
     if (!log_.empty() && log_.back().rfind(prefix, 0) == 0) {
       log_.back() = line;
@@ -404,7 +417,6 @@ class TracingPanel : public Panel {
   }
 
  private:
-  static std::string Name(Channel channel) { return channel == Channel::A ? "A" : "B"; }
   FakePanel& panel_;
   Log& log_;
 };
@@ -420,6 +432,22 @@ struct TracingRig : Rig {
     log.clear();
   }
 };
+
+// The values of the Run key.
+inline FakeRegistry::Values& RunValues(Rig& rig) {
+  return rig.registry.At(RegistryRoot::LocalMachine, kRunKey);
+}
+
+// Puts a channel's box in the state a channel on `code` shows: plain caption
+// and its input lit for 1-4, red caption and nothing lit for 11-14.
+inline void Show(Rig& rig, Channel channel, std::int32_t code) {
+  rig.program.Code(channel) = code;
+  if (code > 10) {
+    ShowChannelDisconnected(rig.program, channel);
+  } else {
+    ShowChannelConnected(rig.program, channel, code);
+  }
+}
 
 // The text of the RegistryError that `step` raises; "(no error)" when it
 // raises none.

@@ -11,26 +11,11 @@
 namespace selvix::testing {
 namespace {
 
-const char* const kSettingsKey = "Software\\TAVERON\\selvix";
-
-std::string WriteOf(std::int32_t a, std::int32_t b) { return "FT_Write " + Hex(ControlByte(a, b)); }
-
-std::string NameOf(Channel channel) { return channel == Channel::A ? "A" : "B"; }
-
 void ToggleDisconnect(Program& program, Channel channel) {
   if (channel == Channel::A) {
     RozAClick(program);
   } else {
     RozBClick(program);
-  }
-}
-
-void Show(Rig& rig, Channel channel, std::int32_t code) {
-  rig.program.Code(channel) = code;
-  if (code > 10) {
-    ShowChannelDisconnected(rig.program, channel);
-  } else {
-    ShowChannelConnected(rig.program, channel, code);
   }
 }
 
@@ -52,10 +37,10 @@ TEST(DisconnectToggle, DisconnectingWithBlankingSendsOneByteWithoutAPause) {
 
     ToggleDisconnect(rig.program, channel);
 
-    EXPECT_EQ(rig.log, (Log{WriteFor(channel, 13, 2)})) << NameOf(channel);
-    EXPECT_EQ(rig.program.Code(channel), 13) << NameOf(channel);
+    EXPECT_EQ(rig.log, (Log{WriteFor(channel, 13, 2)})) << ChannelName(channel);
+    EXPECT_EQ(rig.program.Code(channel), 13) << ChannelName(channel);
     EXPECT_EQ(Look(rig.panel, channel),
-              "Kanał " + NameOf(channel) + " - Rozłączony ! (red), none lit");
+              "Kanał " + ChannelName(channel) + " - Rozłączony ! (red), none lit");
     EXPECT_EQ(Checks(rig.panel), channel == Channel::A ? "RozA" : "RozB");
     EXPECT_EQ(Look(rig.panel, Other(channel)), otherBefore);
     EXPECT_EQ(rig.program.Code(Other(channel)), 2);
@@ -73,13 +58,13 @@ TEST(DisconnectToggle, ReconnectingBlanksPausesThenConnects) {
 
       ToggleDisconnect(rig.program, channel);
 
-      const std::string name = NameOf(channel) + (blanking ? " blanking" : "");
+      const std::string name = ChannelName(channel) + (blanking ? " blanking" : "");
       Log expected;
       if (blanking) expected = {WriteFor(channel, 14, 1), "sleep 500"};
       expected.push_back(WriteFor(channel, 4, 1));
       EXPECT_EQ(rig.log, expected) << name;
       EXPECT_EQ(rig.program.Code(channel), 4) << name;
-      EXPECT_EQ(Look(rig.panel, channel), "Kanał " + NameOf(channel) + ", 4 lit") << name;
+      EXPECT_EQ(Look(rig.panel, channel), "Kanał " + ChannelName(channel) + ", 4 lit") << name;
       EXPECT_EQ(Checks(rig.panel), "") << name;
     }
   }
@@ -143,8 +128,8 @@ TEST(DisconnectToggle, ACodeThatDoesNotFitTheMarkOnlyChangesMarkAndCaption) {
       ToggleDisconnect(rig.program, channel);
 
       std::string look = c.caption;
-      look.replace(look.find('%'), 1, NameOf(channel));
-      const std::string name = NameOf(channel) + (c.checked ? " checked " : " unchecked ") +
+      look.replace(look.find('%'), 1, ChannelName(channel));
+      const std::string name = ChannelName(channel) + (c.checked ? " checked " : " unchecked ") +
                                std::to_string(c.code);
       EXPECT_EQ(rig.log, Log{}) << name;
       EXPECT_EQ(rig.program.Code(channel), c.code) << name;

@@ -10,21 +10,6 @@
 namespace selvix::testing {
 namespace {
 
-std::string WriteOf(std::int32_t a, std::int32_t b) { return "FT_Write " + Hex(ControlByte(a, b)); }
-
-std::string NameOf(Channel channel) { return channel == Channel::A ? "A" : "B"; }
-
-// Puts a channel's box in the state a channel on `code` shows: plain caption
-// and its input lit for 1-4, red caption and nothing lit for 11-14.
-void Show(Rig& rig, Channel channel, std::int32_t code) {
-  rig.program.Code(channel) = code;
-  if (code > 10) {
-    ShowChannelDisconnected(rig.program, channel);
-  } else {
-    ShowChannelConnected(rig.program, channel, code);
-  }
-}
-
 // --- The two channel looks ---
 
 TEST(ChannelLooks, ConnectedShowsThePlainCaptionAndLightsOnlyTheInput) {
@@ -41,8 +26,8 @@ TEST(ChannelLooks, ConnectedShowsThePlainCaptionAndLightsOnlyTheInput) {
 
       ShowChannelConnected(rig.program, channel, n);
 
-      const std::string name = NameOf(channel) + " " + std::to_string(n);
-      EXPECT_EQ(Look(rig.panel, channel), "Kanał " + NameOf(channel) + ", " + lit) << name;
+      const std::string name = ChannelName(channel) + " " + std::to_string(n);
+      EXPECT_EQ(Look(rig.panel, channel), "Kanał " + ChannelName(channel) + ", " + lit) << name;
       EXPECT_EQ(Checks(rig.panel), "") << name;
       EXPECT_EQ(Look(rig.panel, Other(channel)), otherBefore) << name;
       EXPECT_EQ(rig.log, Log{}) << name;
@@ -60,7 +45,7 @@ TEST(ChannelLooks, DisconnectedShowsTheRedCaptionTheCheckMarkAndNothingLit) {
     ShowChannelDisconnected(rig.program, channel);
 
     EXPECT_EQ(Look(rig.panel, channel),
-              "Kanał " + NameOf(channel) + " - Rozłączony ! (red), none lit");
+              "Kanał " + ChannelName(channel) + " - Rozłączony ! (red), none lit");
     EXPECT_EQ(Checks(rig.panel), "RozA RozB");
     EXPECT_EQ(Look(rig.panel, Other(channel)), otherBefore);
   }
@@ -87,7 +72,7 @@ TEST(InputClick, ADisconnectedChannelChangesNothingAndSendsNothing) {
 
           InputClick(rig.program, channel, n);
 
-          const std::string name = NameOf(channel) + " code " + std::to_string(code) +
+          const std::string name = ChannelName(channel) + " code " + std::to_string(code) +
                                    (together ? " together" : "") + " input " + std::to_string(n);
           EXPECT_EQ(rig.log, Log{}) << name;
           EXPECT_EQ(rig.program.Code(channel), code) << name;
@@ -125,9 +110,9 @@ TEST(InputClick, TogetherOffNeverTouchesTheOtherChannel) {
         InputClick(rig.program, channel, n);
 
         const std::string name =
-            NameOf(channel) + " other " + std::to_string(other) + " input " + std::to_string(n);
+            ChannelName(channel) + " other " + std::to_string(other) + " input " + std::to_string(n);
         EXPECT_EQ(LitInputs(rig.panel, channel), std::to_string(n) + " lit") << name;
-        EXPECT_EQ(rig.panel.box(channel).caption, "Kanał " + NameOf(channel)) << name;
+        EXPECT_EQ(rig.panel.box(channel).caption, "Kanał " + ChannelName(channel)) << name;
         EXPECT_EQ(Look(rig.panel, Other(channel)), otherBefore) << name;
         EXPECT_EQ(rig.program.Code(channel), n) << name;
         EXPECT_EQ(rig.program.Code(Other(channel)), other) << name;
@@ -170,7 +155,7 @@ TEST(InputClick, TogetherModeThePicturesOfTheOtherChannelFollow) {
 
     InputClick(rig.program, c.channel, c.n);
 
-    const std::string name = NameOf(c.channel) + std::to_string(c.n) + " from " +
+    const std::string name = ChannelName(c.channel) + std::to_string(c.n) + " from " +
                              std::to_string(c.a) + "/" + std::to_string(c.b);
     EXPECT_EQ(LitInputs(rig.panel, Channel::A), c.litA) << name;
     EXPECT_EQ(LitInputs(rig.panel, Channel::B), c.litB) << name;

@@ -10,10 +10,6 @@
 namespace selvix::testing {
 namespace {
 
-const char* const kSettingsKey = "Software\\TAVERON\\selvix";
-
-std::string WriteOf(std::int32_t a, std::int32_t b) { return "FT_Write " + Hex(ControlByte(a, b)); }
-
 FakeRegistry::Values& Settings(Rig& rig) {
   return rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey);
 }

@@ -10,8 +10,6 @@ namespace {
 
 using Pair = std::pair<std::int32_t, std::int32_t>;  // (selecting channel, other channel)
 
-std::string WriteOf(std::int32_t a, std::int32_t b) { return "FT_Write " + Hex(ControlByte(a, b)); }
-
 // The rule table for a selection of input n = 2 by the selecting channel,
 // which stands on input 3 (code 3 or 13); the other channel on 4 (4 or 14).
 struct RuleCase {

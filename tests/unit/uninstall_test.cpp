@@ -7,8 +7,6 @@
 namespace selvix::testing {
 namespace {
 
-const char* const kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-const char* const kSettingsKey = "Software\\TAVERON\\selvix";
 const char* const kTool = "C:\\windows\\MProg.exe";
 const char* const kShortcut = "C:\\users\\ola\\Desktop\\selvix.lnk";
 const char* const kUninstaller = "C:\\windows\\system32\\FTDIUNIN.EXE";
@@ -16,10 +14,6 @@ const char* const kStartUninstaller =
     "open C:\\windows\\system32\\FTDIUNIN.EXE C:\\windows\\system32\\FTD2XXUN.INI";
 const char* const kUninstallerMissing = "box: Brak pliku FTDIUNIN.EXE !!!";
 const char* const kDeleteSettings = "reg delete key HKCU\\Software\\TAVERON\\selvix";
-
-FakeRegistry::Values& RunValues(Rig& rig) {
-  return rig.registry.At(RegistryRoot::LocalMachine, kRunKey);
-}
 
 // Everything an installed and used program leaves behind; the shortcut is
 // read-only.
