@@ -40,24 +40,11 @@ std::string Narrow(const std::wstring& wide) {
 
 // --- children ---------------------------------------------------------------
 
-struct Driver {
+struct Driver : d2xx::Functions {
   HMODULE module = nullptr;
-  d2xx::FT_OpenEx_t open = nullptr;
-  d2xx::FT_ResetDevice_t reset = nullptr;
-  d2xx::FT_SetDivisor_t set_divisor = nullptr;
-  d2xx::FT_SetBitMode_t set_bit_mode = nullptr;
-  d2xx::FT_Write_t write = nullptr;
-  d2xx::FT_Close_t close = nullptr;
 };
 
-template <typename T>
-bool Find(HMODULE module, const char* name, T* function) {
-  FARPROC address = GetProcAddress(module, name);
-  if (!address) std::printf("missing export %s\n", name);
-  // The usual way to turn a looked-up address into a typed function pointer.
-  *function = reinterpret_cast<T>(reinterpret_cast<void*>(address));
-  return address != nullptr;
-}
+void ReportMissing(const char* name) { std::printf("missing export %s\n", name); }
 
 bool LoadDriver(Driver* driver) {
   driver->module = LoadLibraryW((OwnFolder() + L"ftd2xx.dll").c_str());
@@ -65,13 +52,7 @@ bool LoadDriver(Driver* driver) {
     std::printf("LoadLibrary failed: %lu\n", GetLastError());
     return false;
   }
-  bool ok = Find(driver->module, "FT_OpenEx", &driver->open);
-  ok = Find(driver->module, "FT_ResetDevice", &driver->reset) && ok;
-  ok = Find(driver->module, "FT_SetDivisor", &driver->set_divisor) && ok;
-  ok = Find(driver->module, "FT_SetBitMode", &driver->set_bit_mode) && ok;
-  ok = Find(driver->module, "FT_Write", &driver->write) && ok;
-  ok = Find(driver->module, "FT_Close", &driver->close) && ok;
-  return ok;
+  return d2xx::Resolve(driver->module, *driver, ReportMissing);
 }
 
 // Exit code of a child whose driver said something impossible.
@@ -80,7 +61,7 @@ int g_bad = 0;
 
 FT_STATUS Open(const Driver& d, const char* description, DWORD flags, FT_HANDLE* handle) {
   FT_HANDLE got = nullptr;
-  const FT_STATUS status = d.open(const_cast<char*>(description), flags, &got);
+  const FT_STATUS status = d.openEx(const_cast<char*>(description), flags, &got);
   std::printf("FT_OpenEx(\"%s\", %lu) -> %lu\n", description, flags, status);
   if ((status == d2xx::FT_OK) != (got != nullptr)) ++g_bad;
   if (status == d2xx::FT_OK) *handle = got;
@@ -109,10 +90,10 @@ int RunChild(const char* description, const char* other, DWORD hold_ms) {
     FT_HANDLE second = nullptr;
     Open(d, description, d2xx::FT_OPEN_BY_DESCRIPTION, &second);
     int not_ours = 0;
-    std::printf("FT_ResetDevice(wrong) -> %lu\n", d.reset(&not_ours));
-    std::printf("FT_ResetDevice -> %lu\n", d.reset(handle));
-    std::printf("FT_SetDivisor -> %lu\n", d.set_divisor(handle, 2048));
-    std::printf("FT_SetBitMode -> %lu\n", d.set_bit_mode(handle, 0xFF, 1));
+    std::printf("FT_ResetDevice(wrong) -> %lu\n", d.resetDevice(&not_ours));
+    std::printf("FT_ResetDevice -> %lu\n", d.resetDevice(handle));
+    std::printf("FT_SetDivisor -> %lu\n", d.setDivisor(handle, 2048));
+    std::printf("FT_SetBitMode -> %lu\n", d.setBitMode(handle, 0xFF, 1));
     Write(d, handle, {0xFF});
     Write(d, handle, {0xC0, 0xEB});
     Write(d, &not_ours, {0xDC});
@@ -120,7 +101,7 @@ int RunChild(const char* description, const char* other, DWORD hold_ms) {
     Sleep(hold_ms);  // time to look at the simulator's window, if it has one
     std::printf("FT_Close -> %lu\n", d.close(handle));
     Write(d, handle, {0xFF});
-    std::printf("FT_SetDivisor -> %lu\n", d.set_divisor(handle, 7));
+    std::printf("FT_SetDivisor -> %lu\n", d.setDivisor(handle, 7));
     std::printf("FT_Close -> %lu\n", d.close(handle));
   }
   // A host may free the driver while the simulator's window is still up.

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <type_traits>
+
 namespace d2xx {
 
 using FT_HANDLE = void*;
@@ -28,5 +30,39 @@ using FT_SetBitMode_t = FT_STATUS(WINAPI*)(FT_HANDLE handle, UCHAR mask, UCHAR m
 using FT_Write_t = FT_STATUS(WINAPI*)(FT_HANDLE handle, LPVOID buffer, DWORD bytesToWrite,
                                       LPDWORD bytesWritten);
 using FT_Close_t = FT_STATUS(WINAPI*)(FT_HANDLE handle);
+
+// The six calls as found in a loaded ftd2xx.dll.
+struct Functions {
+  FT_OpenEx_t openEx = nullptr;
+  FT_ResetDevice_t resetDevice = nullptr;
+  FT_SetDivisor_t setDivisor = nullptr;
+  FT_SetBitMode_t setBitMode = nullptr;
+  FT_Write_t write = nullptr;
+  FT_Close_t close = nullptr;
+};
+
+// Looks up the six calls in `module` by their plain names. Each one that is
+// missing is passed to `missing`, when given. True when all six were found.
+inline bool Resolve(HMODULE module, Functions& functions,
+                    void (*missing)(const char* name) = nullptr) {
+  bool complete = true;
+  const auto find = [&](const char* name, auto& function) {
+    const FARPROC address = GetProcAddress(module, name);
+    // The usual way to turn a looked-up address into a typed function pointer.
+    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+        reinterpret_cast<void*>(address));
+    if (!address) {
+      complete = false;
+      if (missing) missing(name);
+    }
+  };
+  find("FT_OpenEx", functions.openEx);
+  find("FT_ResetDevice", functions.resetDevice);
+  find("FT_SetDivisor", functions.setDivisor);
+  find("FT_SetBitMode", functions.setBitMode);
+  find("FT_Write", functions.write);
+  find("FT_Close", functions.close);
+  return complete;
+}
 
 }  // namespace d2xx

@@ -4,12 +4,6 @@ namespace selvix::win32 {
 
 namespace {
 
-template <typename Function>
-bool Resolve(HMODULE module, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-  return function != nullptr;
-}
-
 constexpr FtStatus kNotAvailable = d2xx::FT_DEVICE_NOT_FOUND;
 
 }  // namespace
@@ -21,11 +15,7 @@ Win32Driver::Win32Driver() {
   module_ = LoadLibraryW(L"ftd2xx.dll");
   SetErrorMode(previous);
   if (!module_) return;
-  complete_ = Resolve(module_, "FT_OpenEx", openEx_) &&
-              Resolve(module_, "FT_ResetDevice", resetDevice_) &&
-              Resolve(module_, "FT_SetDivisor", setDivisor_) &&
-              Resolve(module_, "FT_SetBitMode", setBitMode_) &&
-              Resolve(module_, "FT_Write", write_) && Resolve(module_, "FT_Close", close_);
+  complete_ = d2xx::Resolve(module_, functions_);
 }
 
 // The driver stays loaded for the whole run; the link is never closed at the
@@ -35,30 +25,30 @@ Win32Driver::~Win32Driver() = default;
 FtStatus Win32Driver::OpenEx(const std::string& description, std::uint32_t flags,
                              FtHandle* handle) {
   if (!Loaded()) return kNotAvailable;
-  return openEx_(const_cast<char*>(description.c_str()), flags, handle);
+  return functions_.openEx(const_cast<char*>(description.c_str()), flags, handle);
 }
 
 FtStatus Win32Driver::ResetDevice(FtHandle handle) {
-  return Loaded() ? resetDevice_(handle) : kNotAvailable;
+  return Loaded() ? functions_.resetDevice(handle) : kNotAvailable;
 }
 
 FtStatus Win32Driver::SetDivisor(FtHandle handle, std::uint16_t divisor) {
-  return Loaded() ? setDivisor_(handle, divisor) : kNotAvailable;
+  return Loaded() ? functions_.setDivisor(handle, divisor) : kNotAvailable;
 }
 
 FtStatus Win32Driver::SetBitMode(FtHandle handle, std::uint8_t mask, std::uint8_t mode) {
-  return Loaded() ? setBitMode_(handle, mask, mode) : kNotAvailable;
+  return Loaded() ? functions_.setBitMode(handle, mask, mode) : kNotAvailable;
 }
 
 FtStatus Win32Driver::Write(FtHandle handle, const std::uint8_t* buffer, std::uint32_t length,
                             std::uint32_t* written) {
   if (!Loaded()) return kNotAvailable;
   DWORD count = 0;
-  const FtStatus status = write_(handle, const_cast<std::uint8_t*>(buffer), length, &count);
+  const FtStatus status = functions_.write(handle, const_cast<std::uint8_t*>(buffer), length, &count);
   *written = count;
   return status;
 }
 
-FtStatus Win32Driver::Close(FtHandle handle) { return Loaded() ? close_(handle) : kNotAvailable; }
+FtStatus Win32Driver::Close(FtHandle handle) { return Loaded() ? functions_.close(handle) : kNotAvailable; }
 
 }  // namespace selvix::win32

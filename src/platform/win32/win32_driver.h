@@ -30,12 +30,7 @@ class Win32Driver : public Driver {
 
   HMODULE module_ = nullptr;
   bool complete_ = false;
-  d2xx::FT_OpenEx_t openEx_ = nullptr;
-  d2xx::FT_ResetDevice_t resetDevice_ = nullptr;
-  d2xx::FT_SetDivisor_t setDivisor_ = nullptr;
-  d2xx::FT_SetBitMode_t setBitMode_ = nullptr;
-  d2xx::FT_Write_t write_ = nullptr;
-  d2xx::FT_Close_t close_ = nullptr;
+  d2xx::Functions functions_;
 };
 
 }  // namespace selvix::win32
