@@ -57,6 +57,17 @@ class StartupLinkTest(E2ETestCase):
         self.assertEqual([caption for caption, _rect in state.groups], ["Kanał B", "Kanał A"])
         self.assertEqual((state.lit("A"), state.lit("B")), ([1], [1]))
 
+    def ok_then_window_with_the_link_down(self, app, box):
+        """Answers the start-up's message; the window then shows the first
+        state, and a selection changes the screen only."""
+        box.press("OK")
+        state = app.wait_window()
+        self.assert_first_state_shown(state)
+        self.assertEqual(app.boxes(), [])
+        app.click(harness.PICTURES["A"][3][0])
+        app.wait_until(lambda s: s.lit("A") == [3], what="input 3 of A lit")
+        app.no_box_for(0.5)
+
     def test_without_a_usable_driver_the_not_connected_message_comes_before_the_window(self):
         cases = [
             # name, start options, driver calls expected (None: no simulator loaded at all)
@@ -79,15 +90,7 @@ class StartupLinkTest(E2ETestCase):
                 self.assertEqual([b.text for b in self.all_boxes()], [box.text])
                 self.assertFalse(app.window().visible)
 
-                box.press("OK")
-                state = app.wait_window()
-                self.assert_first_state_shown(state)
-                self.assertEqual(app.boxes(), [])
-
-                # Selecting works on screen only.
-                app.click(harness.PICTURES["A"][3][0])
-                app.wait_until(lambda s: s.lit("A") == [3], what="input 3 of A lit")
-                app.no_box_for(0.5)
+                self.ok_then_window_with_the_link_down(app, box)
 
                 log = self.log
                 if expected_calls is None:
@@ -230,15 +233,7 @@ class StartupLinkTest(E2ETestCase):
                 self.assertFalse(app.window().visible)
                 self.assertEqual(judged(calls_of(self.log, app.pid)), calls_at_message)
 
-                box.press("OK")
-                state = app.wait_window()
-                self.assert_first_state_shown(state)
-                self.assertEqual(app.boxes(), [])
-
-                # The link stays down: a selection changes the screen only.
-                app.click(harness.PICTURES["A"][3][0])
-                app.wait_until(lambda s: s.lit("A") == [3], what="input 3 of A lit")
-                app.no_box_for(0.5)
+                self.ok_then_window_with_the_link_down(app, box)
                 self.assertEqual(judged(calls_of(self.log, app.pid)), calls_at_message)
 
                 app.close()
