@@ -9,7 +9,7 @@ their ratio. A second baseline, a program that only creates one hidden
 window, shows how much of the difference is Wine's own window set-up.
 
     bash scripts/setup.sh && source scripts/wine-env.sh \\
-      && cmake --preset $SELVIX_WINE_PRESET && cmake --build --preset $SELVIX_WINE_PRESET \\
+      && cmake --preset win32 && cmake --build --preset win32 \\
       && python3 bench/startup.py [runs]
 """
 import os

@@ -9,8 +9,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 source scripts/wine-env.sh
 
-cmake --preset "$SELVIX_WINE_PRESET" >/dev/null
-cmake --build --preset "$SELVIX_WINE_PRESET" -j"$(nproc)"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j"$(nproc)"
 
 run_dir="$PWD/build/run"
 mkdir -p "$run_dir"
@@ -19,9 +19,6 @@ cp "$SELVIX_BUILD_DIR/selvix.exe" "$SELVIX_BUILD_DIR/tools/ftd2xx_sim/ftd2xx.dll
 export WINEPREFIX="$PWD/build/wine-prefix" WINEARCH="$SELVIX_WINE_ARCH" WINEDEBUG=-all
 export SELVIX_SIM_WINDOW=1
 export SELVIX_SIM_LOG="Z:${run_dir//\//\\}\\switch.log"
-if [ "$SELVIX_WINE_ARCH" = win64 ]; then
-  echo "run: this kernel cannot run 32-bit programs; running the 64-bit build under 64-bit Wine"
-fi
 # Wine starts its desktop with the first program of a prefix's session, so
 # the display must be there before any Wine command runs.
 headless=false

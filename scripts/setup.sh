@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building, testing and running selvix needs on Debian 12:
-# CMake, GoogleTest, MinGW-w64, Wine (32-bit, with the i386 architecture
-# added; 64-bit too, for machines that cannot run 32-bit programs), Xvfb and
-# the few X tools the scripts use. Installs only what is missing.
+# CMake, GoogleTest, MinGW-w64, 32-bit Wine (with the i386 architecture
+# added), Xvfb and the few X tools the scripts use. Installs only what is
+# missing. Where the kernel refuses 32-bit programs, 32-bit Wine is made to run
+# through user-mode QEMU (i386-emulation.sh).
 set -euo pipefail
 
 SUDO=()
@@ -11,8 +12,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
 packages=(
   cmake g++ make libgtest-dev python3
   g++-mingw-w64-i686 binutils-mingw-w64-i686
-  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-  wine wine32:i386 wine64 fonts-wine
+  wine wine32:i386 fonts-wine
   xvfb xauth x11-utils xdotool imagemagick
 )
 
@@ -33,3 +33,5 @@ if [ "${#missing[@]}" -gt 0 ]; then
   "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
     "${missing[@]}"
 fi
+
+bash "$(dirname "$0")/i386-emulation.sh"

@@ -17,11 +17,5 @@ echo "== selvix.exe (32-bit Windows)"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j"$(nproc)"
 
-if [ "$SELVIX_WINE_PRESET" != win32 ]; then
-  echo "== 32-bit Wine cannot run on this kernel: end-to-end tests use the $SELVIX_WINE_PRESET build"
-  cmake --preset "$SELVIX_WINE_PRESET" >/dev/null
-  cmake --build --preset "$SELVIX_WINE_PRESET" -j"$(nproc)"
-fi
-
-echo "== end-to-end tests (Wine $SELVIX_WINE_ARCH)"
+echo "== end-to-end tests (selvix.exe under 32-bit Wine)"
 python3 tests/e2e/run.py

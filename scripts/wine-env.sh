@@ -1,18 +1,12 @@
-# Sourced by the run and test scripts: picks the Wine that can run here.
-#
-# The program is a 32-bit Windows program and runs under 32-bit Wine. Some
-# machines (virtual machines among them) have a kernel that cannot run 32-bit
-# Linux programs at all, and 32-bit Wine with them; there the same sources,
-# built for 64-bit Windows, run under 64-bit Wine instead.
+# Sourced by the run and test scripts: the 32-bit Wine that runs the shipped
+# 32-bit program (setup.sh makes it run where the kernel refuses 32-bit
+# programs), and the build that holds that program.
 SELVIX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
-  export SELVIX_WINE_ARCH=win32
-  export SELVIX_WINE_LOADER=/usr/lib/wine/wine
-  export SELVIX_BUILD_DIR="$SELVIX_ROOT/build/win32"
-else
-  export SELVIX_WINE_ARCH=win64
-  export SELVIX_WINE_LOADER=/usr/lib/wine/wine64
-  export SELVIX_BUILD_DIR="$SELVIX_ROOT/build/win64"
+export SELVIX_WINE_ARCH=win32
+export SELVIX_WINE_LOADER=/usr/lib/wine/wine
+export SELVIX_BUILD_DIR="$SELVIX_ROOT/build/win32"
+if ! "$SELVIX_WINE_LOADER" --version >/dev/null 2>&1; then
+  echo "32-bit Wine ($SELVIX_WINE_LOADER) does not run on this machine; run scripts/setup.sh" >&2
+  return 1 2>/dev/null || exit 1
 fi
-export SELVIX_WINE_PRESET="$SELVIX_WINE_ARCH"
