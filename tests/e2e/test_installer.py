@@ -43,6 +43,13 @@ INSTALL_TIMEOUT = 180   # one run of the installer, under a loaded machine
 UNINSTALL_TIMEOUT = 120
 
 
+def require_packages():
+    missing = [path.name for path in (SETUP, ZIP) if not path.exists()]
+    if missing:
+        raise AssertionError("%s missing: build them with `cmake --build --preset win32 "
+                             "--target package`" % ", ".join(missing))
+
+
 def fixed_version(data):
     """(file version, product version) of the first VS_FIXEDFILEINFO in a
     PE file's bytes, each as (major, minor, patch, build)."""
@@ -72,6 +79,10 @@ def version_string(data, name):
 
 class ReleaseFilesTest(unittest.TestCase):
     """The package files themselves, without Wine."""
+
+    @classmethod
+    def setUpClass(cls):
+        require_packages()
 
     def test_zip_holds_the_shipped_program_and_the_text_for_a_person(self):
         top = "selvix-%s-win32/" % VERSION_TEXT
@@ -107,6 +118,11 @@ class ReleaseFilesTest(unittest.TestCase):
 
 
 class InstallerTest(E2ETestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        require_packages()
+        super().setUpClass()
 
     def setUp(self):
         super().setUp()
