@@ -78,13 +78,32 @@ TEST(ReadAutostartState, ARunKeyThatDoesNotOpenLeavesBothUncheckedSilently) {
   }
 }
 
-TEST(ReadAutostartState, AValueOfAnotherTypeEscapes) {
-  for (const RegistryValue& value : {Dword(1), OtherType(2), OtherType(40)}) {
+TEST(ReadAutostartState, AValueOfAnotherTypeEscapesEvenWhenEmpty) {
+  RegistryValue emptyDword = Dword(0);
+  emptyDword.size = 0;
+  for (const RegistryValue& value : {Dword(1), OtherType(2), OtherType(40), OtherType(0), emptyDword}) {
     Rig rig;
     RunValues(rig)["selvix"] = value;
     EXPECT_EQ(RegistryFailure([&] { ReadAutostartState(rig.program); }),
               "Invalid data type for 'selvix'")
         << "size " << value.size;
+  }
+}
+
+TEST(ReadAutostartState, ReadsAKeyThatOpensOnlyForReading) {
+  // A user without administrator rights may read the machine-wide key but
+  // not open it to write.
+  const std::pair<std::string, const char*> cases[] = {
+      {kPlain, "StartzWin"}, {kAutomatic, "StartzWinAuto"}};
+  for (const auto& [data, checks] : cases) {
+    Rig rig;
+    RunValues(rig)["selvix"] = Sz(data);
+    rig.registry.readOnly.insert(FakeRegistry::Name(RegistryRoot::LocalMachine, kRunKey));
+
+    ReadAutostartState(rig.program);
+
+    EXPECT_EQ(Checks(rig.panel), checks) << data;
+    EXPECT_EQ(rig.log, Log{}) << data;
   }
 }
 
@@ -181,6 +200,23 @@ TEST(AutostartClick, ARunKeyThatDoesNotOpenIsReportedPerItemAndDirection) {
       const std::string name = std::string(c.name) + (turningOff ? " off" : " on");
       EXPECT_EQ(rig.log, (Log{turningOff ? c.deleteFailed : c.writeFailed})) << name;
       EXPECT_EQ(Checks(rig.panel), turningOff ? "" : c.name) << name;
+      EXPECT_EQ(RunValues(rig)["selvix"].text, "C:\\old.exe") << name;
+    }
+  }
+}
+
+TEST(AutostartClick, AKeyThatOpensOnlyForReadingIsReportedAsNotOpened) {
+  for (const ClickCase& c : kItems) {
+    for (bool turningOff : {false, true}) {
+      Rig rig;
+      RunValues(rig)["selvix"] = Sz("C:\\old.exe");
+      rig.registry.readOnly.insert(FakeRegistry::Name(RegistryRoot::LocalMachine, kRunKey));
+      rig.panel.SetChecked(turningOff ? c.item : c.other, true);
+
+      c.click(rig.program);
+
+      const std::string name = std::string(c.name) + (turningOff ? " off" : " on");
+      EXPECT_EQ(rig.log, (Log{turningOff ? c.deleteFailed : c.writeFailed})) << name;
       EXPECT_EQ(RunValues(rig)["selvix"].text, "C:\\old.exe") << name;
     }
   }

@@ -343,5 +343,50 @@ TEST(Koniec, AFailingWriteEscapesAndTheLaterValuesAreNotWritten) {
   }
 }
 
+TEST(SaveAtSessionEnd, SavesAsTheCloseDoes) {
+  Rig rig;
+  Settings(rig) = FullSettings();
+  rig.panel.left = -700;
+  rig.panel.top = 20;
+  rig.program.StanA = 13;
+  rig.program.StanB = 2;
+  SaveSettingsAtSessionEnd(rig.program);
+  EXPECT_EQ(rig.log, (Log{"reg set Pozycja_lewo = -700", "reg set Pozycja_gora = 20",
+                          "reg set StanA = 13", "reg set StanB = 2"}));
+}
+
+TEST(SaveAtSessionEnd, AFailureShowsNoBoxAndLeavesTheOlderValues) {
+  struct Case {
+    const char* name;
+    bool locked;
+    const char* failingWrite;
+    Log log;
+  };
+  const Case cases[] = {
+      {"key does not open", true, "", {}},
+      {"first write fails", false, "Pozycja_lewo", {"reg set Pozycja_lewo = 100 -> fail"}},
+      {"a code fails",
+       false,
+       "StanA",
+       {"reg set Pozycja_lewo = 100", "reg set Pozycja_gora = 200", "reg set StanA = 3 -> fail"}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    Settings(rig) = FullSettings();
+    if (c.locked) {
+      rig.registry.locked.insert(FakeRegistry::Name(RegistryRoot::CurrentUser, kSettingsKey));
+    }
+    rig.registry.failingWrites.insert(c.failingWrite);
+    rig.panel.left = 100;
+    rig.panel.top = 200;
+    rig.program.StanA = 3;
+    rig.program.StanB = 14;
+    EXPECT_EQ(RegistryFailure([&] { SaveSettingsAtSessionEnd(rig.program); }), "(no error)")
+        << c.name;
+    EXPECT_EQ(rig.log, c.log) << c.name;
+    EXPECT_EQ(Settings(rig)["StanB"].dword, FullSettings()["StanB"].dword) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace selvix::testing
