@@ -25,7 +25,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 
-from harness import load_config  # noqa: E402  (which Wine and which build, as the tests use)
+from wine_session import load_config  # noqa: E402  (which Wine and which build, as the tests use)
 
 
 def main():

@@ -5,8 +5,9 @@
 
 Prints each test's result and, last, one line "e2e: N passed, M failed"
 (", K skipped" when some were skipped). A failed test is run once more and
-counts as passed only when that second run passes; such tests are named.
-Exit code 0 only when nothing failed.
+counts as passed only when that second run passes; such a test is a fault to
+find, not to hide: it is named in a line of its own and counted in the last
+line (", F passed only on a second try"). Exit code 0 only when nothing failed.
 Uses SELVIX_WINE_LOADER / SELVIX_WINE_ARCH / SELVIX_BUILD_DIR (from
 scripts/wine-env.sh when they are not set).
 """
@@ -21,7 +22,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
-import harness  # noqa: E402
+import wine_session  # noqa: E402
 
 
 class Result(unittest.TestResult):
@@ -148,12 +149,14 @@ def main():
         if result.failed and not options.no_retry:
             second_try = retry_failed(loader, result)
     finally:
-        harness.shutdown()
-    if second_try:
-        sys.stdout.write("passed only on a second try: %s\n" % ", ".join(second_try))
+        wine_session.shutdown()
+    for test_id in second_try:
+        sys.stdout.write("FLAKY %s: passed only on a second try\n" % test_id)
     summary = "e2e: %d passed, %d failed" % (result.passed, result.failed)
     if result.skipped_count:
         summary += ", %d skipped" % result.skipped_count
+    if second_try:
+        summary += ", %d passed only on a second try" % len(second_try)
     sys.stdout.write("(%.0fs)\n" % (time.monotonic() - started))
     sys.stdout.write(summary + "\n")
     return 0 if result.failed == 0 and result.testsRun > 0 else 1

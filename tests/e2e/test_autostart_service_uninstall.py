@@ -2,13 +2,12 @@
 to end: the real program against the switch simulator, with a stand-in for
 the vendor's programs (MProg.exe, FTDIUNIN.EXE) that logs each of its starts."""
 
-import time
 import unittest
 
 import harness
 from harness import (CMD_SERVICE_TOOL, CMD_START_WITH_WINDOWS, CMD_START_WITH_WINDOWS_AUTO, IDNO,
                      IDOK, IDYES, PICTURES, RUN_KEY, SETTINGS_KEY, TITLE, E2ETestCase,
-                     windows_path)
+                     control_byte, windows_path)
 
 QUESTION_CAPTION = "Uwaga !!! prawdopodobnie niezaprogramowana pamięć EEPROM..."
 QUESTION = (
@@ -44,14 +43,6 @@ FILE_ATTRIBUTE_READONLY = 0x1
 OPEN_SELVIX_FAILS = ("FT_OpenEx", {"description": "selvix", "flags": "2"}, "failed")
 OPEN_UNPROGRAMMED = ("FT_OpenEx", {"description": "USB <-> Serial", "flags": "2"}, 0)
 CLOSE = ("FT_Close", {}, 0)
-
-# Channel fields of the control byte for the state codes used here.
-_FIELD_A = {1: 0x07, 2: 0x03, 3: 0x05, 4: 0x01, 11: 0x06, 12: 0x02, 13: 0x04, 14: 0x00}
-
-
-def control_byte(a, b):
-    return 0xC0 | (_FIELD_A[b] << 3) | _FIELD_A[a]
-
 
 def judged_calls(log, pid=None):
     """The driver calls as (name, args, status), every non-zero status as "failed"."""
@@ -91,12 +82,6 @@ class AutostartServiceUninstallTest(E2ETestCase):
         for path in (self.mprog, self.shortcut, self.uninstaller, self.uninstaller_ini):
             self.assertIsNone(self.probe.file_attributes(path), "%s is left over" % path)
 
-    def assert_plain_message(self, box, text):
-        self.assertEqual(box.caption, TITLE)
-        self.assertEqual(box.text_lf, text)
-        self.assertEqual(box.button_ids, [IDOK])
-        self.assertFalse(box.icon, "a plain message has no icon")
-
     def assert_window_not_shown(self, app):
         state = app.window()
         self.assertTrue(state is None or not state.visible, "window shown: %r" % (state,))
@@ -105,13 +90,8 @@ class AutostartServiceUninstallTest(E2ETestCase):
         return self.reg_get("HKLM", RUN_KEY, "selvix")
 
     def wait_run_value(self, expected, timeout=5.0):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = self.run_value()
-            if value == expected or time.monotonic() >= deadline:
-                self.assertEqual(value, expected)
-                return
-            time.sleep(0.1)
+        self.assertEqual(self.wait_for(self.run_value, lambda value: value == expected, timeout),
+                         expected)
 
     def program_path(self):
         return windows_path(self.app_dir / "selvix.exe")

@@ -17,7 +17,8 @@ import unittest
 from collections import Counter
 
 import harness
-from harness import PICTURES, ROOT, SETTINGS_KEY, TITLE, E2ETestCase, Rect
+from harness import (PICTURES, ROOT, SETTINGS_KEY, TITLE, E2ETestCase, Rect, control_byte,
+                     control_bytes)
 
 A, B = PICTURES["A"], PICTURES["B"]
 UNLIT, LIT = 0, 1          # index into PICTURES[channel][input]
@@ -58,19 +59,6 @@ PURE_BLUE = (0, 0, 255)      # the bitmaps' transparent colour
 BLANKING_PAUSE_MS = 500
 DESKTOP_KEY = r"Control Panel\Desktop"
 DOCS_SCREENSHOT = ROOT / "docs" / "window.png"
-
-# Channel field of the control byte (input-select bits, connect bit) per state code.
-FIELD = {1: 0b111, 2: 0b011, 3: 0b101, 4: 0b001, 11: 0b110, 12: 0b010, 13: 0b100, 14: 0b000}
-
-
-def control_byte(a, b):
-    """The control byte for channel A's code `a` and channel B's code `b`."""
-    return 0xC0 | FIELD[b] << 3 | FIELD[a]
-
-
-def control_bytes(pairs):
-    return [control_byte(a, b) for a, b in pairs]
-
 
 def relative(rect, origin):
     """(left, top, width, height) of `rect` relative to the corner of `origin`."""
@@ -197,13 +185,10 @@ class PanelSettingsTest(E2ETestCase):
         self.assertEqual(self.stored(), want)
 
     def wait_stored(self, name, value, timeout=3.0):
-        deadline = time.monotonic() + timeout
-        while self.reg_get("HKCU", SETTINGS_KEY, name) != ("dword", value & 0xFFFFFFFF):
-            if time.monotonic() >= deadline:
-                break
-            time.sleep(0.05)
-        self.assertEqual(self.reg_get("HKCU", SETTINGS_KEY, name), ("dword", value & 0xFFFFFFFF),
-                         "%s right after the toggle" % name)
+        expected = ("dword", value & 0xFFFFFFFF)
+        stored = self.wait_for(lambda: self.reg_get("HKCU", SETTINGS_KEY, name),
+                               lambda stored: stored == expected, timeout)
+        self.assertEqual(stored, expected, "%s right after the toggle" % name)
 
     def wait_bytes(self, app, expected, timeout=5.0):
         """Waits until the program has written len(expected) bytes; asserts
@@ -266,6 +251,20 @@ class PanelSettingsTest(E2ETestCase):
         path = self.test_dir / name
         self.assertTrue(app.screenshot(path), "screenshot %s" % name)
         return state, Shot(path, state.rect), path
+
+    def wait_shot(self, app, name, check, timeout=5.0):
+        """Screenshots of the window until check(state, shot) passes (the
+        window may still be painting) or `timeout` seconds have passed, when
+        the check's failure is raised; returns (state, shot, path)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            state, shot, path = self.take_shot(app, name)
+            try:
+                check(state, shot)
+                return state, shot, path
+            except AssertionError:
+                if time.monotonic() >= deadline:
+                    raise
 
     @contextlib.contextmanager
     def step(self, name):
@@ -394,7 +393,8 @@ class PanelSettingsTest(E2ETestCase):
                 act(target)
                 if not pairs:
                     # Nothing to wait for: give the program time to act wrongly.
-                    time.sleep(0.4)
+                    self.assert_stays(lambda: len(self.log.write_bytes(app.pid)) == before,
+                                      "nothing sent", seconds=0.4)
                 sent = sent + control_bytes(pairs)
                 writes = self.wait_bytes(app, sent)
                 if blanked:
@@ -438,7 +438,10 @@ class PanelSettingsTest(E2ETestCase):
         first = self.start()
         state = first.wait_window()
         self.assertEqual((state.rect.left, state.rect.top), (91, 57))
+        # A click travels through the display, a command is posted at once:
+        # the command waits until the click has been acted on.
         first.click(B[3][UNLIT])
+        self.wait_bytes(first, control_bytes([(1, 1), (1, 1), (1, 3)]))
         first.command(CMD_ROZ_A)
         self.wait_bytes(first, control_bytes([(1, 1), (1, 1), (1, 3), (11, 3)]))
         self.wait_panel(first, expected_panel([], [3], "A"))
@@ -498,7 +501,7 @@ class PanelSettingsTest(E2ETestCase):
                 ever_visible = ever_visible or any(w["visible"] for w in snap["windows"])
                 for raw in snap["boxes"]:
                     if raw["hwnd"] not in answered:
-                        box = harness.Box.of(raw, app)
+                        box = harness.Box.of(raw, self.probe)
                         boxes.append(box)
                         answered.add(box.hwnd)
                         box.press("OK")
@@ -513,10 +516,10 @@ class PanelSettingsTest(E2ETestCase):
         app = self.start()
         app.wait_window()
         self.wait_bytes(app, control_bytes([(13, 1), (13, 2)]))
-        time.sleep(0.3)   # let the window finish painting
-        state, shot, path = self.take_shot(app, "a-disconnected-b-on-2.png")
+        state, shot, path = self.wait_shot(app, "a-disconnected-b-on-2.png", lambda state, shot:
+                                           self.assert_pixels(state, shot, lit={"B": 2},
+                                                              disconnected="A"))
         self.assertEqual((shot.width, shot.height), (state.rect.width, state.rect.height))
-        self.assert_pixels(state, shot, lit={"B": 2}, disconnected="A")
         if os.environ.get("SELVIX_UPDATE_SCREENSHOT") == "1":
             DOCS_SCREENSHOT.parent.mkdir(parents=True, exist_ok=True)
             subprocess.run(["convert", str(path), "-strip", str(DOCS_SCREENSHOT)], check=True,
@@ -527,9 +530,8 @@ class PanelSettingsTest(E2ETestCase):
         app.command(CMD_ROZ_B)
         self.wait_bytes(app, control_bytes([(13, 1), (13, 2), (3, 2), (3, 12)]))
         self.wait_panel(app, expected_panel([3], [], "B"))
-        time.sleep(0.3)
-        state, shot, _path = self.take_shot(app, "a-on-3-b-disconnected.png")
-        self.assert_pixels(state, shot, lit={"A": 3}, disconnected="B")
+        self.wait_shot(app, "a-on-3-b-disconnected.png", lambda state, shot:
+                       self.assert_pixels(state, shot, lit={"A": 3}, disconnected="B"))
         app.close()
         self.assertEqual(app.wait_exit(), 0)
 
@@ -587,10 +589,9 @@ class PanelSettingsTest(E2ETestCase):
                 frames[dpi] = state.rect.height - state.client.height
                 self.assertEqual((state.rect.left, state.rect.top), (328, 193))
                 self.assert_layout(state)
-                time.sleep(0.3)
-                state, shot, _path = self.take_shot(app, "window-%d.png" % dpi)
-                self.assert_pixels(state, shot, lit={"B": 4}, disconnected="A")
-                self.assert_texts_unclipped(state, shot)
+                self.wait_shot(app, "window-%d.png" % dpi, lambda state, shot: (
+                    self.assert_pixels(state, shot, lit={"B": 4}, disconnected="A"),
+                    self.assert_texts_unclipped(state, shot)))
                 app.close()
                 self.assertEqual(app.wait_exit(), 0)
         # The prefix took the setting: title bar and menu grew with it.

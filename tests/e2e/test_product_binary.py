@@ -1,6 +1,5 @@
 """The program as shipped: build/win32/selvix.exe, the 32-bit build, read
-from its file. (Where 32-bit Wine cannot run, the end-to-end tests run the
-same sources built for 64-bit Windows; this checks the file users get.)"""
+from its file (the other end-to-end tests run this same file)."""
 
 import re
 import subprocess

@@ -45,12 +45,6 @@ def judged(calls):
 
 class StartupLinkTest(E2ETestCase):
 
-    def assert_plain_message(self, box, text):
-        self.assertEqual(box.caption, TITLE)
-        self.assertEqual(box.text_lf, text)
-        self.assertEqual(box.button_labels, ["OK"])
-        self.assertFalse(box.icon, "a plain message has no icon")
-
     def assert_first_state_shown(self, state):
         self.assertTrue(state.visible)
         self.assertEqual(state.caption, TITLE)
@@ -166,7 +160,7 @@ class StartupLinkTest(E2ETestCase):
                     first.close()
                     self.assertEqual(first.wait_exit(), 0)
                 else:
-                    self.session.end_all_programs()
+                    self.end_programs()
                     first.wait_exit()
                 third = self.start()
                 self.assert_first_state_shown(third.wait_window())

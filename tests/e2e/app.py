@@ -1,0 +1,274 @@
+"""A run of selvix.exe from its start to its end: its process, what it shows
+(through the probe), what it is made to do, and the simulator's log of it."""
+
+import subprocess
+import time
+from dataclasses import dataclass
+
+from probe_client import HarnessError
+from screen import DEFAULT_WAIT, Box, Menu, WindowState
+from sim_log import SimLog
+
+
+def end_all_programs(probe, timeout=DEFAULT_WAIT):
+    """Terminates every selvix.exe and waits until none runs."""
+    deadline = time.monotonic() + timeout
+    while True:
+        answer = probe.run("kill-selvix")
+        if not answer["selvix_pids"]:
+            return
+        if time.monotonic() > deadline:
+            raise HarnessError("selvix.exe still running: %s" % answer["selvix_pids"])
+        time.sleep(0.05)
+
+
+class LaunchedProcess:
+    """A process the probe started (its `launch`), with the part of
+    subprocess.Popen's interface that App uses."""
+
+    def __init__(self, probe, pid):
+        self.probe = probe
+        self.pid = pid
+        self.returncode = None
+
+    def _ask(self, wait):
+        answer = self.probe.run("process", self.pid, wait=wait)
+        if not answer["running"]:
+            self.returncode = answer["exit_code"]
+        return self.returncode
+
+    def poll(self):
+        return self.returncode if self.returncode is not None else self._ask(0)
+
+    def wait(self, timeout):
+        if self.returncode is None and self._ask(timeout) is None:
+            raise subprocess.TimeoutExpired("selvix.exe", timeout)
+        return self.returncode
+
+    def kill(self):
+        """Ends it with every other selvix.exe."""
+        end_all_programs(self.probe)
+
+
+@dataclass
+class Observation:
+    exit_code: int
+    window_ever_visible: bool
+    boxes: list     # every distinct box seen (Box)
+
+
+class App:
+    """One run of selvix.exe in the session: `process` is its Unix process
+    (Popen) or a LaunchedProcess; pid is its Windows process id once seen."""
+
+    def __init__(self, session, process, log_path, pids_before, args, pid=None):
+        self.session = session
+        self.probe = session.probe
+        self.process = process
+        self.log_path = log_path
+        self.args = list(args)
+        self._pids_before = pids_before
+        self._pid = pid
+
+    # Process ------------------------------------------------------------
+
+    @property
+    def running(self):
+        return self.process.poll() is None
+
+    @property
+    def exit_code(self):
+        return self.process.poll()
+
+    def find_pid(self, timeout=DEFAULT_WAIT):
+        """The program's Windows process id (as in the simulator's log and as
+        owner of its windows); None if it ended before it could be seen."""
+        if self._pid is not None:
+            return self._pid
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            new = self.probe.selvix_pids() - self._pids_before
+            if len(new) == 1:
+                self._pid = new.pop()
+                return self._pid
+            if len(new) > 1:
+                raise HarnessError("several new selvix.exe processes: %s" % sorted(new))
+            if not self.running:
+                return None
+            time.sleep(0.02)
+        raise AssertionError("selvix.exe (%s) did not appear within %ss" % (self.args, timeout))
+
+    @property
+    def pid(self):
+        return self.find_pid()
+
+    def wait_exit(self, timeout=DEFAULT_WAIT):
+        """Waits for the end of the run; returns its exit code."""
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("selvix.exe %s still running after %ss" % (self.args, timeout))
+
+    def kill(self):
+        if self.running:
+            self.process.kill()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                pass
+
+    # Looking -------------------------------------------------------------
+
+    def _pid_args(self):
+        pid = self.pid
+        if pid is None:
+            raise AssertionError("selvix.exe %s has ended (exit code %s)" % (self.args, self.exit_code))
+        return ["--pid", str(pid)]
+
+    def boxes(self):
+        pid = self.pid
+        if pid is None:
+            return []
+        return [Box.of(b, self.probe) for b in self.probe.run("boxes", "--pid", pid)["boxes"]]
+
+    def wait_box(self, timeout=DEFAULT_WAIT):
+        """The first message box the program shows (waits for it)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            pid = self.pid
+            if pid is None:
+                raise AssertionError("selvix.exe %s ended (exit code %s) without showing a box"
+                                     % (self.args, self.exit_code))
+            left = deadline - time.monotonic()
+            found = self.probe.run("boxes", "--pid", pid, wait=max(0.0, min(left, 1.0)))["boxes"]
+            if found:
+                return Box.of(found[0], self.probe)
+            if not self.running:
+                raise AssertionError("selvix.exe %s ended (exit code %s) without showing a box"
+                                     % (self.args, self.exit_code))
+            if time.monotonic() >= deadline:
+                raise AssertionError("no box from selvix.exe %s within %ss; window: %s"
+                                     % (self.args, timeout, self.window()))
+
+    def no_box_for(self, seconds):
+        """Asserts that the program shows no box for `seconds` (or until it
+        ends): a check that nothing happens, so keep `seconds` small."""
+        deadline = time.monotonic() + seconds
+        while True:
+            pid = self.pid
+            if pid is None:
+                return
+            left = deadline - time.monotonic()
+            found = self.probe.run("boxes", "--pid", pid, wait=max(0.0, min(left, 1.0)))["boxes"]
+            if found:
+                raise AssertionError("unexpected box: %r" % Box.of(found[0], self.probe))
+            if time.monotonic() >= deadline or not self.running:
+                return
+
+    def window(self):
+        """The program's main window, or None when it has none (any more)."""
+        pid = self.pid
+        if pid is None:
+            return None
+        windows = self.probe.run("window", "--pid", pid)["windows"]
+        if not windows:
+            return None
+        return WindowState.of(windows[0])
+
+    def wait_window(self, visible=True, timeout=DEFAULT_WAIT):
+        """Waits until the main window exists and is (in)visible; returns it."""
+        deadline = time.monotonic() + timeout
+        while True:
+            state = self.window()
+            if state is not None and state.visible == visible:
+                return state
+            if not self.running:
+                raise AssertionError("selvix.exe %s ended (exit code %s) before its window was %s"
+                                     % (self.args, self.exit_code, "shown" if visible else "hidden"))
+            if time.monotonic() >= deadline:
+                raise AssertionError("window not %s within %ss: %s; boxes: %s" % (
+                    "visible" if visible else "hidden", timeout, state, self.boxes()))
+            time.sleep(0.02)
+
+    def wait_until(self, predicate, timeout=5.0, what="the expected window state"):
+        """Waits until predicate(WindowState) holds; returns that state."""
+        deadline = time.monotonic() + timeout
+        while True:
+            state = self.window()
+            if state is not None and predicate(state):
+                return state
+            if time.monotonic() >= deadline:
+                raise AssertionError("window did not reach %s within %ss: lit A %s, B %s; boxes %s" % (
+                    what, timeout, state.lit("A") if state else None,
+                    state.lit("B") if state else None, self.boxes()))
+            time.sleep(0.02)
+
+    def observe_until_exit(self, timeout=DEFAULT_WAIT):
+        """Watches the whole run until the process ends: whether any main
+        window ever showed and which boxes appeared. Boxes are not answered,
+        so a run that shows one ends by the time-out."""
+        seen = {}
+        ever_visible = False
+        deadline = time.monotonic() + timeout
+        while self.running:
+            snap = self.probe.run("snapshot")
+            known = self._pid
+            for w in snap["windows"]:
+                if known is None or w["pid"] == known:
+                    ever_visible = ever_visible or w["visible"]
+            for b in snap["boxes"]:
+                if known is None or b["pid"] == known:
+                    seen.setdefault(b["hwnd"], Box.of(b, self.probe))
+            if self._pid is None:
+                new = set(snap["selvix_pids"]) - self._pids_before
+                if len(new) == 1:
+                    self._pid = new.pop()
+            if time.monotonic() >= deadline:
+                raise AssertionError("selvix.exe %s still running after %ss; boxes %s" % (
+                    self.args, timeout, list(seen.values())))
+            time.sleep(0.02)
+        return Observation(self.wait_exit(), ever_visible, list(seen.values()))
+
+    def menu(self):
+        """The menu, read inside the program (probe_hook.dll)."""
+        return Menu(self.probe.run("menu", *self._pid_args())["menu"])
+
+    def screenshot(self, path):
+        """The main window's part of the screen as PNG; True on success."""
+        state = self.window()
+        if state is None:
+            return False
+        return self.session.screenshot(path, state.rect)
+
+    # Acting ----------------------------------------------------------------
+
+    def click(self, picture_id):
+        """A real left click (SendInput) at the centre of a control."""
+        return self.probe.run("click", picture_id, *self._pid_args())
+
+    def command(self, command_id):
+        """Posts WM_COMMAND with a menu item's id to the main window."""
+        self.probe.run("command", command_id, *self._pid_args())
+
+    def close(self):
+        """Posts WM_CLOSE to the main window."""
+        self.probe.run("close", *self._pid_args())
+
+    # Log --------------------------------------------------------------------
+
+    @property
+    def log(self):
+        """The simulator's log, as far as written now (all processes)."""
+        return SimLog(self.log_path)
+
+    def wait_log(self, predicate, timeout=5.0):
+        """Waits until predicate(SimLog) holds; returns the log."""
+        deadline = time.monotonic() + timeout
+        while True:
+            log = SimLog(self.log_path)
+            if predicate(log):
+                return log
+            if time.monotonic() >= deadline:
+                raise AssertionError("simulator log did not reach the expected state in %ss:\n%s"
+                                     % (timeout, log.text()))
+            time.sleep(0.02)

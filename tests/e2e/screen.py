@@ -1,0 +1,187 @@
+"""What the program shows, as the probe reads it: rectangles, the main
+window with its controls, message boxes (which can be pressed) and the menu."""
+
+import re
+import time
+from dataclasses import dataclass, field
+
+from expect import CHECKED_COMMANDS, IDCANCEL, IDNO, IDOK, IDYES, PICTURE_IDS, PICTURES
+
+DEFAULT_WAIT = 15         # waiting for a box, a window, an exit
+
+# The names Box.press() accepts for the standard buttons (the button texts
+# depend on the prefix's locale: English "&Yes", Polish "&Tak").
+BUTTON_NAMES = {
+    "ok": IDOK, "idok": IDOK,
+    "cancel": IDCANCEL, "anuluj": IDCANCEL, "idcancel": IDCANCEL,
+    "yes": IDYES, "tak": IDYES, "idyes": IDYES,
+    "no": IDNO, "nie": IDNO, "idno": IDNO,
+}
+
+
+@dataclass(frozen=True)
+class Rect:
+    left: int
+    top: int
+    right: int
+    bottom: int
+
+    @classmethod
+    def of(cls, d):
+        return cls(d["left"], d["top"], d["right"], d["bottom"])
+
+    @property
+    def width(self):
+        return self.right - self.left
+
+    @property
+    def height(self):
+        return self.bottom - self.top
+
+
+@dataclass(frozen=True)
+class Control:
+    hwnd: int
+    id: int
+    cls: str
+    text: str
+    style: int
+    visible: bool
+    rect: Rect
+
+    @property
+    def is_group_box(self):
+        return self.cls.lower() == "button" and (self.style & 0xF) == 7  # BS_GROUPBOX
+
+
+@dataclass(frozen=True)
+class WindowState:
+    """The main window (class TForm1) of one process, as seen from outside."""
+    hwnd: int
+    pid: int
+    caption: str
+    visible: bool
+    minimized: bool
+    rect: Rect
+    client: Rect
+    controls: tuple
+
+    @classmethod
+    def of(cls, d):
+        controls = tuple(Control(c["hwnd"], c["id"], c["class"], c["text"], c["style"],
+                                 c["visible"], Rect.of(c["rect"])) for c in d["controls"])
+        return cls(d["hwnd"], d["pid"], d["caption"], d["visible"], d["minimized"],
+                   Rect.of(d["rect"]), Rect.of(d["client"]), controls)
+
+    @property
+    def groups(self):
+        """The group boxes, left to right: [(caption, Rect)]."""
+        boxes = [c for c in self.controls if c.is_group_box]
+        return [(c.text, c.rect) for c in sorted(boxes, key=lambda c: c.rect.left)]
+
+    @property
+    def pictures(self):
+        """{control id: Control} for the sixteen input pictures."""
+        return {c.id: c for c in self.controls if c.id in PICTURE_IDS}
+
+    def picture_visible(self, picture_id):
+        return self.pictures[picture_id].visible
+
+    def lit(self, channel):
+        """The inputs of `channel` ("A" or "B") shown lit, sorted."""
+        pictures = self.pictures
+        return sorted(n for n, (unlit, _lit) in PICTURES[channel].items()
+                      if unlit in pictures and not pictures[unlit].visible)
+
+    def __repr__(self):
+        return "WindowState(pid=%d, visible=%s, rect=%s, groups=%s, lit A=%s, lit B=%s)" % (
+            self.pid, self.visible,
+            (self.rect.left, self.rect.top, self.rect.right, self.rect.bottom),
+            [text for text, _rect in self.groups], self.lit("A"), self.lit("B"))
+
+
+@dataclass
+class Box:
+    """A visible message box (#32770)."""
+    hwnd: int
+    pid: int
+    caption: str
+    text: str
+    icon: bool
+    buttons: list          # button texts as shown ("OK", "&Yes", ...)
+    button_ids: list
+    rect: Rect
+    probe: object = field(default=None, repr=False, compare=False)
+
+    @classmethod
+    def of(cls, d, probe):
+        text = d["text"] if d["text"] is not None else ""
+        return cls(d["hwnd"], d["pid"], d["caption"], text, d["icon"],
+                   [b["text"] for b in d["buttons"]], [b["id"] for b in d["buttons"]],
+                   Rect.of(d["rect"]), probe)
+
+    @property
+    def text_lf(self):
+        """The text with Windows line breaks as plain \\n."""
+        return self.text.replace("\r\n", "\n")
+
+    @property
+    def button_labels(self):
+        """Button texts without the & of their accelerators."""
+        return [re.sub(r"&(.)", r"\1", t) for t in self.buttons]
+
+    def plain_view(self):
+        """(caption, text, button ids, button labels, icon shown); compare
+        with expect.plain_message()."""
+        return (self.caption, self.text_lf, self.button_ids, self.button_labels, self.icon)
+
+    def style(self):
+        """{"icon": kind, "default_id": id} of the box while it is shown. The
+        icon is told by its pixels on the screen: "error", "question",
+        "warning", "information", "application", "none", or "unknown" when
+        the pictures match none of the system's icons; default_id is the
+        default button's id (-1 for none)."""
+        answer = self.probe.run("box-style", self.hwnd)
+        return {"icon": answer["icon"], "default_id": answer["default_id"]}
+
+    def press(self, which="OK", timeout=DEFAULT_WAIT):
+        """Clicks a button (BM_CLICK): by a standard name or id ("OK", "Yes",
+        "Tak", "No", "Nie", "IDYES", 6, ...) or by its exact text. Waits until
+        the box is gone."""
+        if isinstance(which, int):
+            target = "#%d" % which
+        elif which.lower() in BUTTON_NAMES:
+            target = "#%d" % BUTTON_NAMES[which.lower()]
+        else:
+            target = which
+        self.probe.run("press", self.hwnd, target)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            boxes = self.probe.run("boxes", "--pid", self.pid)["boxes"]
+            if all(b["hwnd"] != self.hwnd for b in boxes):
+                return
+            time.sleep(0.02)
+        raise AssertionError("box %r still shown %ss after pressing %r" % (self.text, timeout, which))
+
+
+class Menu:
+    """The main window's menu as read inside the program by the hook DLL."""
+
+    def __init__(self, tree):
+        self.tree = tree
+        self.items = {}
+        self._walk(tree.get("items", []))
+
+    def _walk(self, items):
+        for item in items:
+            if not item["separator"]:
+                self.items.setdefault(item["id"], item)
+            self._walk(item.get("items", []))
+
+    def checked(self, command_id):
+        return self.items[command_id]["checked"]
+
+    @property
+    def checks(self):
+        """{command id: checked} for the six items that carry a check mark."""
+        return {i: self.items[i]["checked"] for i in CHECKED_COMMANDS if i in self.items}

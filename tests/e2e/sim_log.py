@@ -1,0 +1,91 @@
+"""The switch simulator's log (SELVIX_SIM_LOG), parsed: one line per driver
+call of each process that loaded the simulator, "<ms> <pid> FT_Call args ->
+status", and its own state and error lines."""
+
+import re
+from dataclasses import dataclass
+from pathlib import Path
+
+
+@dataclass(frozen=True)
+class LogEntry:
+    ms: int
+    pid: int
+    call: str          # "FT_OpenEx", ..., "state", "sim"
+    args: dict         # e.g. {"description": "selvix", "flags": "2"}; "text" for other lines
+    status: object     # int for driver calls, None otherwise
+    line: str
+
+
+_LINE = re.compile(r"^(\d+) (\d+) (.*)$")
+_CALL = re.compile(r"^(FT_\w+)(.*?)(?: -> (-?\d+))?$")
+_ARG = re.compile(r'(\w+)=("(?:[^"\\]|\\.)*"|\S*)')
+
+
+def _unquote(value):
+    if len(value) >= 2 and value[0] == '"' and value[-1] == '"':
+        body = value[1:-1]
+        return re.sub(r'\\x([0-9A-Fa-f]{2})|\\(.)',
+                      lambda m: chr(int(m.group(1), 16)) if m.group(1) else m.group(2), body)
+    return value
+
+
+def parse_log_line(line):
+    m = _LINE.match(line)
+    if not m:
+        return None
+    ms, pid, rest = int(m.group(1)), int(m.group(2)), m.group(3)
+    c = _CALL.match(rest)
+    if c:
+        args = {k: _unquote(v) for k, v in _ARG.findall(c.group(2))}
+        status = int(c.group(3)) if c.group(3) is not None else None
+        return LogEntry(ms, pid, c.group(1), args, status, line)
+    word = rest.split(" ", 1)
+    return LogEntry(ms, pid, word[0], {"text": word[1] if len(word) > 1 else ""}, None, line)
+
+
+class SimLog:
+    """The simulator's log of one test, parsed."""
+
+    def __init__(self, path):
+        self.path = Path(path)
+        self.entries = []
+        if self.path.exists():
+            for line in self.path.read_text(encoding="utf-8", errors="replace").splitlines():
+                entry = parse_log_line(line)
+                if entry is not None:
+                    self.entries.append(entry)
+
+    @property
+    def exists(self):
+        return self.path.exists()
+
+    def of(self, pid=None):
+        return [e for e in self.entries if pid is None or e.pid == pid]
+
+    def driver_calls(self, pid=None):
+        return [e for e in self.of(pid) if e.call.startswith("FT_")]
+
+    def calls(self, pid=None):
+        """Names of the driver calls, in order."""
+        return [e.call for e in self.driver_calls(pid)]
+
+    def calls_named(self, name, pid=None):
+        return [e for e in self.driver_calls(pid) if e.call == name]
+
+    def writes(self, pid=None):
+        """[(ms, byte)] of the successful FT_Write calls, one per byte."""
+        out = []
+        for e in self.calls_named("FT_Write", pid):
+            if e.status == 0:
+                out.extend((e.ms, int(b, 16)) for b in e.args.get("bytes", "").split())
+        return out
+
+    def write_bytes(self, pid=None):
+        return [b for _ms, b in self.writes(pid)]
+
+    def pids(self):
+        return {e.pid for e in self.entries}
+
+    def text(self):
+        return "\n".join(e.line for e in self.entries)

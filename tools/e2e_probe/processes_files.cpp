@@ -1,0 +1,180 @@
+// The probe's view of processes and files: the running selvix.exe, programs
+// started the way Windows starts a Run entry at logon, the system's folders
+// and the attributes of files, all as a program in the prefix sees them.
+#include <windows.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "probe.h"
+
+namespace probe {
+
+namespace {
+
+// The processes `launch` started, by pid, kept open for their exit codes.
+std::map<DWORD, HANDLE>& Launched() {
+  static std::map<DWORD, HANDLE> launched;
+  return launched;
+}
+
+bool SameName(const std::wstring& entry, const std::wstring& name) {
+  const std::size_t equals = entry.find(L'=', 1);
+  return equals != std::wstring::npos &&
+         CompareStringOrdinal(entry.c_str(), static_cast<int>(equals), name.c_str(),
+                              static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The probe's own environment with `overrides` (NAME=VALUE) put in, as an
+// environment block.
+std::vector<wchar_t> EnvironmentWith(const std::vector<std::wstring>& overrides) {
+  std::vector<std::wstring> entries;
+  wchar_t* block = GetEnvironmentStringsW();
+  for (const wchar_t* p = block; p != nullptr && *p != L'\0'; p += wcslen(p) + 1) entries.emplace_back(p);
+  FreeEnvironmentStringsW(block);
+  for (const std::wstring& entry : overrides) {
+    const std::size_t equals = entry.find(L'=', 1);
+    if (equals == std::wstring::npos) Fail(L"--env wants NAME=VALUE: " + entry);
+    const std::wstring name = entry.substr(0, equals);
+    std::vector<std::wstring> kept;
+    for (const std::wstring& old : entries) {
+      if (!SameName(old, name)) kept.push_back(old);
+    }
+    kept.push_back(entry);
+    entries.swap(kept);
+  }
+  std::vector<wchar_t> out;
+  for (const std::wstring& entry : entries) {
+    out.insert(out.end(), entry.begin(), entry.end());
+    out.push_back(L'\0');
+  }
+  out.push_back(L'\0');
+  return out;
+}
+
+}  // namespace
+
+std::vector<DWORD> SelvixPids() {
+  std::vector<DWORD> pids;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) Fail(L"CreateToolhelp32Snapshot: " + ErrorText(GetLastError()));
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (lstrcmpiW(entry.szExeFile, L"selvix.exe") == 0) pids.push_back(entry.th32ProcessID);
+  }
+  CloseHandle(snapshot);
+  return pids;
+}
+
+void DescribePids(const std::vector<DWORD>& pids, Json* json) {
+  json->BeginArray();
+  for (DWORD pid : pids) json->Int(pid);
+  json->EndArray();
+}
+
+void PsCommand(const Args&, Json* json) {
+  json->Key("selvix_pids");
+  DescribePids(SelvixPids(), json);
+}
+
+// Terminates every selvix.exe and waits (up to 5 s each) until they are gone.
+void KillSelvixCommand(const Args&, Json* json) {
+  std::vector<DWORD> killed;
+  std::vector<HANDLE> waiting;
+  for (DWORD pid : SelvixPids()) {
+    const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+    if (process == nullptr) continue;
+    if (TerminateProcess(process, 1)) {
+      killed.push_back(pid);
+      waiting.push_back(process);
+    } else {
+      CloseHandle(process);
+    }
+  }
+  for (HANDLE process : waiting) {
+    WaitForSingleObject(process, 5000);
+    CloseHandle(process);
+  }
+  json->Key("killed");
+  DescribePids(killed, json);
+  json->Key("selvix_pids");
+  DescribePids(SelvixPids(), json);
+}
+
+// The Windows, system and desktop folders.
+void FoldersCommand(const Args&, Json* json) {
+  wchar_t windows[MAX_PATH] = {};
+  wchar_t system[MAX_PATH] = {};
+  wchar_t desktop[MAX_PATH] = {};
+  if (GetWindowsDirectoryW(windows, MAX_PATH) == 0) Fail(L"GetWindowsDirectory: " + ErrorText(GetLastError()));
+  if (GetSystemDirectoryW(system, MAX_PATH) == 0) Fail(L"GetSystemDirectory: " + ErrorText(GetLastError()));
+  const HRESULT result = SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, desktop);
+  if (result != S_OK) Fail(L"SHGetFolderPath: " + ErrorText(static_cast<DWORD>(result)));
+  json->Key("windows").String(windows);
+  json->Key("system").String(system);
+  json->Key("desktop").String(desktop);
+}
+
+// A file's attributes, or that it is missing.
+void FileAttrsCommand(const Args& args, Json* json) {
+  const DWORD attributes = GetFileAttributesW(args.positional[0].c_str());
+  json->Key("exists").Bool(attributes != INVALID_FILE_ATTRIBUTES);
+  json->Key("attributes").Int(attributes == INVALID_FILE_ATTRIBUTES ? -1 : static_cast<long long>(attributes));
+  if (attributes == INVALID_FILE_ATTRIBUTES) json->Key("error").Int(GetLastError());
+}
+
+void SetFileAttrsCommand(const Args& args, Json* json) {
+  const DWORD attributes = static_cast<DWORD>(ParseNumber(args.positional[1]));
+  if (!SetFileAttributesW(args.positional[0].c_str(), attributes)) {
+    Fail(L"SetFileAttributes: " + ErrorText(GetLastError()));
+  }
+  json->Key("attributes").Int(GetFileAttributesW(args.positional[0].c_str()));
+}
+
+// Windows runs each Run entry of the registry at logon as a command line,
+// with no application name: the program is whatever the command line's
+// first token names. Starts COMMAND_LINE so, in DIR, with the --env
+// variables added to the probe's environment; answers at once with its pid
+// (see `process` for its end).
+void LaunchCommand(const Args& args, Json* json) {
+  const std::wstring& command_line = args.positional[0];
+  std::vector<wchar_t> writable(command_line.begin(), command_line.end());
+  writable.push_back(L'\0');
+  const wchar_t* folder = args.positional.size() == 2 ? args.positional[1].c_str() : nullptr;
+  std::vector<wchar_t> environment = EnvironmentWith(args.env);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                      environment.data(), folder, &startup, &process)) {
+    Fail(L"CreateProcess: " + ErrorText(GetLastError()));
+  }
+  CloseHandle(process.hThread);
+  Launched()[process.dwProcessId] = process.hProcess;
+  json->Key("command_line").String(command_line);
+  json->Key("pid").Int(process.dwProcessId);
+}
+
+// Whether a process `launch` started still runs, and its exit code once it
+// has ended; --wait MS waits up to that long for its end.
+void ProcessCommand(const Args& args, Json* json) {
+  const DWORD pid = static_cast<DWORD>(ParseNumber(args.positional[0]));
+  const auto found = Launched().find(pid);
+  if (found == Launched().end()) Fail(L"no process " + args.positional[0] + L" started by launch");
+  const DWORD waited = WaitForSingleObject(found->second, static_cast<DWORD>(args.wait_ms));
+  json->Key("pid").Int(pid);
+  json->Key("running").Bool(waited == WAIT_TIMEOUT);
+  json->Key("exit_code");
+  DWORD exit_code = 0;
+  if (waited != WAIT_TIMEOUT && GetExitCodeProcess(found->second, &exit_code)) {
+    json->Int(exit_code);
+  } else {
+    json->Null();
+  }
+}
+
+}  // namespace probe

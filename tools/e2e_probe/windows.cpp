@@ -1,0 +1,319 @@
+// The probe's view of windows and message boxes: the program's main windows
+// (class TForm1) with their controls, the visible message boxes (#32770), and
+// acting on them the way a user would (clicks, button presses, menu commands,
+// closing).
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "probe.h"
+
+namespace probe {
+
+namespace {
+
+constexpr int kMessageBoxTextId = 0xFFFF;
+constexpr int kMessageBoxIconId = 0x0440;  // stc1
+
+DWORD PidOf(HWND window) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  return pid;
+}
+
+BOOL CALLBACK Collect(HWND window, LPARAM param) {
+  reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+  return TRUE;
+}
+
+std::vector<HWND> TopLevelWindows() {
+  std::vector<HWND> windows;
+  EnumWindows(Collect, reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+std::vector<HWND> MessageBoxes(DWORD pid) {
+  std::vector<HWND> boxes;
+  for (HWND window : TopLevelWindows()) {
+    if (ClassOf(window) != L"#32770" || !IsWindowVisible(window)) continue;
+    if (pid != 0 && PidOf(window) != pid) continue;
+    boxes.push_back(window);
+  }
+  return boxes;
+}
+
+std::vector<HWND> MainWindows(DWORD pid) {
+  std::vector<HWND> found;
+  for (HWND window : TopLevelWindows()) {
+    if (ClassOf(window) != L"TForm1") continue;
+    if (pid != 0 && PidOf(window) != pid) continue;
+    found.push_back(window);
+  }
+  return found;
+}
+
+void DescribeBox(HWND box, Json* json) {
+  json->BeginObject();
+  json->Key("hwnd").Handle(box);
+  json->Key("pid").Int(PidOf(box));
+  json->Key("caption").String(TextOf(box));
+  const HWND text = GetDlgItem(box, kMessageBoxTextId);
+  json->Key("text");
+  if (text != nullptr) {
+    json->String(TextOf(text));
+  } else {
+    json->Null();
+  }
+  json->Key("icon").Bool(BoxIconControl(box) != nullptr);
+  json->Key("buttons").BeginArray();
+  for (HWND button : BoxButtons(box)) {
+    json->BeginObject();
+    json->Key("hwnd").Handle(button);
+    json->Key("id").Int(GetDlgCtrlID(button));
+    json->Key("text").String(TextOf(button));
+    json->EndObject();
+  }
+  json->EndArray();
+  RECT rect = {};
+  GetWindowRect(box, &rect);
+  json->Key("rect").Rect(rect);
+  json->EndObject();
+}
+
+void DescribeBoxes(const std::vector<HWND>& boxes, Json* json) {
+  json->BeginArray();
+  for (HWND box : boxes) DescribeBox(box, json);
+  json->EndArray();
+}
+
+void DescribeMainWindow(HWND window, Json* json) {
+  json->BeginObject();
+  DWORD pid = 0;
+  const DWORD thread = GetWindowThreadProcessId(window, &pid);
+  json->Key("hwnd").Handle(window);
+  json->Key("pid").Int(pid);
+  json->Key("thread").Int(thread);
+  json->Key("caption").String(TextOf(window));
+  json->Key("visible").Bool(IsWindowVisible(window) != FALSE);
+  json->Key("minimized").Bool(IsIconic(window) != FALSE);
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  json->Key("rect").Rect(rect);
+  RECT client = {};
+  GetClientRect(window, &client);
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  OffsetRect(&client, origin.x, origin.y);
+  json->Key("client").Rect(client);
+  json->Key("controls").BeginArray();
+  for (HWND child : ChildWindows(window)) {
+    json->BeginObject();
+    json->Key("hwnd").Handle(child);
+    json->Key("id").Int(GetDlgCtrlID(child));
+    json->Key("class").String(ClassOf(child));
+    json->Key("text").String(TextOf(child));
+    json->Key("style").Int(static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE)));
+    json->Key("visible").Bool(StyleVisible(child));
+    json->Key("direct").Bool(GetParent(child) == window);
+    RECT child_rect = {};
+    GetWindowRect(child, &child_rect);
+    json->Key("rect").Rect(child_rect);
+    json->EndObject();
+  }
+  json->EndArray();
+  json->EndObject();
+}
+
+void DescribeMainWindows(DWORD pid, Json* json) {
+  json->BeginArray();
+  for (HWND window : MainWindows(pid)) DescribeMainWindow(window, json);
+  json->EndArray();
+}
+
+std::wstring WithoutAmpersands(const std::wstring& text) {
+  std::wstring out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+bool SameText(const std::wstring& a, const std::wstring& b) {
+  return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()),
+                        b.c_str(), static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+HWND ControlOf(HWND window, int id) {
+  const HWND control = GetDlgItem(window, id);
+  if (control != nullptr) return control;
+  for (HWND child : ChildWindows(window)) {
+    if (GetDlgCtrlID(child) == id) return child;
+  }
+  Fail(L"no control " + std::to_wstring(id));
+}
+
+void Post(const Args& args, UINT message, WPARAM wparam, Json* json) {
+  const HWND window = MainWindow(args.pid);
+  if (!PostMessageW(window, message, wparam, 0)) Fail(L"PostMessage: " + ErrorText(GetLastError()));
+  json->Key("hwnd").Handle(window);
+}
+
+}  // namespace
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[256] = {};
+  const int length = GetClassNameW(window, name, 256);
+  return std::wstring(name, length > 0 ? static_cast<std::size_t>(length) : 0);
+}
+
+// The window's own text. For a window of another process this is the text
+// the system keeps for it; no message is sent, so a busy program cannot block.
+std::wstring TextOf(HWND window) {
+  std::vector<wchar_t> buffer(4096);
+  const int length = GetWindowTextW(window, buffer.data(), static_cast<int>(buffer.size()));
+  return std::wstring(buffer.data(), length > 0 ? static_cast<std::size_t>(length) : 0);
+}
+
+bool StyleVisible(HWND window) {
+  return (static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & WS_VISIBLE) != 0;
+}
+
+std::vector<HWND> ChildWindows(HWND parent) {
+  std::vector<HWND> windows;
+  EnumChildWindows(parent, Collect, reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+// The main window of `pid`, or the only one, or the only visible one.
+HWND MainWindow(DWORD pid) {
+  const std::vector<HWND> windows = MainWindows(pid);
+  if (windows.empty()) Fail(L"no TForm1 window");
+  if (windows.size() == 1) return windows.front();
+  std::vector<HWND> visible;
+  for (HWND window : windows) {
+    if (IsWindowVisible(window)) visible.push_back(window);
+  }
+  if (visible.size() == 1) return visible.front();
+  Fail(L"several TForm1 windows; give --pid");
+}
+
+std::vector<HWND> BoxButtons(HWND box) {
+  std::vector<HWND> buttons;
+  for (HWND child : ChildWindows(box)) {
+    if (GetParent(child) == box && ClassOf(child) == L"Button" && StyleVisible(child)) {
+      buttons.push_back(child);
+    }
+  }
+  return buttons;
+}
+
+// The box's icon control when it is shown and holds an icon.
+HWND BoxIconControl(HWND box) {
+  const HWND icon = GetDlgItem(box, kMessageBoxIconId);
+  if (icon == nullptr || !StyleVisible(icon)) return nullptr;
+  DWORD_PTR handle = 0;
+  SendMessageTimeoutW(icon, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &handle);
+  return handle != 0 ? icon : nullptr;
+}
+
+void SnapshotCommand(const Args& args, Json* json) {
+  json->Key("selvix_pids");
+  DescribePids(SelvixPids(), json);
+  json->Key("boxes");
+  DescribeBoxes(MessageBoxes(args.pid), json);
+  json->Key("windows");
+  DescribeMainWindows(args.pid, json);
+}
+
+// The visible boxes; with --wait, waits up to that long for the first one.
+void BoxesCommand(const Args& args, Json* json) {
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(args.wait_ms);
+  std::vector<HWND> boxes = MessageBoxes(args.pid);
+  while (boxes.empty() && GetTickCount64() < deadline) {
+    Sleep(20);
+    boxes = MessageBoxes(args.pid);
+  }
+  json->Key("boxes");
+  DescribeBoxes(boxes, json);
+}
+
+// BM_CLICK on a box's button, named by its text (the & of an accelerator may
+// be left out; case-insensitive) or as #ID.
+void PressCommand(const Args& args, Json* json) {
+  const HWND box = ParseHandle(args.positional[0]);
+  if (!IsWindow(box)) Fail(L"no such window");
+  const std::wstring& wanted = args.positional[1];
+  const bool by_id = !wanted.empty() && wanted[0] == L'#';
+  const long long wanted_id = by_id ? ParseNumber(wanted.substr(1)) : 0;
+  HWND button = nullptr;
+  for (HWND child : BoxButtons(box)) {
+    const bool match = by_id ? GetDlgCtrlID(child) == wanted_id
+                             : SameText(TextOf(child), wanted) ||
+                                   SameText(WithoutAmpersands(TextOf(child)), wanted);
+    if (match) {
+      button = child;
+      break;
+    }
+  }
+  if (button == nullptr) Fail(L"no button " + wanted);
+  json->Key("button").Handle(button);
+  json->Key("id").Int(GetDlgCtrlID(button));
+  json->Key("text").String(TextOf(button));
+  DWORD_PTR result = 0;
+  const ULONGLONG start = GetTickCount64();
+  const LRESULT sent =
+      SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
+  // The box may be gone (and its process too) by the time the call returns.
+  json->Key("delivered").Bool(sent != 0);
+  json->Key("elapsed_ms").Int(static_cast<long long>(GetTickCount64() - start));
+}
+
+void WindowCommand(const Args& args, Json* json) {
+  json->Key("windows");
+  DescribeMainWindows(args.pid, json);
+}
+
+// A real left click (SendInput) at the centre of a control of the main window.
+void ClickCommand(const Args& args, Json* json) {
+  const HWND window = MainWindow(args.pid);
+  const HWND control = ControlOf(window, static_cast<int>(ParseNumber(args.positional[0])));
+  RECT rect = {};
+  GetWindowRect(control, &rect);
+  const int x = (rect.left + rect.right) / 2;
+  const int y = (rect.top + rect.bottom) / 2;
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  if (width <= 1 || height <= 1) Fail(L"no screen size");
+  SetCursorPos(x, y);
+  INPUT inputs[3] = {};
+  for (INPUT& input : inputs) {
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(x, 65535, width - 1);
+    input.mi.dy = MulDiv(y, 65535, height - 1);
+  }
+  inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+  inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+  const UINT sent = SendInput(3, inputs, sizeof(INPUT));
+  if (sent != 3) Fail(L"SendInput: " + ErrorText(GetLastError()));
+  POINT cursor = {};
+  GetCursorPos(&cursor);
+  json->Key("x").Int(x);
+  json->Key("y").Int(y);
+  json->Key("cursor_x").Int(cursor.x);
+  json->Key("cursor_y").Int(cursor.y);
+  json->Key("hit").Handle(WindowFromPoint(POINT{x, y}));
+  json->Key("control").Handle(control);
+}
+
+// Posts WM_COMMAND with a menu item's id to the main window.
+void MenuItemCommand(const Args& args, Json* json) {
+  const long long id = ParseNumber(args.positional[0]);
+  Post(args, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), json);
+}
+
+void CloseCommand(const Args& args, Json* json) { Post(args, WM_CLOSE, 0, json); }
+
+}  // namespace probe
