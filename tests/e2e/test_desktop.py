@@ -100,11 +100,13 @@ class DesktopTest(E2ETestCase):
                 app.kill()
 
     def test_auto_followed_by_a_carriage_return_selects_auto_mode(self):
-        self.reg_set("HKCU", SETTINGS_KEY, "StanA", "dword", 2)
-        self.reg_set("HKCU", SETTINGS_KEY, "StanB", "dword", 13)
-        for argument in ("auto\r", "auto\t\r\n"):
+        # Wine passes these unquoted, as a shortcut or a script might; the
+        # C run time would take "auto\r" for another word and start normally.
+        for argument in ("auto\r", "auto\r\n"):
             with self.subTest(repr(argument)):
                 self.new_case(repr(argument))
+                self.reg_set("HKCU", SETTINGS_KEY, "StanA", "dword", 2)
+                self.reg_set("HKCU", SETTINGS_KEY, "StanB", "dword", 13)
                 app = self.start(args=[argument])
                 seen = app.observe_until_exit()
                 self.assertEqual(seen.exit_code, 0)
