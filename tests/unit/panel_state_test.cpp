@@ -16,7 +16,9 @@ class FakeView : public PanelView {
   int left = 0;
   int top = 0;
 
-  void CaptionChanged(Channel channel) override { log_.push_back("redraw caption " + ChannelName(channel)); }
+  void CaptionChanged(Channel channel) override {
+    log_.push_back("redraw caption " + ChannelName(channel));
+  }
   void CheckChanged(CheckItem item) override {
     log_.push_back(std::string("redraw check ") + ItemName(item));
   }

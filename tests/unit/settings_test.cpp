@@ -287,22 +287,27 @@ TEST(LoadSettings, AFailingWriteStopsTheLoadAtThatValue) {
   }
 }
 
-TEST(Koniec, SavesThePositionThenBothCodes) {
-  Rig rig;
-  rig.OpenLink();
-  Settings(rig) = FullSettings();
-  rig.panel.left = 100;
-  rig.panel.top = 200;
-  rig.program.StanA = 12;
-  rig.program.StanB = 4;
-  rig.program.BlankingOn = 1;
-  rig.program.TogetherOn = 1;
-  koniec(rig.program);
-  EXPECT_EQ(rig.log, (Log{"reg set Pozycja_lewo = 100", "reg set Pozycja_gora = 200",
-                          "reg set StanA = 12", "reg set StanB = 4"}));
-  // The options are not saved on close.
-  EXPECT_EQ(Settings(rig)["Wygaszenie"].dword, 0);
-  EXPECT_EQ(Settings(rig)["Razem"].dword, 0);
+TEST(Koniec, SavesThePositionThenBothCodesAsTheEndOfTheSessionDoes) {
+  const std::pair<const char*, void (*)(Program&)> saves[] = {
+      {"koniec", koniec}, {"session end", SaveSettingsAtSessionEnd}};
+  for (const auto& [name, save] : saves) {
+    Rig rig;
+    rig.OpenLink();
+    Settings(rig) = FullSettings();
+    rig.panel.left = 100;
+    rig.panel.top = 200;
+    rig.program.StanA = 12;
+    rig.program.StanB = 4;
+    rig.program.BlankingOn = 1;
+    rig.program.TogetherOn = 1;
+    save(rig.program);
+    EXPECT_EQ(rig.log, (Log{"reg set Pozycja_lewo = 100", "reg set Pozycja_gora = 200",
+                            "reg set StanA = 12", "reg set StanB = 4"}))
+        << name;
+    // The options are not saved on close.
+    EXPECT_EQ(Settings(rig)["Wygaszenie"].dword, 0) << name;
+    EXPECT_EQ(Settings(rig)["Razem"].dword, 0) << name;
+  }
 }
 
 TEST(Koniec, CreatesAMissingKey) {
@@ -341,18 +346,6 @@ TEST(Koniec, AFailingWriteEscapesAndTheLaterValuesAreNotWritten) {
               "Failed to set data for '" + std::string(name) + "'");
     EXPECT_EQ(rig.log, log) << name;
   }
-}
-
-TEST(SaveAtSessionEnd, SavesAsTheCloseDoes) {
-  Rig rig;
-  Settings(rig) = FullSettings();
-  rig.panel.left = -700;
-  rig.panel.top = 20;
-  rig.program.StanA = 13;
-  rig.program.StanB = 2;
-  SaveSettingsAtSessionEnd(rig.program);
-  EXPECT_EQ(rig.log, (Log{"reg set Pozycja_lewo = -700", "reg set Pozycja_gora = 20",
-                          "reg set StanA = 13", "reg set StanB = 2"}));
 }
 
 TEST(SaveAtSessionEnd, AFailureShowsNoBoxAndLeavesTheOlderValues) {

@@ -218,7 +218,8 @@ void MainWindow::CreateControls() {
                             static_cast<std::size_t>(picture.input)];
     HWND control = CreateWindowExW(
         0, L"STATIC", nullptr,
-        WS_CHILD | (hidden ? 0u : WS_VISIBLE) | WS_CLIPSIBLINGS | SS_OWNERDRAW | (picture.clickable ? SS_NOTIFY : 0),
+        WS_CHILD | (hidden ? 0u : WS_VISIBLE) | WS_CLIPSIBLINGS | SS_OWNERDRAW |
+            (picture.clickable ? SS_NOTIFY : 0u),
         Scaled(box.rect.left + place.left), Scaled(box.rect.top + place.top),
         Scaled(layout::kPictureSize), Scaled(layout::kPictureSize), hwnd_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(picture.id)), instance_, nullptr);
