@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <vector>
 
 #include "app/program.h"
 #include "platform/win32/text.h"
+#include "settings/settings_store.h"
 #include "ui/handlers.h"
 #include "ui/layout.h"
-#include "settings/settings_store.h"
 #include "ui/messages.h"
 #include "ui/panel_state.h"
 #include "ui/resource.h"
