@@ -68,8 +68,8 @@ std::vector<ScreenRect> WorkAreas() {
   return areas;
 }
 
-// The visual-style calls, taken from uxtheme.dll when the window is built, so
-// that a run without the window never loads it.
+// The visual-style calls, taken from uxtheme.dll when the window is built: a
+// run without the window does not ask for the library.
 struct ThemeCalls {
   decltype(&IsAppThemed) isAppThemed = nullptr;
   decltype(&OpenThemeData) openThemeData = nullptr;
@@ -167,7 +167,7 @@ void MainWindow::CreateMenuBar() {
     for (const layout::MenuItem& item : top.items) {
       if (!item.caption) break;
       AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(item.command),
-                Wide(item.caption).c_str());
+                  Wide(item.caption).c_str());
     }
     AppendMenuW(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
                 Wide(top.caption).c_str());
