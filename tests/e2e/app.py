@@ -6,7 +6,7 @@ import time
 from dataclasses import dataclass
 
 from probe_client import HarnessError
-from screen import DEFAULT_WAIT, Box, Menu, WindowState
+from screen import DEFAULT_WAIT, POLL_INTERVAL, Box, Menu, WindowState
 from sim_log import SimLog
 
 
@@ -19,7 +19,7 @@ def end_all_programs(probe, timeout=DEFAULT_WAIT):
             return
         if time.monotonic() > deadline:
             raise HarnessError("selvix.exe still running: %s" % answer["selvix_pids"])
-        time.sleep(0.05)
+        time.sleep(POLL_INTERVAL)
 
 
 class LaunchedProcess:
@@ -95,7 +95,7 @@ class App:
                 raise HarnessError("several new selvix.exe processes: %s" % sorted(new))
             if not self.running:
                 return None
-            time.sleep(0.02)
+            time.sleep(POLL_INTERVAL)
         raise AssertionError("selvix.exe (%s) did not appear within %ss" % (self.args, timeout))
 
     @property
@@ -165,12 +165,13 @@ class App:
             if time.monotonic() >= deadline or not self.running:
                 return
 
-    def window(self):
-        """The program's main window, or None when it has none (any more)."""
+    def window(self, wait=None):
+        """The program's main window, or None when it has none (any more);
+        wait: seconds to wait first for it to be visible."""
         pid = self.pid
         if pid is None:
             return None
-        windows = self.probe.run("window", "--pid", pid)["windows"]
+        windows = self.probe.run("window", "--pid", pid, wait=wait)["windows"]
         if not windows:
             return None
         return WindowState.of(windows[0])
@@ -179,7 +180,9 @@ class App:
         """Waits until the main window exists and is (in)visible; returns it."""
         deadline = time.monotonic() + timeout
         while True:
-            state = self.window()
+            # The probe waits for a visible window itself, a second at a time.
+            wait = min(max(0.0, deadline - time.monotonic()), 1.0) if visible else None
+            state = self.window(wait=wait)
             if state is not None and state.visible == visible:
                 return state
             if not self.running:
@@ -188,7 +191,8 @@ class App:
             if time.monotonic() >= deadline:
                 raise AssertionError("window not %s within %ss: %s; boxes: %s" % (
                     "visible" if visible else "hidden", timeout, state, self.boxes()))
-            time.sleep(0.02)
+            if not visible:
+                time.sleep(POLL_INTERVAL)
 
     def wait_until(self, predicate, timeout=5.0, what="the expected window state"):
         """Waits until predicate(WindowState) holds; returns that state."""
@@ -201,7 +205,7 @@ class App:
                 raise AssertionError("window did not reach %s within %ss: lit A %s, B %s; boxes %s" % (
                     what, timeout, state.lit("A") if state else None,
                     state.lit("B") if state else None, self.boxes()))
-            time.sleep(0.02)
+            time.sleep(POLL_INTERVAL)
 
     def observe_until_exit(self, timeout=DEFAULT_WAIT):
         """Watches the whole run until the process ends: whether any main
@@ -226,7 +230,7 @@ class App:
             if time.monotonic() >= deadline:
                 raise AssertionError("selvix.exe %s still running after %ss; boxes %s" % (
                     self.args, timeout, list(seen.values())))
-            time.sleep(0.02)
+            time.sleep(POLL_INTERVAL)
         return Observation(self.wait_exit(), ever_visible, list(seen.values()))
 
     def menu(self):
@@ -275,4 +279,4 @@ class App:
             if time.monotonic() >= deadline:
                 raise AssertionError("simulator log did not reach the expected state in %ss:\n%s"
                                      % (timeout, log.text()))
-            time.sleep(0.02)
+            time.sleep(POLL_INTERVAL)

@@ -35,7 +35,7 @@ from expect import (CHECKED_COMMANDS, CMD_BLANKING, CMD_DISCONNECT_A,  # noqa: F
                     PICTURE_IDS, PICTURES, RUN_KEY, SETTINGS_KEY, TITLE, control_byte,
                     control_bytes, plain_message)
 from probe_client import HarnessError, ProbeError, as_signed  # noqa: F401
-from screen import DEFAULT_WAIT, Box, Menu, Rect, WindowState  # noqa: F401
+from screen import DEFAULT_WAIT, POLL_INTERVAL, Box, Menu, Rect, WindowState  # noqa: F401
 from sim_log import SimLog
 from stand_in_log import StandInRun, read_stand_in_log  # noqa: F401
 from wine_session import ARTIFACTS, ROOT, session, shutdown, windows_path  # noqa: F401
@@ -165,7 +165,7 @@ class E2ETestCase(unittest.TestCase):
             value = read()
             if done(value) or time.monotonic() >= deadline:
                 return value
-            time.sleep(0.02)
+            time.sleep(POLL_INTERVAL)
 
     def assert_stays(self, holds, what, seconds=QUIET_SECONDS):
         """Asserts that holds() stays true for `seconds`: a check that nothing
@@ -176,7 +176,7 @@ class E2ETestCase(unittest.TestCase):
             self.assertTrue(holds(), what)
             if time.monotonic() >= deadline:
                 return
-            time.sleep(0.02)
+            time.sleep(POLL_INTERVAL)
 
     # What is seen ---------------------------------------------------------------
 

@@ -8,6 +8,9 @@ from dataclasses import dataclass, field
 from expect import CHECKED_COMMANDS, IDCANCEL, IDNO, IDOK, IDYES, PICTURE_IDS, PICTURES
 
 DEFAULT_WAIT = 15         # waiting for a box, a window, an exit
+# Between two looks while waiting for a change: each look costs the probe's
+# time, and under emulation the probe's time is the program's.
+POLL_INTERVAL = 0.05
 
 # The names Box.press() accepts for the standard buttons (the button texts
 # depend on the prefix's locale: English "&Yes", Polish "&Tak").
@@ -161,7 +164,7 @@ class Box:
             boxes = self.probe.run("boxes", "--pid", self.pid)["boxes"]
             if all(b["hwnd"] != self.hwnd for b in boxes):
                 return
-            time.sleep(0.02)
+            time.sleep(POLL_INTERVAL)
         raise AssertionError("box %r still shown %ss after pressing %r" % (self.text, timeout, which))
 
 

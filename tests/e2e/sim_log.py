@@ -44,6 +44,13 @@ def parse_log_line(line):
     return LogEntry(ms, pid, word[0], {"text": word[1] if len(word) > 1 else ""}, None, line)
 
 
+def complete_lines(path):
+    """The lines of a log that another process may be writing: those ended
+    by a line break (a line being written may show only in part)."""
+    text = Path(path).read_text(encoding="utf-8", errors="replace")
+    return text.split("\n")[:-1]
+
+
 class SimLog:
     """The simulator's log of one test, parsed."""
 
@@ -51,7 +58,7 @@ class SimLog:
         self.path = Path(path)
         self.entries = []
         if self.path.exists():
-            for line in self.path.read_text(encoding="utf-8", errors="replace").splitlines():
+            for line in complete_lines(self.path):
                 entry = parse_log_line(line)
                 if entry is not None:
                     self.entries.append(entry)

@@ -5,6 +5,8 @@ import re
 from dataclasses import dataclass
 from pathlib import Path
 
+from sim_log import complete_lines
+
 
 def split_command_line(command_line):
     """A Windows command line split into its words the way CommandLineToArgvW
@@ -88,7 +90,7 @@ def read_stand_in_log(path):
     if not path.exists():
         return []
     runs = []
-    for line in path.read_text(encoding="utf-8", errors="replace").splitlines():
+    for line in complete_lines(path):
         if line:
             own, _tab, command_line = line.partition("\t")
             runs.append(StandInRun(own, command_line))

@@ -438,8 +438,8 @@ class PanelSettingsTest(E2ETestCase):
         first = self.start()
         state = first.wait_window()
         self.assertEqual((state.rect.left, state.rect.top), (91, 57))
-        # A click travels through the display, a command is posted at once:
-        # the command waits until the click has been acted on.
+        # A click is input, which the program takes only after the messages
+        # posted to it: the command waits until the click has been acted on.
         first.click(B[3][UNLIT])
         self.wait_bytes(first, control_bytes([(1, 1), (1, 1), (1, 3)]))
         first.command(CMD_ROZ_A)

@@ -105,9 +105,11 @@ class StartupLinkTest(E2ETestCase):
         self.assertEqual(calls_of(log, app.pid),
                          [OPEN_SELVIX, RESET, DIVISOR, BITBANG, write(0xFF), write(0xFF)])
         self.assertEqual(log.pids(), {app.pid})
+        # The window shows before it is painted: a blank one makes a tiny file.
         shot = self.test_dir / "window.png"
-        self.assertTrue(app.screenshot(shot))
-        self.assertGreater(shot.stat().st_size, 1000)
+        size = self.wait_for(lambda: shot.stat().st_size if app.screenshot(shot) else 0,
+                             lambda size: size > 1000)
+        self.assertGreater(size, 1000)
 
         app.close()
         self.assertEqual(app.wait_exit(), 0)

@@ -271,7 +271,15 @@ void PressCommand(const Args& args, Json* json) {
   json->Key("elapsed_ms").Int(static_cast<long long>(GetTickCount64() - start));
 }
 
+// The main windows; with --wait, waits up to that long for one to be visible.
 void WindowCommand(const Args& args, Json* json) {
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(args.wait_ms);
+  for (;;) {
+    bool visible = false;
+    for (HWND window : MainWindows(args.pid)) visible = visible || IsWindowVisible(window);
+    if (visible || GetTickCount64() >= deadline) break;
+    Sleep(20);
+  }
   json->Key("windows");
   DescribeMainWindows(args.pid, json);
 }

@@ -1,0 +1,41 @@
+# The release packages of the Windows build, made by CPack (`cpack` in the
+# build folder, or the `package` target):
+#   selvix-<version>-setup.exe  the installer (NSIS, from NSIS.template.in)
+#   selvix-<version>-win32.zip  the program and CZYTAJ.txt, to unpack anywhere
+# Both hold the same two files; the version is the project's.
+
+# The short text for a person, in Polish like the program, with Windows line
+# ends so that every Notepad shows it.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/CZYTAJ.txt.in ${PROJECT_BINARY_DIR}/CZYTAJ.txt
+               @ONLY NEWLINE_STYLE WIN32)
+
+install(TARGETS selvix RUNTIME DESTINATION .)
+install(FILES ${PROJECT_BINARY_DIR}/CZYTAJ.txt DESTINATION .)
+
+set(CPACK_GENERATOR NSIS ZIP)
+set(CPACK_PACKAGE_NAME selvix)
+set(CPACK_PACKAGE_VENDOR TAVERON)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Przełącznik Video - sterowanie przełącznikiem wideo USB")
+set(CPACK_PACKAGE_FILE_NAME selvix-${PROJECT_VERSION}-win32)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "TAVERON\\selvix")
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY selvix)
+set(CPACK_STRIP_FILES OFF)  # selvix.exe is linked stripped already
+# The installer's own file name, and its other settings, per generator.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_options.cmake)
+
+# NSIS: our NSIS.template.in (found through CMAKE_MODULE_PATH) replaces
+# CPack's, which is English-first with sixty languages, installs for the
+# current user only when it can, and has no place for the autostart choice,
+# the running-program check or the driver note. CPack still lists the files
+# to install and to remove, names the output and runs makensis.
+list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
+set(CPACK_NSIS_PACKAGE_NAME "Przełącznik Video selvix")
+set(CPACK_NSIS_DISPLAY_NAME "Przełącznik Video selvix")
+set(CPACK_NSIS_UNINSTALL_NAME odinstaluj)
+set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/src/ui/art/selvix.ico)
+set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/src/ui/art/selvix.ico)
+# Four numbers for the installer's own version resource.
+set(CPACK_NSIS_FILE_VERSION ${PROJECT_VERSION}.0)
+
+include(CPack)

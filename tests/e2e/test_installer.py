@@ -1,0 +1,315 @@
+"""The release packages, as users get them: build/win32/selvix-<version>-setup.exe
+and selvix-<version>-win32.zip (the build's `package` target makes both).
+
+The installer runs under 32-bit Wine in the run's own prefix, silently, the
+way an administrator scripts it: what it places (files, shortcuts, registry
+values, read back), that the installed program runs in auto mode with the
+switch simulator, that a second install keeps the user's settings and the
+autostart value, and that its silent uninstaller leaves nothing of ours
+behind. Every test removes whatever of the installation is left when it ends,
+so that the other tests of the run find the prefix as before."""
+
+import os
+import re
+import shutil
+import struct
+import subprocess
+import unittest
+import zipfile
+
+from app import LaunchedProcess
+from harness import RUN_KEY, SETTINGS_KEY, E2ETestCase, control_bytes, windows_path
+from wine_session import ROOT
+
+BUILD = ROOT / "build" / "win32"
+VERSION = re.search(r"project\(selvix VERSION (\d+)\.(\d+)\.(\d+)",
+                    (ROOT / "CMakeLists.txt").read_text()).groups()
+VERSION_TEXT = ".".join(VERSION)
+SETUP = BUILD / ("selvix-%s-setup.exe" % VERSION_TEXT)
+ZIP = BUILD / ("selvix-%s-win32.zip" % VERSION_TEXT)
+
+# Where a 32-bit prefix has the 32-bit Program Files and the Start menu of
+# every user.
+PROGRAM_FILES = r"C:\Program Files"
+INSTALL_DIR = PROGRAM_FILES + r"\TAVERON\selvix"
+EXE = INSTALL_DIR + r"\selvix.exe"
+UNINSTALLER = INSTALL_DIR + r"\odinstaluj.exe"
+COMMON_PROGRAMS = r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs"
+UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\selvix"
+TAVERON_KEY = r"Software\TAVERON"
+INSTALLED_FILES = ["CZYTAJ.txt", "odinstaluj.exe", "selvix.exe"]
+
+INSTALL_TIMEOUT = 180   # one run of the installer, under a loaded machine
+UNINSTALL_TIMEOUT = 120
+
+
+def require_packages():
+    missing = [path.name for path in (SETUP, ZIP) if not path.exists()]
+    if missing:
+        raise AssertionError("%s missing: build them with `cmake --build --preset win32 "
+                             "--target package`" % ", ".join(missing))
+
+
+def fixed_version(data):
+    """(file version, product version) of the first VS_FIXEDFILEINFO in a
+    PE file's bytes, each as (major, minor, patch, build)."""
+    at = data.find(struct.pack("<I", 0xFEEF04BD))
+    if at < 0:
+        return None
+    _sig, _struct, file_ms, file_ls, prod_ms, prod_ls = struct.unpack_from("<6I", data, at)
+
+    def four(ms, ls):
+        return (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
+    return four(file_ms, file_ls), four(prod_ms, prod_ls)
+
+
+def version_string(data, name):
+    """A StringFileInfo value of a PE file's version resource."""
+    key = (name + "\0").encode("utf-16-le")
+    at = data.find(key)
+    if at < 0:
+        return None
+    at += len(key)
+    at += at % 4  # the value starts on a 32-bit boundary
+    end = at
+    while data[end:end + 2] != b"\0\0":
+        end += 2
+    return data[at:end].decode("utf-16-le")
+
+
+class ReleaseFilesTest(unittest.TestCase):
+    """The package files themselves, without Wine."""
+
+    @classmethod
+    def setUpClass(cls):
+        require_packages()
+
+    def test_zip_holds_the_shipped_program_and_the_text_for_a_person(self):
+        top = "selvix-%s-win32/" % VERSION_TEXT
+        with zipfile.ZipFile(ZIP) as archive:
+            self.assertEqual(sorted(archive.namelist()), [top + "CZYTAJ.txt", top + "selvix.exe"])
+            program = archive.read(top + "selvix.exe")
+            text = archive.read(top + "CZYTAJ.txt")
+        self.assertEqual(program, (BUILD / "selvix.exe").read_bytes())
+        # UTF-8 with its mark and Windows line ends: every Notepad shows it.
+        self.assertTrue(text.startswith(b"\xef\xbb\xbf"), text[:8])
+        self.assertNotRegex(text, rb"(?<!\r)\n")
+        text = text.decode("utf-8-sig")
+        for words in ("Przełącznik Video", "sterownik D2XX", "ftd2xx.dll", "selvix.exe uninstal",
+                      "selvix-%s-setup.exe" % VERSION_TEXT, "selvix %s" % VERSION_TEXT):
+            self.assertIn(words, text)
+
+    def test_program_and_installer_carry_the_project_version(self):
+        version = tuple(int(part) for part in VERSION) + (0,)
+        for path in (BUILD / "selvix.exe", SETUP):
+            with self.subTest(path.name):
+                data = path.read_bytes()
+                self.assertEqual(fixed_version(data), (version, version))
+                self.assertEqual(version_string(data, "ProductVersion"), VERSION_TEXT)
+                self.assertEqual(version_string(data, "CompanyName"), "TAVERON")
+
+    def test_shipped_program_is_stripped(self):
+        out = subprocess.run(["i686-w64-mingw32-objdump", "-t", str(BUILD / "selvix.exe")],
+                             capture_output=True, text=True, check=True).stdout
+        self.assertIn("no symbols", out)
+        out = subprocess.run(["i686-w64-mingw32-objdump", "-h", str(BUILD / "selvix.exe")],
+                             capture_output=True, text=True, check=True).stdout
+        self.assertNotIn(".debug", out)
+
+
+class InstallerTest(E2ETestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        require_packages()
+        super().setUpClass()
+
+    def setUp(self):
+        super().setUp()
+        self.desktop = self.probe.folders()["desktop"]
+        self.desktop_link = self.desktop + r"\selvix.lnk"
+        self.start_menu_link = COMMON_PROGRAMS + r"\selvix.lnk"
+        self.addCleanup(self.remove_installation)
+
+    # The installation, seen from outside ------------------------------------------
+
+    def unix(self, path):
+        return self.session.unix_path(path)
+
+    def traces(self, settings=True):
+        """Everything of ours in the prefix, but the settings key's parent:
+        files, folders, shortcuts, keys and values, as short descriptions
+        (without the settings key when `settings` is false)."""
+        found = []
+        for path in (PROGRAM_FILES + r"\TAVERON", self.desktop_link, self.start_menu_link):
+            if self.unix(path).exists():
+                found.append(path)
+        keys = [("HKLM", UNINSTALL_KEY)] + ([("HKCU", SETTINGS_KEY)] if settings else [])
+        for root, key in keys:
+            if self.probe.reg_key_exists(root, key):
+                found.append("%s\\%s" % (root, key))
+        if self.run_value() is not None:
+            found.append("HKLM\\%s\\selvix" % RUN_KEY)
+        return found
+
+    def run_value(self):
+        return self.reg_get("HKLM", RUN_KEY, "selvix")
+
+    def installed_files(self):
+        folder = self.unix(INSTALL_DIR)
+        return sorted(os.listdir(folder)) if folder.is_dir() else []
+
+    def remove_installation(self):
+        """Whatever of the installation is left, removed from outside."""
+        self.end_programs()
+        shutil.rmtree(self.unix(PROGRAM_FILES + r"\TAVERON"), ignore_errors=True)
+        for link in (self.desktop_link, self.start_menu_link):
+            self.unix(link).unlink(missing_ok=True)
+        self.probe.reg_delete_key("HKLM", UNINSTALL_KEY)
+        self.reset_registry()
+
+    # Running the installer and the uninstaller ----------------------------------------
+
+    def run_windows_program(self, command_line, timeout, env=None):
+        """Starts a command line in the prefix and waits for its end; its
+        exit code."""
+        words = ["launch", command_line, self.probe.folders()["system"]]
+        for name, value in (env or {}).items():
+            words += ["--env", "%s=%s" % (name, value)]
+        process = LaunchedProcess(self.probe, self.probe.run(*words)["pid"])
+        try:
+            return process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.fail("%s still running after %ss" % (command_line, timeout))
+
+    def install(self, *options):
+        """Runs the installer with `options`; its exit code."""
+        command = " ".join(['"%s"' % windows_path(SETUP)] + list(options))
+        return self.run_windows_program(command, INSTALL_TIMEOUT)
+
+    def uninstall_silently(self, env=None):
+        """Runs the uninstall command that "Apps and features" keeps for a
+        quiet uninstall, and waits until nothing of ours is left (the
+        uninstaller goes on from a copy of itself after its first process
+        has ended); returns what is left at the deadline."""
+        kind, command = self.reg_get("HKLM", UNINSTALL_KEY, "QuietUninstallString")
+        self.assertEqual(kind, "sz")
+        self.assertEqual(self.run_windows_program(command, UNINSTALL_TIMEOUT, env), 0)
+        return self.wait_for(self.traces, lambda left: left == [], UNINSTALL_TIMEOUT)
+
+    def assert_link_to_program(self, link):
+        data = self.unix(link).read_bytes()
+        self.assertTrue(data.startswith(b"L\0\0\0"), "%s is not a shortcut" % link)
+        self.assertTrue(EXE.encode("ascii").lower() in data.lower()
+                        or EXE.encode("utf-16-le").lower() in data.lower(),
+                        "%s does not lead to %s" % (link, EXE))
+
+    # Tests -----------------------------------------------------------------------------
+
+    def test_silent_install_run_second_install_and_silent_uninstall(self):
+        self.assertEqual(self.traces(), [], "the prefix must start without an installation")
+
+        self.assertEqual(self.install("/S", "/AUTOSTART=auto"), 0)
+
+        # The files, the program being the build's.
+        self.assertEqual(self.installed_files(), INSTALLED_FILES)
+        self.assertEqual(self.unix(EXE).read_bytes(), (BUILD / "selvix.exe").read_bytes())
+        # Both shortcuts, the desktop one where the program's uninstall mode looks.
+        self.assert_link_to_program(self.desktop_link)
+        self.assert_link_to_program(self.start_menu_link)
+        # "Apps and features".
+        entry = self.reg_list("HKLM", UNINSTALL_KEY)
+        folder_kb = sum(p.stat().st_size for p in self.unix(INSTALL_DIR).iterdir()) // 1024
+        self.assertEqual(entry, {
+            "DisplayName": ("sz", "Przełącznik Video selvix"),
+            "DisplayVersion": ("sz", VERSION_TEXT),
+            "Publisher": ("sz", "TAVERON"),
+            "DisplayIcon": ("sz", EXE + ",0"),
+            "InstallLocation": ("sz", INSTALL_DIR),
+            "EstimatedSize": ("dword", folder_kb),
+            "NoModify": ("dword", 1),
+            "NoRepair": ("dword", 1),
+            "UninstallString": ("sz", '"%s"' % UNINSTALLER),
+            "QuietUninstallString": ("sz", '"%s" /S' % UNINSTALLER),
+        })
+        # The automatic form, exactly as the program writes it.
+        self.assertEqual(self.run_value(), ("sz", '"%s" auto' % EXE))
+
+        # Windows starts the installed program at logon from that value: it
+        # sets the switch to the stored state and ends without a window.
+        self.reg_set("HKCU", SETTINGS_KEY, "StanA", "dword", 3)
+        self.reg_set("HKCU", SETTINGS_KEY, "StanB", "dword", 12)
+        self.place_file(INSTALL_DIR + r"\ftd2xx.dll", self.session.config.simulator_dll.read_bytes())
+        started = self.launch(self.run_value()[1])
+        seen = started.observe_until_exit()
+        self.assertEqual((seen.exit_code, seen.window_ever_visible, seen.boxes), (0, False, []))
+        self.assertEqual(self.log.write_bytes(), control_bytes([(3, 1), (3, 12)]))
+        settings = self.reg_list("HKCU", SETTINGS_KEY)
+        self.assertEqual(len(settings), 6, settings)  # the stored two and the defaults
+
+        # Installing over it replaces the program and keeps the settings and
+        # the autostart value.
+        self.unix(EXE).write_bytes(b"MZ an older selvix.exe")
+        self.assertEqual(self.install("/S"), 0)
+        self.assertEqual(self.unix(EXE).read_bytes(), (BUILD / "selvix.exe").read_bytes())
+        self.assertEqual(self.reg_list("HKCU", SETTINGS_KEY), settings)
+        self.assertEqual(self.run_value(), ("sz", '"%s" auto' % EXE))
+        self.assertEqual(self.reg_get("HKLM", UNINSTALL_KEY, "DisplayVersion"), ("sz", VERSION_TEXT))
+
+        # Silent uninstall: nothing of ours is left but the settings' parent
+        # key, and the program's own uninstall mode (which deletes MProg.exe
+        # and starts the driver's uninstaller) does not run.
+        self.remove_placed_files()
+        folders = self.probe.folders()
+        mprog = folders["windows"] + r"\MProg.exe"
+        driver_uninstaller = folders["system"] + r"\FTDIUNIN.EXE"
+        self.place_stand_in(mprog)
+        self.place_stand_in(driver_uninstaller)
+        self.place_file(folders["system"] + r"\FTD2XXUN.INI", b"[Uninstall]\r\n")
+        self.assertEqual(self.uninstall_silently(env=self.stand_in_env()), [])
+        self.assertTrue(self.probe.reg_key_exists("HKCU", TAVERON_KEY))
+        self.assertIsNotNone(self.probe.file_attributes(mprog))
+        self.assertEqual(self.stand_in_runs(), [])
+
+    def test_autostart_option_writes_the_programs_own_forms_or_keeps_the_value(self):
+        plain, auto = '"%s"' % EXE, '"%s" auto' % EXE
+        other = '"C:\\Other place\\selvix.exe" auto'
+        cases = [
+            # installer options, Run value before, Run value after
+            (["/AUTOSTART=window"], None, plain),
+            (["/AUTOSTART=auto"], plain, auto),
+            (["/AUTOSTART=none"], auto, None),
+            ([], other, other),
+            ([], None, None),
+        ]
+        for options, before, after in cases:
+            with self.subTest(options=options, before=before):
+                if before is None:
+                    self.reg_delete_value("HKLM", RUN_KEY, "selvix")
+                else:
+                    self.reg_set("HKLM", RUN_KEY, "selvix", "sz", before)
+                self.assertEqual(self.install("/S", *options), 0)
+                self.assertEqual(self.installed_files(), INSTALLED_FILES)
+                self.assertEqual(self.run_value(), None if after is None else ("sz", after))
+
+    def test_refused_installs_place_nothing(self):
+        cases = [
+            # why, installer options, whether a copy of the program runs
+            ("unknown autostart choice", ["/S", "/AUTOSTART=sometimes"], False),
+            ("the program runs", ["/S", "/AUTOSTART=auto"], True),
+        ]
+        for name, options, running in cases:
+            with self.subTest(name):
+                self.new_case(name)
+                if running:
+                    app = self.start()
+                    app.wait_window()
+                # A silent installer never waits on a message box: it ends,
+                # with the exit code of a cancelled install.
+                self.assertEqual(self.install(*options), 2)
+                # (A running program has written its settings itself.)
+                self.assertEqual(self.traces(settings=False), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
