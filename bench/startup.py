@@ -2,11 +2,13 @@
 """Start-up cost of selvix.exe beyond the process itself.
 
 Times, as whole processes, `selvix.exe auto` with the switch simulator
-attached (it builds its hidden window, opens the switch, reads the settings,
-sends the stored state and ends) against a do-nothing Win32 program, all
-under the same Wine with its server kept running, and prints the medians and
-their ratio. A second baseline, a program that only creates one hidden
-window, shows how much of the difference is Wine's own window set-up.
+attached (it opens the switch, reads the autostart value and the settings,
+sends the stored state and ends, building no window) against libraries.exe,
+a program that loads the same system libraries with the same manifest and
+does nothing else. The two run in pairs, one right after the other, so that
+both meet the machine in the same state; the figure is the median of the
+pairs' ratios. Two more baselines put the figures in context: a program that
+does nothing at all, and one that only creates a hidden window.
 
     bash scripts/setup.sh && source scripts/wine-env.sh \\
       && cmake --preset win32 && cmake --build --preset win32 \\
@@ -27,7 +29,7 @@ from wine_session import load_config  # noqa: E402  (which Wine and which build,
 
 
 def main():
-    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 15
+    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 11
     config = load_config()
     arch, loader, build = config.arch, config.loader, config.build_dir
 
@@ -36,13 +38,13 @@ def main():
     (work / "app").mkdir(parents=True)
     shutil.copy(build / "selvix.exe", work / "app")
     shutil.copy(build / "tools" / "ftd2xx_sim" / "ftd2xx.dll", work / "app")
-    shutil.copy(build / "bench" / "noop.exe", work / "app")
-    shutil.copy(build / "bench" / "window.exe", work / "app")
+    for baseline in ("noop", "libraries", "window"):
+        shutil.copy(build / "bench" / f"{baseline}.exe", work / "app")
 
     env = dict(os.environ, WINEPREFIX=str(work / "prefix"), WINEARCH=arch, WINEDEBUG="-all",
                SELVIX_SIM_LOG="Z:" + str(work / "switch.log").replace("/", "\\"))
     quiet = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
-    # The window is built, hidden, even in auto mode: Wine needs a display.
+    # Wine's user32 wants a display, window or not.
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"],
                             pass_fds=(write_end,), **quiet)
@@ -52,20 +54,22 @@ def main():
     subprocess.run([loader, "wineboot", "-i"], env=env, check=True, **quiet)
     server = subprocess.Popen(["wineserver", "-p", "-f"], env=env, **quiet)
     try:
-        def timed(program, *args):
-            samples = []
-            for _ in range(runs):
-                start = time.perf_counter()
-                result = subprocess.run([loader, program, *args], cwd=work / "app", env=env, **quiet)
-                samples.append(time.perf_counter() - start)
-                if result.returncode != 0:
-                    raise SystemExit(f"{program} ended with {result.returncode}")
-            return samples
+        def once(program, *args):
+            start = time.perf_counter()
+            result = subprocess.run([loader, program, *args], cwd=work / "app", env=env, **quiet)
+            if result.returncode != 0:
+                raise SystemExit(f"{program} ended with {result.returncode}")
+            return time.perf_counter() - start
 
-        timed("noop.exe")  # warm the prefix and the file cache
-        noop = statistics.median(timed("noop.exe"))
-        window = statistics.median(timed("window.exe"))
-        selvix = statistics.median(timed("selvix.exe", "auto"))
+        for program in ("noop.exe", "libraries.exe", "window.exe"):
+            once(program)  # warm the prefix and the file cache
+        once("selvix.exe", "auto")
+        noop = statistics.median(once("noop.exe") for _ in range(runs))
+        window = statistics.median(once("window.exe") for _ in range(runs))
+        pairs = [(once("libraries.exe"), once("selvix.exe", "auto")) for _ in range(runs)]
+        libraries = statistics.median(base for base, _ in pairs)
+        selvix = statistics.median(own for _, own in pairs)
+        ratio = statistics.median(own / base for base, own in pairs)
     finally:
         subprocess.run(["wineserver", "-k"], env=env, **quiet)
         server.wait(timeout=30)
@@ -74,11 +78,11 @@ def main():
 
     writes = sum(1 for line in open(work / "switch.log") if " FT_Write " in line)
     print(f"Wine {arch}, {runs} runs each, medians:")
-    print(f"  noop.exe            {noop * 1000:8.1f} ms")
-    print(f"  window.exe          {window * 1000:8.1f} ms")
-    print(f"  selvix.exe auto     {selvix * 1000:8.1f} ms   ({writes} control bytes sent in all)")
-    print(f"  ratio selvix/noop   {selvix / noop:8.2f}")
-    print(f"  ratio selvix/window {selvix / window:8.2f}")
+    print(f"  noop.exe               {noop * 1000:8.1f} ms")
+    print(f"  window.exe             {window * 1000:8.1f} ms")
+    print(f"  libraries.exe          {libraries * 1000:8.1f} ms   (paired with selvix)")
+    print(f"  selvix.exe auto        {selvix * 1000:8.1f} ms   ({writes} control bytes sent in all)")
+    print(f"  ratio selvix/libraries {ratio:8.2f}   (median of {runs} pairs)")
 
 
 if __name__ == "__main__":

@@ -9,6 +9,29 @@
 
 namespace selvix {
 
+std::vector<std::string> ArgumentsOf(const std::string& commandLine) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  const auto separates = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  while (at < commandLine.size()) {
+    while (at < commandLine.size() && separates(commandLine[at])) ++at;
+    if (at == commandLine.size()) break;
+    std::string word;
+    bool quoted = false;
+    for (; at < commandLine.size() && (quoted || !separates(commandLine[at])); ++at) {
+      if (commandLine[at] == '"') {
+        quoted = !quoted;
+      } else {
+        word += commandLine[at];
+      }
+    }
+    words.push_back(word);
+  }
+  // The first word is the program's name.
+  if (!words.empty()) words.erase(words.begin());
+  return words;
+}
+
 Mode ModeFromArguments(const std::vector<std::string>& arguments) {
   if (arguments.size() != 1) return Mode::Normal;
   if (arguments[0] == texts::kArgAuto) return Mode::Auto;

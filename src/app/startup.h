@@ -11,8 +11,13 @@ struct Program;
 
 enum class Mode { Normal, Auto, Uninstall };
 
-// `arguments` are those after the program's name, as the C run time splits
-// them. Only a single, exact "auto" or "uninstal" selects its mode.
+// The arguments after the program's name in the process's whole command
+// line. Outside double quotes every character below the blank (blank, tab,
+// carriage return, line feed and the other control characters) separates;
+// double quotes group characters, blanks included, and are dropped.
+std::vector<std::string> ArgumentsOf(const std::string& commandLine);
+
+// Only a single, exact "auto" or "uninstal" selects its mode.
 Mode ModeFromArguments(const std::vector<std::string>& arguments);
 
 // Runs the start-up steps in their order. Ends the start-up early (a quit

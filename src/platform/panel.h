@@ -30,6 +30,20 @@ class Panel {
   virtual void SetTop(int top) = 0;
 };
 
+// The window on screen, once the start-up has decided to show it. It draws
+// what the panel's state holds: told of a change, it redraws that part from
+// the state. While it exists, its place on screen is the panel's position.
+class PanelView {
+ public:
+  virtual ~PanelView() = default;
+  virtual void CaptionChanged(Channel channel) = 0;
+  virtual void CheckChanged(CheckItem item) = 0;
+  virtual void PictureChanged(Channel channel, int input) = 0;
+  virtual int Left() const = 0;
+  virtual int Top() const = 0;
+  virtual void MoveTo(int left, int top) = 0;
+};
+
 class Application {
  public:
   virtual ~Application() = default;

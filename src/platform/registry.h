@@ -1,5 +1,5 @@
-// The registry as the program sees it: keys opened for full access, values
-// read with their stored type and size. Failures of the Win32 calls come back
+// The registry as the program sees it: keys opened for full access or for
+// reading only, values read with their stored type and size. Failures of the Win32 calls come back
 // as plain results; the rules about which failure means what live in the core
 // (settings/registry_access.h).
 #pragma once
@@ -17,7 +17,9 @@ enum class RegistryType { Dword, String, ExpandString, Other };
 
 struct RegistryValue {
   RegistryType type = RegistryType::Other;
-  std::uint32_t size = 0;  // bytes as stored
+  // Bytes as stored; for a text type, the text's size in the system's ANSI
+  // code page with its terminator, as a narrow-character read gives it.
+  std::uint32_t size = 0;
   std::int32_t dword = 0;  // when type is Dword and size is 4
   std::string text;        // UTF-8, when type is String or ExpandString
 };
@@ -38,6 +40,10 @@ class Registry {
   // `create` is set. Null when the key cannot be opened.
   virtual std::unique_ptr<RegistryKey> Open(RegistryRoot root, const std::string& path,
                                             bool create) = 0;
+  // Opens an existing key with the right to read its values and nothing
+  // more: a user who may not change the key can still read it. Writes
+  // through the key fail. Null when the key cannot be opened.
+  virtual std::unique_ptr<RegistryKey> OpenToRead(RegistryRoot root, const std::string& path) = 0;
   // Deletes the key with all its values and subkeys; its parent stays.
   virtual bool DeleteTree(RegistryRoot root, const std::string& path) = 0;
 };

@@ -30,8 +30,10 @@ void ReadAutostartState(Program& program) {
   RegistryAccess run(program.registry, RegistryRoot::LocalMachine);
   bool plain = false;
   bool automatic = false;
-  if (run.OpenKey(texts::kRunKey, false) && run.ValueExists(texts::kAppRegName)) {
-    automatic = IsAutomaticForm(run.ReadString(texts::kAppRegName));
+  // Read rights suffice here, and a user without administrator rights has
+  // no more than these on the machine-wide key.
+  if (run.OpenKeyToRead(texts::kRunKey) && run.ValueExists(texts::kAppRegName)) {
+    automatic = IsAutomaticForm(run.ReadTextTyped(texts::kAppRegName));
     plain = !automatic;
   }
   program.panel.SetChecked(CheckItem::StartzWinAuto, automatic);

@@ -21,6 +21,11 @@ bool RegistryAccess::OpenKey(const std::string& path, bool create) {
   return key_ != nullptr;
 }
 
+bool RegistryAccess::OpenKeyToRead(const std::string& path) {
+  key_ = registry_.OpenToRead(root_, path);
+  return key_ != nullptr;
+}
+
 RegistryKey& RegistryAccess::Key(const std::string& name) {
   if (!key_) throw Failure(texts::kFailedToGetData, name);
   return *key_;
@@ -37,10 +42,16 @@ std::int32_t RegistryAccess::ReadInteger(const std::string& name) {
   return value->dword;
 }
 
-std::string RegistryAccess::ReadString(const std::string& name) {
+std::string RegistryAccess::ReadString(const std::string& name) { return ReadText(name, true); }
+
+std::string RegistryAccess::ReadTextTyped(const std::string& name) {
+  return ReadText(name, false);
+}
+
+std::string RegistryAccess::ReadText(const std::string& name, bool emptyOfAnyType) {
   if (!key_) return {};
   const std::optional<RegistryValue> value = key_->Get(name);
-  if (!value || value->size == 0) return {};
+  if (!value || (emptyOfAnyType && value->size == 0)) return {};
   if (value->type != RegistryType::String && value->type != RegistryType::ExpandString) {
     throw Failure(texts::kInvalidDataType, name);
   }

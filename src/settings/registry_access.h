@@ -22,6 +22,8 @@ class RegistryAccess {
   RegistryAccess(Registry& registry, RegistryRoot root) : registry_(registry), root_(root) {}
 
   bool OpenKey(const std::string& path, bool create);
+  // Opens an existing key with read rights only.
+  bool OpenKeyToRead(const std::string& path);
   void CloseKey() { key_.reset(); }
 
   bool ValueExists(const std::string& name);
@@ -32,6 +34,9 @@ class RegistryAccess {
   // A missing or empty value reads as the empty text; a non-empty value of a
   // non-text type raises "Invalid data type".
   std::string ReadString(const std::string& name);
+  // The same, except that a value of a non-text type raises "Invalid data
+  // type" even when it is empty.
+  std::string ReadTextTyped(const std::string& name);
 
   void WriteInteger(const std::string& name, std::int32_t value);
   void WriteBool(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
@@ -40,6 +45,7 @@ class RegistryAccess {
 
  private:
   RegistryKey& Key(const std::string& name);
+  std::string ReadText(const std::string& name, bool emptyOfAnyType);
 
   Registry& registry_;
   RegistryRoot root_;

@@ -81,17 +81,33 @@ void LoadSettings(Program& program) {
   settings.CloseKey();
 }
 
-void SaveSettings(Program& program) {
+namespace {
+
+// Opens the settings key and writes the position and both codes in their
+// order; false when the key does not open. A failed write escapes.
+bool WritePositionAndCodes(Program& program) {
   RegistryAccess settings(program.registry, RegistryRoot::CurrentUser);
-  if (!settings.OpenKey(texts::kSettingsKey, true)) {
-    ShowMessage(program.dialogs, texts::kSaveFailed);
-    return;
-  }
+  if (!settings.OpenKey(texts::kSettingsKey, true)) return false;
   settings.WriteInteger(texts::kValueLeft, program.panel.Left());
   settings.WriteInteger(texts::kValueTop, program.panel.Top());
   settings.WriteInteger(texts::kValueStanA, program.StanA);
   settings.WriteInteger(texts::kValueStanB, program.StanB);
   settings.CloseKey();
+  return true;
+}
+
+}  // namespace
+
+void SaveSettings(Program& program) {
+  if (!WritePositionAndCodes(program)) ShowMessage(program.dialogs, texts::kSaveFailed);
+}
+
+void SaveSettingsAtSessionEnd(Program& program) {
+  try {
+    WritePositionAndCodes(program);
+  } catch (const RegistryError&) {
+    // The process may end at any moment now; no box can wait for the user.
+  }
 }
 
 void ToggleOption(Program& program, const SwitchingOption& option) {

@@ -20,6 +20,9 @@ void LoadSettings(Program& program);
 
 // Saves the window position and both codes, as the window closes.
 void SaveSettings(Program& program);
+// Saves the same when the user's session ends with the window open, silently:
+// a key that does not open, or a write that fails, leaves the older values.
+void SaveSettingsAtSessionEnd(Program& program);
 
 // One switching option: its menu item, flag, value and failure messages.
 struct SwitchingOption {

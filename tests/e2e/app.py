@@ -258,6 +258,10 @@ class App:
         """Posts WM_CLOSE to the main window."""
         self.probe.run("close", *self._pid_args())
 
+    def end_session(self):
+        """Posts WM_ENDSESSION(TRUE) to the main window, as at log-off."""
+        self.probe.run("end-session", *self._pid_args())
+
     # Log --------------------------------------------------------------------
 
     @property

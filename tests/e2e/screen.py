@@ -114,6 +114,7 @@ class Box:
     buttons: list          # button texts as shown ("OK", "&Yes", ...)
     button_ids: list
     rect: Rect
+    owner: int = 0         # the owner window's handle; 0 for none
     probe: object = field(default=None, repr=False, compare=False)
 
     @classmethod
@@ -121,7 +122,7 @@ class Box:
         text = d["text"] if d["text"] is not None else ""
         return cls(d["hwnd"], d["pid"], d["caption"], text, d["icon"],
                    [b["text"] for b in d["buttons"]], [b["id"] for b in d["buttons"]],
-                   Rect.of(d["rect"]), probe)
+                   Rect.of(d["rect"]), d["owner"], probe)
 
     @property
     def text_lf(self):

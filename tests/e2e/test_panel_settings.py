@@ -470,7 +470,11 @@ class PanelSettingsTest(E2ETestCase):
             # stored afterwards besides it
             ("StanA", "1", "Invalid data type for 'StanA'", [],
              {"Wygaszenie": 0, "Razem": 0}),
-            ("StanA", "12", "Failed to get data for 'StanA'", [],
+            # Judged by the size in the system's ANSI code page with the
+            # terminator: three characters fit in four bytes, four do not.
+            ("StanA", "123", "Invalid data type for 'StanA'", [],
+             {"Wygaszenie": 0, "Razem": 0}),
+            ("StanA", "1234", "Failed to get data for 'StanA'", [],
              {"Wygaszenie": 0, "Razem": 0}),
             ("StanB", "1", "Invalid data type for 'StanB'", [(1, 1)],
              {"Wygaszenie": 0, "Razem": 0, "StanA": 1}),

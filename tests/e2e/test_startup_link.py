@@ -80,9 +80,9 @@ class StartupLinkTest(E2ETestCase):
                 box = app.wait_box()
                 self.assert_plain_message(box, NOT_CONNECTED)
                 # Nothing else on screen: no system dialog about a missing
-                # DLL, and the window waits for the message.
+                # DLL, and no window yet while the message waits.
                 self.assertEqual([b.text for b in self.all_boxes()], [box.text])
-                self.assertFalse(app.window().visible)
+                self.assertIsNone(app.window())
 
                 self.ok_then_window_with_the_link_down(app, box)
 
@@ -226,7 +226,7 @@ class StartupLinkTest(E2ETestCase):
                 app = self.start(fail=fail)
                 box = app.wait_box()
                 self.assert_plain_message(box, HARDWARE_ERROR + call)
-                self.assertFalse(app.window().visible)
+                self.assertIsNone(app.window())
                 self.assertEqual(judged(calls_of(self.log, app.pid)), calls_at_message)
 
                 self.ok_then_window_with_the_link_down(app, box)

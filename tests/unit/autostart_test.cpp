@@ -78,13 +78,33 @@ TEST(ReadAutostartState, ARunKeyThatDoesNotOpenLeavesBothUncheckedSilently) {
   }
 }
 
-TEST(ReadAutostartState, AValueOfAnotherTypeEscapes) {
-  for (const RegistryValue& value : {Dword(1), OtherType(2), OtherType(40)}) {
+TEST(ReadAutostartState, AValueOfAnotherTypeEscapesEvenWhenEmpty) {
+  RegistryValue emptyDword = Dword(0);
+  emptyDword.size = 0;
+  for (const RegistryValue& value :
+       {Dword(1), OtherType(2), OtherType(40), OtherType(0), emptyDword}) {
     Rig rig;
     RunValues(rig)["selvix"] = value;
     EXPECT_EQ(RegistryFailure([&] { ReadAutostartState(rig.program); }),
               "Invalid data type for 'selvix'")
         << "size " << value.size;
+  }
+}
+
+TEST(ReadAutostartState, ReadsAKeyThatOpensOnlyForReading) {
+  // A user without administrator rights may read the machine-wide key but
+  // not open it to write.
+  const std::pair<std::string, const char*> cases[] = {
+      {kPlain, "StartzWin"}, {kAutomatic, "StartzWinAuto"}};
+  for (const auto& [data, checks] : cases) {
+    Rig rig;
+    RunValues(rig)["selvix"] = Sz(data);
+    rig.registry.readOnly.insert(FakeRegistry::Name(RegistryRoot::LocalMachine, kRunKey));
+
+    ReadAutostartState(rig.program);
+
+    EXPECT_EQ(Checks(rig.panel), checks) << data;
+    EXPECT_EQ(rig.log, Log{}) << data;
   }
 }
 
@@ -168,20 +188,29 @@ TEST(AutostartClick, TurningOffWithNoValueDeletesAndReportsNothing) {
 // The check marks change before the key is opened, and stay changed when it
 // does not open; the registration stays as it was.
 TEST(AutostartClick, ARunKeyThatDoesNotOpenIsReportedPerItemAndDirection) {
-  for (const ClickCase& c : kItems) {
-    for (bool turningOff : {false, true}) {
-      Rig rig;
-      RunValues(rig)["selvix"] = Sz("C:\\old.exe");
-      LockRunKey(rig);
-      // Turning on starts from the other form, turning off from this one.
-      rig.panel.SetChecked(turningOff ? c.item : c.other, true);
+  // Locked, or open only for reading as for a user without administrator
+  // rights: a click needs full rights either way.
+  for (bool readable : {false, true}) {
+    for (const ClickCase& c : kItems) {
+      for (bool turningOff : {false, true}) {
+        Rig rig;
+        RunValues(rig)["selvix"] = Sz("C:\\old.exe");
+        if (readable) {
+          rig.registry.readOnly.insert(FakeRegistry::Name(RegistryRoot::LocalMachine, kRunKey));
+        } else {
+          LockRunKey(rig);
+        }
+        // Turning on starts from the other form, turning off from this one.
+        rig.panel.SetChecked(turningOff ? c.item : c.other, true);
 
-      c.click(rig.program);
+        c.click(rig.program);
 
-      const std::string name = std::string(c.name) + (turningOff ? " off" : " on");
-      EXPECT_EQ(rig.log, (Log{turningOff ? c.deleteFailed : c.writeFailed})) << name;
-      EXPECT_EQ(Checks(rig.panel), turningOff ? "" : c.name) << name;
-      EXPECT_EQ(RunValues(rig)["selvix"].text, "C:\\old.exe") << name;
+        const std::string name = std::string(c.name) + (turningOff ? " off" : " on") +
+                                 (readable ? ", readable" : ", locked");
+        EXPECT_EQ(rig.log, (Log{turningOff ? c.deleteFailed : c.writeFailed})) << name;
+        EXPECT_EQ(Checks(rig.panel), turningOff ? "" : c.name) << name;
+        EXPECT_EQ(RunValues(rig)["selvix"].text, "C:\\old.exe") << name;
+      }
     }
   }
 }

@@ -146,6 +146,9 @@ class FakeRegistry : public Registry {
   std::map<std::string, Values> keys;
   // Keys that cannot be opened or created.
   std::set<std::string> locked;
+  // Keys that open only to read, as HKLM's do for a user without
+  // administrator rights.
+  std::set<std::string> readOnly;
   // Value names whose writes fail.
   std::set<std::string> failingWrites;
 
@@ -160,8 +163,16 @@ class FakeRegistry : public Registry {
   std::unique_ptr<RegistryKey> Open(RegistryRoot root, const std::string& path,
                                     bool create) override {
     const std::string name = Name(root, path);
-    if (locked.count(name) || (!create && !keys.count(name))) return nullptr;
-    return std::make_unique<Key>(*this, keys[name]);
+    if (locked.count(name) || readOnly.count(name) || (!create && !keys.count(name))) {
+      return nullptr;
+    }
+    return std::make_unique<Key>(*this, keys[name], true);
+  }
+
+  std::unique_ptr<RegistryKey> OpenToRead(RegistryRoot root, const std::string& path) override {
+    const std::string name = Name(root, path);
+    if (locked.count(name) || !keys.count(name)) return nullptr;
+    return std::make_unique<Key>(*this, keys[name], false);
   }
 
   bool DeleteTree(RegistryRoot root, const std::string& path) override {
@@ -182,7 +193,8 @@ class FakeRegistry : public Registry {
  private:
   class Key : public RegistryKey {
    public:
-    Key(FakeRegistry& registry, Values& values) : registry_(registry), values_(values) {}
+    Key(FakeRegistry& registry, Values& values, bool writable)
+        : registry_(registry), values_(values), writable_(writable) {}
     std::optional<RegistryValue> Get(const std::string& name) override {
       auto it = values_.find(name);
       if (it == values_.end()) return std::nullopt;
@@ -195,13 +207,13 @@ class FakeRegistry : public Registry {
       return Set(name, Sz(value), name + " = \"" + value + "\"");
     }
     bool DeleteValue(const std::string& name) override {
-      registry_.log_.push_back("reg delete " + name);
-      return values_.erase(name) != 0;
+      registry_.log_.push_back("reg delete " + name + (writable_ ? "" : " -> fail"));
+      return writable_ && values_.erase(name) != 0;
     }
 
    private:
     bool Set(const std::string& name, const RegistryValue& value, const std::string& line) {
-      if (registry_.failingWrites.count(name)) {
+      if (!writable_ || registry_.failingWrites.count(name)) {
         registry_.log_.push_back("reg set " + line + " -> fail");
         return false;
       }
@@ -211,6 +223,7 @@ class FakeRegistry : public Registry {
     }
     FakeRegistry& registry_;
     Values& values_;
+    bool writable_;
   };
 
   Log& log_;

@@ -287,22 +287,27 @@ TEST(LoadSettings, AFailingWriteStopsTheLoadAtThatValue) {
   }
 }
 
-TEST(Koniec, SavesThePositionThenBothCodes) {
-  Rig rig;
-  rig.OpenLink();
-  Settings(rig) = FullSettings();
-  rig.panel.left = 100;
-  rig.panel.top = 200;
-  rig.program.StanA = 12;
-  rig.program.StanB = 4;
-  rig.program.BlankingOn = 1;
-  rig.program.TogetherOn = 1;
-  koniec(rig.program);
-  EXPECT_EQ(rig.log, (Log{"reg set Pozycja_lewo = 100", "reg set Pozycja_gora = 200",
-                          "reg set StanA = 12", "reg set StanB = 4"}));
-  // The options are not saved on close.
-  EXPECT_EQ(Settings(rig)["Wygaszenie"].dword, 0);
-  EXPECT_EQ(Settings(rig)["Razem"].dword, 0);
+TEST(Koniec, SavesThePositionThenBothCodesAsTheEndOfTheSessionDoes) {
+  const std::pair<const char*, void (*)(Program&)> saves[] = {
+      {"koniec", koniec}, {"session end", SaveSettingsAtSessionEnd}};
+  for (const auto& [name, save] : saves) {
+    Rig rig;
+    rig.OpenLink();
+    Settings(rig) = FullSettings();
+    rig.panel.left = 100;
+    rig.panel.top = 200;
+    rig.program.StanA = 12;
+    rig.program.StanB = 4;
+    rig.program.BlankingOn = 1;
+    rig.program.TogetherOn = 1;
+    save(rig.program);
+    EXPECT_EQ(rig.log, (Log{"reg set Pozycja_lewo = 100", "reg set Pozycja_gora = 200",
+                            "reg set StanA = 12", "reg set StanB = 4"}))
+        << name;
+    // The options are not saved on close.
+    EXPECT_EQ(Settings(rig)["Wygaszenie"].dword, 0) << name;
+    EXPECT_EQ(Settings(rig)["Razem"].dword, 0) << name;
+  }
 }
 
 TEST(Koniec, CreatesAMissingKey) {
@@ -340,6 +345,39 @@ TEST(Koniec, AFailingWriteEscapesAndTheLaterValuesAreNotWritten) {
     EXPECT_EQ(RegistryFailure([&] { koniec(rig.program); }),
               "Failed to set data for '" + std::string(name) + "'");
     EXPECT_EQ(rig.log, log) << name;
+  }
+}
+
+TEST(SaveAtSessionEnd, AFailureShowsNoBoxAndLeavesTheOlderValues) {
+  struct Case {
+    const char* name;
+    bool locked;
+    const char* failingWrite;
+    Log log;
+  };
+  const Case cases[] = {
+      {"key does not open", true, "", {}},
+      {"first write fails", false, "Pozycja_lewo", {"reg set Pozycja_lewo = 100 -> fail"}},
+      {"a code fails",
+       false,
+       "StanA",
+       {"reg set Pozycja_lewo = 100", "reg set Pozycja_gora = 200", "reg set StanA = 3 -> fail"}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    Settings(rig) = FullSettings();
+    if (c.locked) {
+      rig.registry.locked.insert(FakeRegistry::Name(RegistryRoot::CurrentUser, kSettingsKey));
+    }
+    rig.registry.failingWrites.insert(c.failingWrite);
+    rig.panel.left = 100;
+    rig.panel.top = 200;
+    rig.program.StanA = 3;
+    rig.program.StanB = 14;
+    EXPECT_EQ(RegistryFailure([&] { SaveSettingsAtSessionEnd(rig.program); }), "(no error)")
+        << c.name;
+    EXPECT_EQ(rig.log, c.log) << c.name;
+    EXPECT_EQ(Settings(rig)["StanB"].dword, FullSettings()["StanB"].dword) << c.name;
   }
 }
 

@@ -30,6 +30,29 @@ TEST(ModeFromArguments, OnlyASingleExactWordSelectsItsMode) {
   }
 }
 
+TEST(ArgumentsOf, ControlCharactersSeparateLikeBlanksAndQuotesGroup) {
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"selvix.exe", {}},
+      {"selvix.exe auto", {"auto"}},
+      {"selvix.exe auto\r", {"auto"}},
+      {"selvix.exe\tauto\r\n", {"auto"}},
+      {"\"C:\\Program Files\\selvix\\selvix.exe\" auto", {"auto"}},
+      {"\"C:\\Program Files\\selvix\\selvix.exe\"\x01uninstal\x1f", {"uninstal"}},
+      {"selvix.exe \"auto\"", {"auto"}},
+      {"selvix.exe au\"to\"", {"auto"}},
+      {"selvix.exe \"auto x\"", {"auto x"}},
+      {"selvix.exe \"\"", {""}},
+      {"selvix.exe auto\x7f", {"auto\x7f"}},
+      {"selvix.exe  auto   x ", {"auto", "x"}},
+      {"selvix.exe Przełącz\rauto", {"Przełącz", "auto"}},
+      {"", {}},
+  };
+  for (const auto& [commandLine, arguments] : cases) {
+    EXPECT_EQ(ArgumentsOf(commandLine), arguments) << commandLine;
+  }
+  EXPECT_EQ(ModeFromArguments(ArgumentsOf("selvix.exe auto\r")), Mode::Auto);
+}
+
 TEST(StartUp, NormalStartOpensTheSwitchReadsTheSettingsAndShowsTheWindow) {
   Rig rig;
   StartUp(rig.program, Mode::Normal);

@@ -52,6 +52,7 @@ const Command kCommands[] = {
     {L"click", ClickCommand, 1, 1, L"ID [--pid P]: mouse click at a control's centre"},
     {L"command", MenuItemCommand, 1, 1, L"ID [--pid P]: post WM_COMMAND to the main window"},
     {L"close", CloseCommand, 0, 0, L"[--pid P]: post WM_CLOSE to the main window"},
+    {L"end-session", EndSessionCommand, 0, 0, L"[--pid P]: post WM_ENDSESSION(TRUE) to it"},
     // the menu, through the hook (menu.cpp)
     {L"menu", MenuCommand, 0, 0, L"[--pid P]: the main window's menu"},
     // registry (registry.cpp); ROOT is HKCU or HKLM

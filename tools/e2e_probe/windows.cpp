@@ -58,6 +58,7 @@ void DescribeBox(HWND box, Json* json) {
   json->Key("hwnd").Handle(box);
   json->Key("pid").Int(PidOf(box));
   json->Key("caption").String(TextOf(box));
+  json->Key("owner").Handle(GetWindow(box, GW_OWNER));
   const HWND text = GetDlgItem(box, kMessageBoxTextId);
   json->Key("text");
   if (text != nullptr) {
@@ -323,5 +324,7 @@ void MenuItemCommand(const Args& args, Json* json) {
 }
 
 void CloseCommand(const Args& args, Json* json) { Post(args, WM_CLOSE, 0, json); }
+
+void EndSessionCommand(const Args& args, Json* json) { Post(args, WM_ENDSESSION, TRUE, json); }
 
 }  // namespace probe

@@ -1,16 +1,21 @@
 #include "platform/win32/main_window.h"
 
 #include <commctrl.h>
+#include <uxtheme.h>
+#include <vssym32.h>
 
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <vector>
 
 #include "app/program.h"
 #include "platform/win32/text.h"
+#include "settings/settings_store.h"
 #include "ui/handlers.h"
 #include "ui/layout.h"
 #include "ui/messages.h"
+#include "ui/panel_state.h"
 #include "ui/resource.h"
 #include "ui/texts.h"
 
@@ -46,6 +51,49 @@ const layout::GroupBox& BoxOf(Channel channel) {
                                                    : layout::kGroupBoxes[1];
 }
 
+ScreenRect FromRect(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(monitor, &info)) {
+    reinterpret_cast<std::vector<ScreenRect>*>(areas)->push_back(FromRect(info.rcWork));
+  }
+  return TRUE;
+}
+
+std::vector<ScreenRect> WorkAreas() {
+  std::vector<ScreenRect> areas;
+  EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+  return areas;
+}
+
+// The visual-style calls, taken from uxtheme.dll when the window is built: a
+// run without the window does not ask for the library.
+struct ThemeCalls {
+  decltype(&IsAppThemed) isAppThemed = nullptr;
+  decltype(&OpenThemeData) openThemeData = nullptr;
+  decltype(&DrawThemeBackground) drawThemeBackground = nullptr;
+  decltype(&CloseThemeData) closeThemeData = nullptr;
+
+  explicit ThemeCalls(HMODULE module) {
+    if (!module) return;
+    Take(module, "IsAppThemed", isAppThemed);
+    Take(module, "OpenThemeData", openThemeData);
+    Take(module, "DrawThemeBackground", drawThemeBackground);
+    Take(module, "CloseThemeData", closeThemeData);
+  }
+  bool Complete() const {
+    return isAppThemed && openThemeData && drawThemeBackground && closeThemeData;
+  }
+
+ private:
+  template <typename Call>
+  static void Take(HMODULE module, const char* name, Call& call) {
+    call = reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  }
+};
+
 }  // namespace
 
 MainWindow::~MainWindow() {
@@ -54,10 +102,14 @@ MainWindow::~MainWindow() {
   for (HBITMAP bitmap : lit_) DeleteObject(bitmap);
   DeleteObject(font_);
   DeleteObject(creditFont_);
+  if (uxtheme_) FreeLibrary(uxtheme_);
 }
 
 bool MainWindow::Create(HINSTANCE instance) {
   instance_ = instance;
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  uxtheme_ = LoadLibraryW(L"uxtheme.dll");
   background_ = GetSysColorBrush(COLOR_BTNFACE);
 
   WNDCLASSEXW windowClass = {};
@@ -78,12 +130,21 @@ bool MainWindow::Create(HINSTANCE instance) {
   CreateMenuBar();
   RECT frame = {0, 0, Scaled(layout::kClientWidth), Scaled(layout::kClientHeight)};
   AdjustWindowRectEx(&frame, kWindowStyle, TRUE, 0);
+  // The stored position as it is, unless it lies off every screen.
+  const PanelState& state = panel_.State();
+  const ScreenRect place = PlacedOnAScreen(
+      {state.left, state.top, state.left + frame.right - frame.left,
+       state.top + frame.bottom - frame.top},
+      WorkAreas());
   // The window procedure keeps the handle in hwnd_ as the window is created.
-  CreateWindowExW(0, kClassName, Wide(texts::kAppTitle).c_str(), kWindowStyle,
-                  layout::kInitialLeft, layout::kInitialTop, frame.right - frame.left,
-                  frame.bottom - frame.top, nullptr, menu_, instance, this);
+  CreateWindowExW(0, kClassName, Wide(texts::kAppTitle).c_str(), kWindowStyle, place.left,
+                  place.top, place.Width(), place.Height(), nullptr, menu_, instance, this);
   if (!hwnd_) return false;
   CreateControls();
+  for (std::size_t item = 0; item < kCheckItemCount; ++item) {
+    CheckChanged(static_cast<CheckItem>(item));
+  }
+  panel_.Attach(this);
   return true;
 }
 
@@ -119,16 +180,16 @@ void MainWindow::CreateControls() {
 
   for (const layout::GroupBox& box : layout::kGroupBoxes) {
     const int index = ChannelIndex(box.channel);
-    const char* caption = box.channel == Channel::A ? texts::kCaptionA : texts::kCaptionB;
     boxes_[static_cast<std::size_t>(index)] = CreateWindowExW(
-        0, L"BUTTON", Wide(caption).c_str(),
+        0, L"BUTTON", Wide(panel_.State().box(box.channel).caption).c_str(),
         WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX, Scaled(box.rect.left),
         Scaled(box.rect.top), Scaled(box.rect.width), Scaled(box.rect.height), hwnd_, nullptr,
         instance_, nullptr);
     SendMessageW(boxes_[static_cast<std::size_t>(index)], WM_SETFONT,
                  reinterpret_cast<WPARAM>(font_), FALSE);
     // With visual styles a group box draws its caption in the theme's colour;
-    // the disconnected caption must be red, so the boxes are drawn here.
+    // the disconnected caption must be red, so the boxes are drawn here, the
+    // frame by the theme where one is active.
     SetWindowSubclass(boxes_[static_cast<std::size_t>(index)], GroupBoxProc,
                       static_cast<UINT_PTR>(index), reinterpret_cast<DWORD_PTR>(this));
   }
@@ -153,9 +214,13 @@ void MainWindow::CreateControls() {
   for (const layout::Picture& picture : layout::kPictures) {
     const layout::GroupBox& box = BoxOf(picture.channel);
     const layout::Place& place = layout::kInputPlaces[picture.input];
+    const bool hidden = picture.layer == layout::Layer::Unlit &&
+                        !panel_.State().box(picture.channel).topVisible[
+                            static_cast<std::size_t>(picture.input)];
     HWND control = CreateWindowExW(
         0, L"STATIC", nullptr,
-        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_OWNERDRAW | (picture.clickable ? SS_NOTIFY : 0),
+        WS_CHILD | (hidden ? 0u : WS_VISIBLE) | WS_CLIPSIBLINGS | SS_OWNERDRAW |
+            (picture.clickable ? SS_NOTIFY : 0u),
         Scaled(box.rect.left + place.left), Scaled(box.rect.top + place.top),
         Scaled(layout::kPictureSize), Scaled(layout::kPictureSize), hwnd_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(picture.id)), instance_, nullptr);
@@ -176,6 +241,7 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
   }
   auto* window = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (message == WM_DESTROY) window->panel_.Attach(nullptr);
   if (message == WM_NCDESTROY) {
     window->hwnd_ = nullptr;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
@@ -197,8 +263,11 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       OnClose();
       return 0;
+    case WM_ENDSESSION:
+      OnEndSession(wParam != FALSE);
+      return 0;
     case WM_DESTROY:
-      if (endRunOnDestroy_) PostQuitMessage(0);
+      PostQuitMessage(0);
       return 0;
     default:
       return DefWindowProcW(hwnd_, message, wParam, lParam);
@@ -242,6 +311,18 @@ void MainWindow::OnClose() {
   if (saved) Discard();
 }
 
+// The session ends with the window open (log-off, shutdown): the position and
+// both codes are saved as the close saves them, without any box, since the
+// process may be ended at any moment now. Nothing else of the close runs.
+void MainWindow::OnEndSession(bool ending) {
+  if (!ending || !program_) return;
+  try {
+    SaveSettingsAtSessionEnd(*program_);
+  } catch (...) {
+    // Whatever failed leaves the older values.
+  }
+}
+
 LRESULT MainWindow::OnControlColour(HDC dc, HWND control) {
   SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
   if (control == credit_) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
@@ -255,7 +336,7 @@ LRESULT CALLBACK MainWindow::GroupBoxProc(HWND box, UINT message, WPARAM wParam,
     case WM_ERASEBKGND:
       return TRUE;  // WM_PAINT fills the whole box
     case WM_PAINT:
-      reinterpret_cast<MainWindow*>(data)->PaintGroupBox(box, index);
+      reinterpret_cast<MainWindow*>(data)->PaintGroupBox(box, static_cast<Channel>(index));
       return 0;
     case WM_NCDESTROY:
       RemoveWindowSubclass(box, GroupBoxProc, index);
@@ -265,9 +346,23 @@ LRESULT CALLBACK MainWindow::GroupBoxProc(HWND box, UINT message, WPARAM wParam,
   }
 }
 
-// A group box: an etched frame and, over its top edge, the caption in the
+// The frame of a group box: the theme's where a visual style is active, the
+// classic etched edge otherwise.
+void MainWindow::DrawGroupBoxFrame(HWND box, HDC dc, RECT frame) {
+  const ThemeCalls theme(uxtheme_);
+  HTHEME data = theme.Complete() && theme.isAppThemed() ? theme.openThemeData(box, L"BUTTON")
+                                                        : nullptr;
+  if (!data) {
+    DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+    return;
+  }
+  theme.drawThemeBackground(data, dc, BP_GROUPBOX, GBS_NORMAL, &frame, nullptr);
+  theme.closeThemeData(data);
+}
+
+// A group box: its frame and, over its top edge, the caption in the
 // channel's caption colour.
-void MainWindow::PaintGroupBox(HWND box, std::size_t index) {
+void MainWindow::PaintGroupBox(HWND box, Channel channel) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(box, &paint);
   RECT client;
@@ -279,7 +374,7 @@ void MainWindow::PaintGroupBox(HWND box, std::size_t index) {
 
   RECT frame = client;
   frame.top += metrics.tmHeight / 2;
-  DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  DrawGroupBoxFrame(box, dc, frame);
 
   wchar_t caption[128];
   const int length = GetWindowTextW(box, caption, static_cast<int>(std::size(caption)));
@@ -290,8 +385,9 @@ void MainWindow::PaintGroupBox(HWND box, std::size_t index) {
     RECT band = {client.left + Scaled(8), client.top, 0, client.top + metrics.tmHeight};
     band.right = std::min<LONG>(band.left + size.cx + 2 * padding, client.right - Scaled(4));
     FillRect(dc, &band, background_);
-    SetTextColor(dc, boxColours_[index] == CaptionColour::Red ? kRed
-                                                               : GetSysColor(COLOR_WINDOWTEXT));
+    SetTextColor(dc, panel_.State().box(channel).colour == CaptionColour::Red
+                         ? kRed
+                         : GetSysColor(COLOR_WINDOWTEXT));
     SetBkMode(dc, TRANSPARENT);
     ExtTextOutW(dc, band.left + padding, band.top, ETO_CLIPPED, &band, caption,
                 static_cast<UINT>(length), nullptr);
@@ -322,41 +418,41 @@ void MainWindow::OnDrawPicture(const DRAWITEMSTRUCT& item) {
   DeleteDC(memory);
 }
 
-void MainWindow::SetBoxCaption(Channel channel, const std::string& caption, CaptionColour colour) {
-  const auto index = static_cast<std::size_t>(ChannelIndex(channel));
-  boxColours_[index] = colour;
-  SetWindowTextW(boxes_[index], Wide(caption).c_str());
-  InvalidateRect(boxes_[index], nullptr, TRUE);
+void MainWindow::CaptionChanged(Channel channel) {
+  HWND box = boxes_[static_cast<std::size_t>(ChannelIndex(channel))];
+  SetWindowTextW(box, Wide(panel_.State().box(channel).caption).c_str());
+  InvalidateRect(box, nullptr, TRUE);
 }
 
-void MainWindow::SetChecked(CheckItem item, bool checked) {
+void MainWindow::CheckChanged(CheckItem item) {
   CheckMenuItem(menu_, static_cast<UINT>(layout::CommandOf(item)),
-                static_cast<UINT>(MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED)));
+                static_cast<UINT>(MF_BYCOMMAND |
+                                  (panel_.State().IsChecked(item) ? MF_CHECKED : MF_UNCHECKED)));
 }
 
-bool MainWindow::IsChecked(CheckItem item) const {
-  const UINT state = GetMenuState(menu_, static_cast<UINT>(layout::CommandOf(item)), MF_BYCOMMAND);
-  return state != static_cast<UINT>(-1) && (state & MF_CHECKED);
+void MainWindow::PictureChanged(Channel channel, int input) {
+  const auto slot = static_cast<std::size_t>(input);
+  HWND picture = topPictures_[static_cast<std::size_t>(ChannelIndex(channel))][slot];
+  ShowWindow(picture, panel_.State().box(channel).topVisible[slot] ? SW_SHOWNA : SW_HIDE);
 }
 
-void MainWindow::SetTopPictureVisible(Channel channel, int input, bool visible) {
-  if (input < 1 || input > 4) return;
-  HWND picture = topPictures_[static_cast<std::size_t>(ChannelIndex(channel))]
-                             [static_cast<std::size_t>(input)];
-  ShowWindow(picture, visible ? SW_SHOWNA : SW_HIDE);
-}
-
-// The position of the window as it stands when not minimised.
-RECT MainWindow::NormalRect() const {
-  RECT rect = {};
+// The window's rectangle in screen pixels as it stands when not minimised.
+// A minimised window's normal position is in work-area coordinates.
+ScreenRect MainWindow::NormalRect() const {
   if (IsIconic(hwnd_)) {
     WINDOWPLACEMENT placement = {};
     placement.length = sizeof placement;
     GetWindowPlacement(hwnd_, &placement);
-    return placement.rcNormalPosition;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromRect(&placement.rcNormalPosition, MONITOR_DEFAULTTONEAREST),
+                    &monitor);
+    return WorkAreaToScreen(FromRect(placement.rcNormalPosition), FromRect(monitor.rcMonitor),
+                            FromRect(monitor.rcWork));
   }
+  RECT rect = {};
   GetWindowRect(hwnd_, &rect);
-  return rect;
+  return FromRect(rect);
 }
 
 int MainWindow::Left() const { return NormalRect().left; }
@@ -365,8 +461,5 @@ int MainWindow::Top() const { return NormalRect().top; }
 void MainWindow::MoveTo(int left, int top) {
   SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
-
-void MainWindow::SetLeft(int left) { MoveTo(left, Top()); }
-void MainWindow::SetTop(int top) { MoveTo(Left(), top); }
 
 }  // namespace selvix::win32

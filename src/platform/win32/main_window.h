@@ -1,6 +1,7 @@
 // TForm1: the switch panel as a plain Win32 window, built from the tables of
-// ui/layout.h. One window procedure dispatches each message to one handler;
-// no exception ever leaves it.
+// ui/layout.h and the panel's state when the start-up has decided to show it,
+// and drawing from that state from then on. One window procedure dispatches
+// each message to one handler; no exception ever leaves it.
 #pragma once
 
 #include <windows.h>
@@ -8,40 +9,39 @@
 #include <array>
 
 #include "platform/panel.h"
+#include "ui/placement.h"
 
 namespace selvix {
 struct Program;
-}
+class StatePanel;
+}  // namespace selvix
 
 namespace selvix::win32 {
 
-class MainWindow : public Panel {
+class MainWindow : public PanelView {
  public:
-  MainWindow() = default;
+  explicit MainWindow(StatePanel& panel) : panel_(panel) {}
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  // Builds the window and its controls, hidden, at the designed position.
+  // Builds the window and its controls, hidden, as the panel's state holds
+  // them; from then on the panel passes its changes on to the window.
   bool Create(HINSTANCE instance);
-  // Discards the window without ending the run.
+  // Discards the window; the panel keeps its state.
   void Discard();
   void SetProgram(Program* program) { program_ = program; }
-  // From now on closing the window ends the message loop.
-  void EndRunOnDestroy() { endRunOnDestroy_ = true; }
 
   // The window handle; null before Create and after Discard.
   const HWND& Handle() const { return hwnd_; }
 
-  // Panel
-  void SetBoxCaption(Channel channel, const std::string& caption, CaptionColour colour) override;
-  void SetChecked(CheckItem item, bool checked) override;
-  bool IsChecked(CheckItem item) const override;
-  void SetTopPictureVisible(Channel channel, int input, bool visible) override;
+  // PanelView
+  void CaptionChanged(Channel channel) override;
+  void CheckChanged(CheckItem item) override;
+  void PictureChanged(Channel channel, int input) override;
   int Left() const override;
   int Top() const override;
-  void SetLeft(int left) override;
-  void SetTop(int top) override;
+  void MoveTo(int left, int top) override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -51,30 +51,31 @@ class MainWindow : public Panel {
   void CreateMenuBar();
   void OnCommand(int id, int code);
   void OnClose();
+  void OnEndSession(bool ending);
   LRESULT OnControlColour(HDC dc, HWND control);
   static LRESULT CALLBACK GroupBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam,
                                        UINT_PTR id, DWORD_PTR data);
-  void PaintGroupBox(HWND box, std::size_t index);
+  void PaintGroupBox(HWND box, Channel channel);
+  void DrawGroupBoxFrame(HWND box, HDC dc, RECT frame);
   void OnDrawPicture(const DRAWITEMSTRUCT& item);
   int Scaled(int designPixels) const;
-  RECT NormalRect() const;
-  void MoveTo(int left, int top);
+  ScreenRect NormalRect() const;
   // Runs a handler; a failure that escapes it is shown in the error box.
   template <typename Handler>
   void Guarded(Handler handler);
 
+  StatePanel& panel_;
+  Program* program_ = nullptr;
   HWND hwnd_ = nullptr;
   HINSTANCE instance_ = nullptr;
   HMENU menu_ = nullptr;
   HFONT font_ = nullptr;
   HFONT creditFont_ = nullptr;
   HBRUSH background_ = nullptr;
+  HMODULE uxtheme_ = nullptr;
   int dpi_ = 96;
-  Program* program_ = nullptr;
-  bool endRunOnDestroy_ = false;
 
-  std::array<HWND, 2> boxes_{};               // by channel
-  std::array<CaptionColour, 2> boxColours_{};  // by channel
+  std::array<HWND, 2> boxes_{};  // by channel
   HWND credit_ = nullptr;
   std::array<std::array<HWND, 5>, 2> topPictures_{};  // [channel][input]
   std::array<HBITMAP, 5> unlit_{};                    // [input]

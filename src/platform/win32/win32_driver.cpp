@@ -8,9 +8,13 @@ constexpr FtStatus kNotAvailable = d2xx::FT_DEVICE_NOT_FOUND;
 
 }  // namespace
 
-Win32Driver::Win32Driver() {
-  // No system error box for a missing or broken DLL: the program reports the
-  // switch as not connected instead.
+// Loaded when the switch is first opened: a second copy and the uninstall
+// mode never open it, and in the uninstall mode the driver's own uninstaller
+// may be removing the file. No system error box for a missing or broken DLL:
+// the program reports the switch as not connected instead.
+void Win32Driver::Load() {
+  if (tried_) return;
+  tried_ = true;
   const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   module_ = LoadLibraryW(L"ftd2xx.dll");
   SetErrorMode(previous);
@@ -24,6 +28,7 @@ Win32Driver::~Win32Driver() = default;
 
 FtStatus Win32Driver::OpenEx(const std::string& description, std::uint32_t flags,
                              FtHandle* handle) {
+  Load();
   if (!Loaded()) return kNotAvailable;
   return functions_.openEx(const_cast<char*>(description.c_str()), flags, handle);
 }

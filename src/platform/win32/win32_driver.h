@@ -7,12 +7,12 @@
 
 namespace selvix::win32 {
 
-// ftd2xx.dll, loaded at run time by the normal DLL search order (the
-// program's own folder first). Without the DLL, or without any of the six
+// ftd2xx.dll, loaded at run time, at the first open, by the normal DLL
+// search order (the program's own folder first). Without the DLL, or without any of the six
 // calls, every call fails, so the link reports the switch as not connected.
 class Win32Driver : public Driver {
  public:
-  Win32Driver();
+  Win32Driver() = default;
   ~Win32Driver() override;
   Win32Driver(const Win32Driver&) = delete;
   Win32Driver& operator=(const Win32Driver&) = delete;
@@ -26,9 +26,11 @@ class Win32Driver : public Driver {
   FtStatus Close(FtHandle handle) override;
 
  private:
+  void Load();
   bool Loaded() const { return complete_; }
 
   HMODULE module_ = nullptr;
+  bool tried_ = false;
   bool complete_ = false;
   d2xx::Functions functions_;
 };

@@ -23,6 +23,15 @@ RegistryType TypeOf(DWORD type) {
   }
 }
 
+// The size a text takes in the system's ANSI code page, its terminator
+// included: what a narrow-character read of the value reports.
+DWORD AnsiSizeWithTerminator(const wchar_t* text, std::size_t length) {
+  if (length == 0) return 1;
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0,
+                                        nullptr, nullptr);
+  return static_cast<DWORD>(bytes) + 1;
+}
+
 class Win32Key : public RegistryKey {
  public:
   explicit Win32Key(HKEY key) : key_(key) {}
@@ -55,6 +64,7 @@ class Win32Key : public RegistryKey {
       std::size_t length = read / sizeof(wchar_t);
       while (length > 0 && text[length - 1] == L'\0') --length;
       value.text = Utf8(std::wstring(text, length));
+      if (read > 0) value.size = AnsiSizeWithTerminator(text, length);
     }
     return value;
   }
@@ -91,6 +101,14 @@ std::unique_ptr<RegistryKey> Win32Registry::Open(RegistryRoot root, const std::s
                                KEY_ALL_ACCESS, nullptr, &key, nullptr)
              : RegOpenKeyExW(RootKey(root), widePath.c_str(), 0, KEY_ALL_ACCESS, &key);
   if (status != ERROR_SUCCESS) return nullptr;
+  return std::make_unique<Win32Key>(key);
+}
+
+std::unique_ptr<RegistryKey> Win32Registry::OpenToRead(RegistryRoot root, const std::string& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(RootKey(root), Wide(path).c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    return nullptr;
+  }
   return std::make_unique<Win32Key>(key);
 }
 

@@ -8,6 +8,7 @@ class Win32Registry : public Registry {
  public:
   std::unique_ptr<RegistryKey> Open(RegistryRoot root, const std::string& path,
                                     bool create) override;
+  std::unique_ptr<RegistryKey> OpenToRead(RegistryRoot root, const std::string& path) override;
   bool DeleteTree(RegistryRoot root, const std::string& path) override;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/win32/win32_system.h"
 
+#include <objbase.h>
 #include <shlobj.h>
 #include <shellapi.h>
 
@@ -68,6 +69,12 @@ bool Win32System::RemoveFile(const std::string& path) {
 }
 
 void Win32System::ShellOpen(const std::string& file, const std::string& parameters) {
+  // The shell may run extensions that need COM in a single-threaded
+  // apartment; the thread stays in it for the rest of the run.
+  if (!comInitialised_) {
+    comInitialised_ = true;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  }
   const std::wstring wideParameters = Wide(parameters);
   ShellExecuteW(owner_, L"open", Wide(file).c_str(),
                 wideParameters.empty() ? nullptr : wideParameters.c_str(), nullptr, SW_SHOWNORMAL);

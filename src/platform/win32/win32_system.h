@@ -9,7 +9,8 @@ namespace selvix::win32 {
 
 class Win32System : public System {
  public:
-  // `owner` is the main window, the owner of what the shell starts.
+  // `owner` is the main window, the owner of what the shell starts; none
+  // while the window is not there.
   explicit Win32System(const HWND& owner) : owner_(owner) {}
 
   bool CreateInstanceMutexAlreadyExists(const std::string& name) override;
@@ -26,8 +27,12 @@ class Win32System : public System {
 
  private:
   const HWND& owner_;
+  bool comInitialised_ = false;
 };
 
+// Boxes are owned by the main window while it is there; before the window is
+// shown (the start-up, auto and uninstall mode) they have no owner, so each
+// has its own taskbar button and cannot sink behind other windows.
 class Win32Dialogs : public Dialogs {
  public:
   explicit Win32Dialogs(const HWND& owner) : owner_(owner) {}

@@ -1,0 +1,26 @@
+/* A Win32 program that does nothing but load what selvix.exe loads: the same
+ * system libraries, imported the same way, and the same manifest (version 6 of
+ * the common controls). What selvix.exe auto costs above this is its own. */
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+/* One call of each library, kept but never made, so that each is imported. */
+static const void *volatile kImports[] = {
+    (const void *)GetDC,          /* user32 */
+    (const void *)DeleteObject,   /* gdi32 */
+    (const void *)InitCommonControlsEx, /* comctl32 */
+    (const void *)ShellExecuteW,  /* shell32 */
+    (const void *)CoInitializeEx, /* ole32 */
+    (const void *)RegOpenKeyExW,  /* advapi32 */
+    (const void *)TransparentBlt, /* msimg32 */
+};
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show) {
+  (void)instance;
+  (void)previous;
+  (void)commandLine;
+  (void)show;
+  return kImports[0] == NULL;
+}

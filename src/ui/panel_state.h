@@ -1,0 +1,60 @@
+// The switch panel as plain state: what the start-up and the handlers set,
+// kept whether or not a window shows it. The window is built from this state
+// when the start-up decides to show it, and draws from it from then on; a run
+// that never shows the window never builds one.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/panel.h"
+
+namespace selvix {
+
+inline constexpr std::size_t kCheckItemCount = 6;
+
+struct PanelState {
+  struct Box {
+    std::string caption;
+    CaptionColour colour = CaptionColour::WindowText;
+    std::array<bool, 5> topVisible{true, true, true, true, true};  // by input 1-4; 0 unused
+  };
+  std::array<Box, 2> boxes;                    // by channel
+  std::array<bool, kCheckItemCount> checked{};  // by CheckItem
+  int left;
+  int top;
+
+  const Box& box(Channel channel) const { return boxes[static_cast<std::size_t>(channel)]; }
+  bool IsChecked(CheckItem item) const { return checked[static_cast<std::size_t>(item)]; }
+};
+
+// The panel's state at creation: plain captions, nothing lit, nothing
+// checked, the designed position.
+PanelState InitialPanelState();
+
+class StatePanel : public Panel {
+ public:
+  StatePanel() : state_(InitialPanelState()) {}
+
+  const PanelState& State() const { return state_; }
+  // From now on every change is passed on to `view`, and the position is the
+  // view's. Null detaches the view, keeping its last position.
+  void Attach(PanelView* view);
+
+  void SetBoxCaption(Channel channel, const std::string& caption, CaptionColour colour) override;
+  void SetChecked(CheckItem item, bool checked) override;
+  bool IsChecked(CheckItem item) const override { return state_.IsChecked(item); }
+  void SetTopPictureVisible(Channel channel, int input, bool visible) override;
+  int Left() const override { return view_ ? view_->Left() : state_.left; }
+  int Top() const override { return view_ ? view_->Top() : state_.top; }
+  void SetLeft(int left) override { MoveTo(left, Top()); }
+  void SetTop(int top) override { MoveTo(Left(), top); }
+
+ private:
+  void MoveTo(int left, int top);
+
+  PanelState state_;
+  PanelView* view_ = nullptr;
+};
+
+}  // namespace selvix
