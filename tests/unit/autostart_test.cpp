@@ -261,7 +261,9 @@ TEST(AutostartClick, TheRegisteredFormIsReadBackAtTheNextStart) {
     Rig rig;
     RunValues(rig);
     c.click(rig.program);
-    rig.panel.checks.clear();
+    for (CheckItem item : {CheckItem::StartzWin, CheckItem::StartzWinAuto}) {
+      rig.panel.SetChecked(item, false);
+    }
     ReadAutostartState(rig.program);
     EXPECT_EQ(Checks(rig.panel), c.name);
   }

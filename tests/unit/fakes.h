@@ -17,6 +17,7 @@
 #include "link/control_byte.h"
 #include "settings/registry_access.h"
 #include "ui/panel_looks.h"
+#include "ui/panel_state.h"
 
 namespace selvix::testing {
 
@@ -282,48 +283,6 @@ class FakeSystem : public System {
   Log& log_;
 };
 
-class FakePanel : public Panel {
- public:
-  struct Box {
-    std::string caption;
-    CaptionColour colour = CaptionColour::WindowText;
-    bool topVisible[5] = {true, true, true, true, true};  // index = input
-  };
-  Box boxes[2] = {{"Kanał A"}, {"Kanał B"}};
-  std::map<CheckItem, bool> checks;
-  int left = 483;
-  int top = 388;
-
-  Box& box(Channel channel) { return boxes[static_cast<int>(channel)]; }
-  // The lit input of a channel (its top-layer picture hidden); 0 for none,
-  // -1 for more than one.
-  int Lit(Channel channel) {
-    int lit = 0;
-    for (int input = 1; input <= 4; ++input) {
-      if (!box(channel).topVisible[input]) lit = lit == 0 ? input : -1;
-    }
-    return lit;
-  }
-  bool Checked(CheckItem item) const {
-    auto it = checks.find(item);
-    return it != checks.end() && it->second;
-  }
-
-  void SetBoxCaption(Channel channel, const std::string& caption, CaptionColour colour) override {
-    box(channel).caption = caption;
-    box(channel).colour = colour;
-  }
-  void SetChecked(CheckItem item, bool checked) override { checks[item] = checked; }
-  bool IsChecked(CheckItem item) const override { return Checked(item); }
-  void SetTopPictureVisible(Channel channel, int input, bool visible) override {
-    if (input >= 1 && input <= 4) box(channel).topVisible[input] = visible;
-  }
-  int Left() const override { return left; }
-  int Top() const override { return top; }
-  void SetLeft(int value) override { left = value; }
-  void SetTop(int value) override { top = value; }
-};
-
 class FakeApplication : public Application {
  public:
   explicit FakeApplication(Log& log) : log_(log) {}
@@ -342,7 +301,7 @@ struct Rig {
   FakeDriver driver{log};
   FakeRegistry registry{log};
   FakeSystem system{log};
-  FakePanel panel;
+  StatePanel panel;
   FakeApplication application{log};
   Program program{Platform{registry, dialogs, driver, system, panel, application}};
 
@@ -363,17 +322,23 @@ struct Rig {
 
 // What a channel's box shows: its caption, " (red)" for a red caption, and the
 // inputs whose top-layer picture is hidden (lit), e.g. "Kanał A, 3 lit".
-inline std::string LitInputs(FakePanel& panel, Channel channel) {
+inline std::string LitInputs(const PanelState& state, Channel channel) {
   std::string lit;
-  for (int input = 1; input <= 4; ++input) {
-    if (!panel.box(channel).topVisible[input]) lit += std::to_string(input) + " ";
+  for (std::size_t input = 1; input <= 4; ++input) {
+    if (!state.box(channel).topVisible[input]) lit += std::to_string(input) + " ";
   }
   return lit.empty() ? "none lit" : lit + "lit";
 }
-inline std::string Look(FakePanel& panel, Channel channel) {
-  const FakePanel::Box& box = panel.box(channel);
+inline std::string LitInputs(const StatePanel& panel, Channel channel) {
+  return LitInputs(panel.State(), channel);
+}
+inline std::string Look(const PanelState& state, Channel channel) {
+  const PanelState::Box& box = state.box(channel);
   return box.caption + (box.colour == CaptionColour::Red ? " (red)" : "") + ", " +
-         LitInputs(panel, channel);
+         LitInputs(state, channel);
+}
+inline std::string Look(const StatePanel& panel, Channel channel) {
+  return Look(panel.State(), channel);
 }
 
 inline const char* ItemName(CheckItem item) {
@@ -382,21 +347,22 @@ inline const char* ItemName(CheckItem item) {
   return kNames[static_cast<int>(item)];
 }
 // The checked menu items, in menu order, blank-separated; "" for none.
-inline std::string Checks(const FakePanel& panel) {
+inline std::string Checks(const PanelState& state) {
   std::string checked;
   for (CheckItem item : {CheckItem::StartzWin, CheckItem::StartzWinAuto, CheckItem::RozA,
                          CheckItem::RozB, CheckItem::wyg, CheckItem::razem}) {
-    if (panel.Checked(item)) checked += std::string(checked.empty() ? "" : " ") + ItemName(item);
+    if (state.IsChecked(item)) checked += std::string(checked.empty() ? "" : " ") + ItemName(item);
   }
   return checked;
 }
+inline std::string Checks(const StatePanel& panel) { return Checks(panel.State()); }
 
-// A panel that passes every change on to a FakePanel and also writes it into
+// A panel that passes every change on to a StatePanel and also writes it into
 // the log, so that panel changes take their place among the other lines. A
 // run of picture changes of one channel shows as one line with the result.
 class TracingPanel : public Panel {
  public:
-  TracingPanel(FakePanel& panel, Log& log) : panel_(panel), log_(log) {}
+  TracingPanel(StatePanel& panel, Log& log) : panel_(panel), log_(log) {}
 
   void SetBoxCaption(Channel channel, const std::string& caption, CaptionColour colour) override {
     panel_.SetBoxCaption(channel, caption, colour);
@@ -411,7 +377,7 @@ class TracingPanel : public Panel {
   void SetTopPictureVisible(Channel channel, int input, bool visible) override {
     panel_.SetTopPictureVisible(channel, input, visible);
     const std::string prefix = "pictures " + ChannelName(channel) + ": ";
-    const std::string line = prefix + LitInputs(panel_, channel);
+    const std::string line = prefix + LitInputs(panel_.State(), channel);
     if (!log_.empty() && log_.back().rfind(prefix, 0) == 0) {
       log_.back() = line;
     } else {
@@ -430,7 +396,7 @@ class TracingPanel : public Panel {
   }
 
  private:
-  FakePanel& panel_;
+  StatePanel& panel_;
   Log& log_;
 };
 

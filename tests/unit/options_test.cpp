@@ -123,7 +123,7 @@ TEST(DisconnectToggle, ACodeThatDoesNotFitTheMarkOnlyChangesMarkAndCaption) {
       rig.OpenLink();
       rig.program.Code(channel) = c.code;
       rig.panel.SetChecked(DisconnectItem(channel), c.checked);
-      if (c.code == 3 || c.code == 13) rig.panel.box(channel).topVisible[3] = false;
+      if (c.code == 3 || c.code == 13) rig.panel.SetTopPictureVisible(channel, 3, false);
 
       ToggleDisconnect(rig.program, channel);
 
@@ -134,7 +134,7 @@ TEST(DisconnectToggle, ACodeThatDoesNotFitTheMarkOnlyChangesMarkAndCaption) {
       EXPECT_EQ(rig.log, Log{}) << name;
       EXPECT_EQ(rig.program.Code(channel), c.code) << name;
       EXPECT_EQ(Look(rig.panel, channel), look) << name;
-      EXPECT_EQ(rig.panel.Checked(DisconnectItem(channel)), c.checkedAfter) << name;
+      EXPECT_EQ(rig.panel.IsChecked(DisconnectItem(channel)), c.checkedAfter) << name;
     }
   }
 }
@@ -156,7 +156,7 @@ TEST(DisconnectToggle, PicturesChangeOnlyAfterTheSwitchIsSet) {
     TracingRig rig;
     rig.OpenTracedLink();
     rig.traced.StanB = 2;
-    rig.panel.box(Channel::B).topVisible[2] = false;
+    rig.panel.SetTopPictureVisible(Channel::B, 2, false);
     RozBClick(rig.traced);
     EXPECT_EQ(rig.log, (Log{"check RozB on", "caption B: Kanał B - Rozłączony ! (red)",
                             WriteOf(1, 12), "pictures B: none lit"}));
@@ -220,7 +220,7 @@ TEST(OptionToggle, AKeyThatDoesNotOpenKeepsTheOldFlagButTogglesTheMark) {
       const std::string name = std::string(o.name) + (before ? " turning off" : " turning on");
       EXPECT_EQ(rig.log, (Log{before ? o.turningOffFailed : o.turningOnFailed})) << name;
       EXPECT_EQ(rig.program.*o.flag, before) << name;
-      EXPECT_EQ(rig.panel.Checked(o.item), !before) << name;
+      EXPECT_EQ(rig.panel.IsChecked(o.item), !before) << name;
     }
   }
 }
@@ -238,7 +238,7 @@ TEST(OptionToggle, AFailingWriteEscapesAndKeepsTheOldFlag) {
                 "Failed to set data for '" + std::string(o.value) + "'")
           << name;
       EXPECT_EQ(rig.program.*o.flag, before) << name;
-      EXPECT_EQ(rig.panel.Checked(o.item), !before) << name;
+      EXPECT_EQ(rig.panel.IsChecked(o.item), !before) << name;
     }
   }
 }
@@ -248,7 +248,7 @@ TEST(OptionToggle, BlankingThatCouldNotBeStoredStaysOff) {
   rig.OpenLink();
   rig.registry.locked.insert(FakeRegistry::Name(RegistryRoot::CurrentUser, kSettingsKey));
   wygClick(rig.program);
-  EXPECT_TRUE(rig.panel.Checked(CheckItem::wyg));
+  EXPECT_TRUE(rig.panel.IsChecked(CheckItem::wyg));
   rig.log.clear();
   InputClick(rig.program, Channel::A, 2);
   EXPECT_EQ(rig.log, (Log{WriteOf(2, 1)}));

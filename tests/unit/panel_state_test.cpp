@@ -39,18 +39,7 @@ class FakeView : public PanelView {
 
 // What a state shows, in the words of the fakes' Look and Checks.
 std::string Shown(const PanelState& state) {
-  FakePanel panel;
-  for (Channel channel : {Channel::A, Channel::B}) {
-    panel.SetBoxCaption(channel, state.box(channel).caption, state.box(channel).colour);
-    for (int input = 1; input <= 4; ++input) {
-      panel.SetTopPictureVisible(channel, input,
-                                 state.box(channel).topVisible[static_cast<std::size_t>(input)]);
-    }
-  }
-  for (std::size_t item = 0; item < kCheckItemCount; ++item) {
-    panel.SetChecked(static_cast<CheckItem>(item), state.checked[item]);
-  }
-  return Look(panel, Channel::B) + " | " + Look(panel, Channel::A) + " | " + Checks(panel) +
+  return Look(state, Channel::B) + " | " + Look(state, Channel::A) + " | " + Checks(state) +
          " | " + std::to_string(state.left) + "," + std::to_string(state.top);
 }
 

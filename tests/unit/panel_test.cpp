@@ -22,7 +22,7 @@ TEST(ChannelLooks, ConnectedShowsThePlainCaptionAndLightsOnlyTheInput) {
       Show(rig, channel, 13);
       Show(rig, Other(channel), 2);
       const std::string otherBefore = Look(rig.panel, Other(channel));
-      rig.panel.box(channel).topVisible[4] = false;  // a stale lit picture goes too
+      rig.panel.SetTopPictureVisible(channel, 4, false);  // a stale lit picture goes too
 
       ShowChannelConnected(rig.program, channel, n);
 
@@ -89,7 +89,7 @@ TEST(InputClick, ADisconnectedChannelChangesNothingAndSendsNothing) {
 TEST(InputClick, ADisconnectedChannelMakesTheClickedInputUnlit) {
   Rig rig;
   Show(rig, Channel::A, 12);
-  rig.panel.box(Channel::A).topVisible[2] = false;
+  rig.panel.SetTopPictureVisible(Channel::A, 2, false);
   InputClick(rig.program, Channel::A, 2);
   EXPECT_EQ(LitInputs(rig.panel, Channel::A), "none lit");
   EXPECT_EQ(rig.program.StanA, 12);
@@ -112,7 +112,7 @@ TEST(InputClick, TogetherOffNeverTouchesTheOtherChannel) {
         const std::string name =
             ChannelName(channel) + " other " + std::to_string(other) + " input " + std::to_string(n);
         EXPECT_EQ(LitInputs(rig.panel, channel), std::to_string(n) + " lit") << name;
-        EXPECT_EQ(rig.panel.box(channel).caption, "Kanał " + ChannelName(channel)) << name;
+        EXPECT_EQ(rig.panel.State().box(channel).caption, "Kanał " + ChannelName(channel)) << name;
         EXPECT_EQ(Look(rig.panel, Other(channel)), otherBefore) << name;
         EXPECT_EQ(rig.program.Code(channel), n) << name;
         EXPECT_EQ(rig.program.Code(Other(channel)), other) << name;
@@ -172,8 +172,8 @@ TEST(InputClick, TogetherModeADisconnectedOtherChannelLosesAStaleLitPicture) {
   rig.program.TogetherOn = 1;
   Show(rig, Channel::A, 1);
   Show(rig, Channel::B, 13);
-  rig.panel.box(Channel::B).topVisible[2] = false;
-  rig.panel.box(Channel::B).topVisible[3] = false;
+  rig.panel.SetTopPictureVisible(Channel::B, 2, false);
+  rig.panel.SetTopPictureVisible(Channel::B, 3, false);
   InputClick(rig.program, Channel::A, 2);
   EXPECT_EQ(LitInputs(rig.panel, Channel::B), "none lit");
   EXPECT_EQ(rig.program.StanB, 12);

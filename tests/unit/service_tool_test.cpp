@@ -205,7 +205,7 @@ TEST(ProgramEEPRMa1Click, HandingOverSavesNothing) {
   rig.system.files[kTool] = 0;
   rig.program.StanA = 4;
   rig.program.StanB = 14;
-  rig.panel.left = 10;
+  rig.panel.SetLeft(10);
 
   ProgramEEPRMa1Click(rig.program);
 

@@ -30,8 +30,8 @@ TEST(LoadSettings, FirstStartWritesTheSixDefaultsAndSendsInputOneOnBothChannels)
   EXPECT_EQ(rig.log, (Log{"reg set Wygaszenie = 0", "reg set Razem = 0", "FT_Write FF",
                           "reg set StanA = 1", "FT_Write FF", "reg set StanB = 1",
                           "reg set Pozycja_gora = 193", "reg set Pozycja_lewo = 328"}));
-  EXPECT_EQ(rig.panel.left, 328);
-  EXPECT_EQ(rig.panel.top, 193);
+  EXPECT_EQ(rig.panel.Left(), 328);
+  EXPECT_EQ(rig.panel.Top(), 193);
   EXPECT_EQ(Look(rig.panel, Channel::A), "Kanał A, 1 lit");
   EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B, 1 lit");
   EXPECT_EQ(Checks(rig.panel), "");
@@ -61,8 +61,8 @@ TEST(LoadSettings, OnlyTheMissingValueIsWrittenTheOthersAreRead) {
     };
     EXPECT_EQ(rig.program.StanA, expected("StanA")) << missing;
     EXPECT_EQ(rig.program.StanB, expected("StanB")) << missing;
-    EXPECT_EQ(rig.panel.top, expected("Pozycja_gora")) << missing;
-    EXPECT_EQ(rig.panel.left, expected("Pozycja_lewo")) << missing;
+    EXPECT_EQ(rig.panel.Top(), expected("Pozycja_gora")) << missing;
+    EXPECT_EQ(rig.panel.Left(), expected("Pozycja_lewo")) << missing;
     EXPECT_EQ(Settings(rig).size(), 6u) << missing;
   }
 }
@@ -74,8 +74,8 @@ TEST(LoadSettings, AStoredPositionIsAppliedUnchanged) {
   stored["Pozycja_gora"] = Dword(40000);
   Settings(rig) = stored;
   LoadSettings(rig.program);
-  EXPECT_EQ(rig.panel.left, -3000);
-  EXPECT_EQ(rig.panel.top, 40000);
+  EXPECT_EQ(rig.panel.Left(), -3000);
+  EXPECT_EQ(rig.panel.Top(), 40000);
   EXPECT_EQ(rig.Only("reg"), Log{});
 }
 
@@ -205,8 +205,8 @@ TEST(LoadSettings, AKeyThatDoesNotOpenIsReportedAndNothingElseHappens) {
   EXPECT_EQ(Look(rig.panel, Channel::A), "Kanał A, none lit");
   EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B, none lit");
   EXPECT_EQ(Checks(rig.panel), "");
-  EXPECT_EQ(rig.panel.left, 483);
-  EXPECT_EQ(rig.panel.top, 388);
+  EXPECT_EQ(rig.panel.Left(), 483);
+  EXPECT_EQ(rig.panel.Top(), 388);
   EXPECT_EQ(rig.program.StanA, 1);
   EXPECT_EQ(rig.program.StanB, 1);
   EXPECT_EQ(rig.program.BlankingOn, 0);
@@ -294,8 +294,8 @@ TEST(Koniec, SavesThePositionThenBothCodesAsTheEndOfTheSessionDoes) {
     Rig rig;
     rig.OpenLink();
     Settings(rig) = FullSettings();
-    rig.panel.left = 100;
-    rig.panel.top = 200;
+    rig.panel.SetLeft(100);
+    rig.panel.SetTop(200);
     rig.program.StanA = 12;
     rig.program.StanB = 4;
     rig.program.BlankingOn = 1;
@@ -338,8 +338,8 @@ TEST(Koniec, AFailingWriteEscapesAndTheLaterValuesAreNotWritten) {
   for (const auto& [name, log] : cases) {
     Rig rig;
     rig.registry.failingWrites.insert(name);
-    rig.panel.left = 100;
-    rig.panel.top = 200;
+    rig.panel.SetLeft(100);
+    rig.panel.SetTop(200);
     rig.program.StanA = 3;
     rig.program.StanB = 14;
     EXPECT_EQ(RegistryFailure([&] { koniec(rig.program); }),
@@ -370,8 +370,8 @@ TEST(SaveAtSessionEnd, AFailureShowsNoBoxAndLeavesTheOlderValues) {
       rig.registry.locked.insert(FakeRegistry::Name(RegistryRoot::CurrentUser, kSettingsKey));
     }
     rig.registry.failingWrites.insert(c.failingWrite);
-    rig.panel.left = 100;
-    rig.panel.top = 200;
+    rig.panel.SetLeft(100);
+    rig.panel.SetTop(200);
     rig.program.StanA = 3;
     rig.program.StanB = 14;
     EXPECT_EQ(RegistryFailure([&] { SaveSettingsAtSessionEnd(rig.program); }), "(no error)")
