@@ -14,6 +14,7 @@ import os
 import re
 import select
 import shutil
+import signal
 import subprocess
 import time
 from dataclasses import dataclass
@@ -135,6 +136,16 @@ def stop_wineserver(config, env):
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=timeout)
         except subprocess.TimeoutExpired:
             pass
+
+
+def end_own_xvfb(pid_file):
+    """Ends the Xvfb whose pid a run wrote, if that process is still an Xvfb."""
+    try:
+        pid = int(Path(pid_file).read_text())
+        if Path("/proc/%d/cmdline" % pid).read_bytes().split(b"\0")[0] == b"Xvfb":
+            os.kill(pid, signal.SIGTERM)
+    except (OSError, ValueError):
+        pass
 
 
 def wine_version(config):
@@ -317,11 +328,19 @@ class Session:
             raise
 
     def _remove_stale_runs(self):
+        """Removes the folders of runs whose runner is gone. A runner that was
+        killed could not tidy up: its wineserver (and with it every Wine
+        process of the run) and its Xvfb are ended first."""
         for run in E2E_BUILD.glob("run-*"):
             try:
                 os.kill(int((run / "owner.pid").read_text()), 0)
+                continue
             except (OSError, ValueError):
-                shutil.rmtree(run, ignore_errors=True)
+                pass
+            if (run / "prefix").is_dir():
+                stop_wineserver(self.config, wine_environment(self.config, run / "prefix", ""))
+            end_own_xvfb(run / "xvfb.pid")
+            shutil.rmtree(run, ignore_errors=True)
 
     def _start_xvfb(self):
         read_fd, write_fd = os.pipe()
@@ -348,6 +367,7 @@ class Session:
         finally:
             os.close(read_fd)
         self.display = ":" + data.decode().strip()
+        (self.work / "xvfb.pid").write_text(str(self.xvfb.pid))
 
     def unix_path(self, path):
         """The Unix path of a Windows path on the prefix's C: or Z: drive."""
