@@ -263,6 +263,15 @@ class E2ETestCase(unittest.TestCase):
     def reg_delete_value(self, root, key, name):
         return self.probe.reg_delete_value(root, key, name)
 
+    def stored(self):
+        """{value name: (registry type, data)} of the settings key, REG_DWORD
+        data signed; None when there is no key."""
+        values = self.reg_list("HKCU", SETTINGS_KEY)
+        if values is None:
+            return None
+        return {name: (kind, as_signed(data) if kind == "dword" else data)
+                for name, (kind, data) in values.items()}
+
     # Ending --------------------------------------------------------------------
 
     def end_programs(self):

@@ -18,9 +18,8 @@ TOOL_MISSING = "Brak pliku MProg.exe !!!"
 class DesktopTest(E2ETestCase):
 
     def settings(self):
-        """{value name: signed REG_DWORD data} of the settings key."""
-        values = self.reg_list("HKCU", SETTINGS_KEY) or {}
-        return {name: harness.as_signed(data) for name, (kind, data) in values.items()
+        """{value name: signed data} of the settings key's REG_DWORD values."""
+        return {name: data for name, (kind, data) in (self.stored() or {}).items()
                 if kind == "dword"}
 
     def test_boxes_have_no_owner_before_the_window_shows_and_the_window_after(self):

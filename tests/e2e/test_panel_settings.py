@@ -169,14 +169,6 @@ class PanelSettingsTest(E2ETestCase):
 
     # --- helpers -----------------------------------------------------------
 
-    def stored(self):
-        """{value name: (registry type, signed data)} of the settings key."""
-        values = self.reg_list("HKCU", SETTINGS_KEY)
-        if values is None:
-            return None
-        return {name: (kind, harness.as_signed(data) if kind == "dword" else data)
-                for name, (kind, data) in values.items()}
-
     def assert_stored(self, expected):
         """The settings key holds exactly `expected` ({name: int} as REG_DWORD,
         or {name: (type, data)})."""

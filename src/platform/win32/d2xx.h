@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-#include <type_traits>
+#include "proc_address.h"  // beside this file, for the simulator too
 
 namespace d2xx {
 
@@ -47,11 +47,7 @@ inline bool Resolve(HMODULE module, Functions& functions,
                     void (*missing)(const char* name) = nullptr) {
   bool complete = true;
   const auto find = [&](const char* name, auto& function) {
-    const FARPROC address = GetProcAddress(module, name);
-    // The usual way to turn a looked-up address into a typed function pointer.
-    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-        reinterpret_cast<void*>(address));
-    if (!address) {
+    if (!selvix::win32::TakeProcAddress(module, name, function)) {
       complete = false;
       if (missing) missing(name);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "platform/win32/proc_address.h"
 #include "platform/win32/text.h"
 #include "settings/settings_store.h"
 #include "ui/handlers.h"
@@ -68,32 +69,6 @@ std::vector<ScreenRect> WorkAreas() {
   return areas;
 }
 
-// The visual-style calls, taken from uxtheme.dll when the window is built: a
-// run without the window does not ask for the library.
-struct ThemeCalls {
-  decltype(&IsAppThemed) isAppThemed = nullptr;
-  decltype(&OpenThemeData) openThemeData = nullptr;
-  decltype(&DrawThemeBackground) drawThemeBackground = nullptr;
-  decltype(&CloseThemeData) closeThemeData = nullptr;
-
-  explicit ThemeCalls(HMODULE module) {
-    if (!module) return;
-    Take(module, "IsAppThemed", isAppThemed);
-    Take(module, "OpenThemeData", openThemeData);
-    Take(module, "DrawThemeBackground", drawThemeBackground);
-    Take(module, "CloseThemeData", closeThemeData);
-  }
-  bool Complete() const {
-    return isAppThemed && openThemeData && drawThemeBackground && closeThemeData;
-  }
-
- private:
-  template <typename Call>
-  static void Take(HMODULE module, const char* name, Call& call) {
-    call = reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-  }
-};
-
 }  // namespace
 
 MainWindow::~MainWindow() {
@@ -102,14 +77,14 @@ MainWindow::~MainWindow() {
   for (HBITMAP bitmap : lit_) DeleteObject(bitmap);
   DeleteObject(font_);
   DeleteObject(creditFont_);
-  if (uxtheme_) FreeLibrary(uxtheme_);
+  if (theme_.module) FreeLibrary(theme_.module);
 }
 
 bool MainWindow::Create(HINSTANCE instance) {
   instance_ = instance;
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
-  uxtheme_ = LoadLibraryW(L"uxtheme.dll");
+  LoadThemeCalls();
   background_ = GetSysColorBrush(COLOR_BTNFACE);
 
   WNDCLASSEXW windowClass = {};
@@ -241,7 +216,6 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
   }
   auto* window = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
-  if (message == WM_DESTROY) window->panel_.Attach(nullptr);
   if (message == WM_NCDESTROY) {
     window->hwnd_ = nullptr;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
@@ -267,6 +241,8 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnEndSession(wParam != FALSE);
       return 0;
     case WM_DESTROY:
+      // The panel keeps the window's last position; the run ends.
+      panel_.Attach(nullptr);
       PostQuitMessage(0);
       return 0;
     default:
@@ -349,15 +325,26 @@ LRESULT CALLBACK MainWindow::GroupBoxProc(HWND box, UINT message, WPARAM wParam,
 // The frame of a group box: the theme's where a visual style is active, the
 // classic etched edge otherwise.
 void MainWindow::DrawGroupBoxFrame(HWND box, HDC dc, RECT frame) {
-  const ThemeCalls theme(uxtheme_);
-  HTHEME data = theme.Complete() && theme.isAppThemed() ? theme.openThemeData(box, L"BUTTON")
+  HTHEME data = theme_.complete && theme_.isAppThemed() ? theme_.openThemeData(box, L"BUTTON")
                                                         : nullptr;
   if (!data) {
     DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
     return;
   }
-  theme.drawThemeBackground(data, dc, BP_GROUPBOX, GBS_NORMAL, &frame, nullptr);
-  theme.closeThemeData(data);
+  theme_.drawThemeBackground(data, dc, BP_GROUPBOX, GBS_NORMAL, &frame, nullptr);
+  theme_.closeThemeData(data);
+}
+
+// The visual-style calls are taken from uxtheme.dll once, as the window is
+// built: a run without the window does not load the library.
+void MainWindow::LoadThemeCalls() {
+  theme_.module = LoadLibraryW(L"uxtheme.dll");
+  if (!theme_.module) return;
+  theme_.complete = TakeProcAddress(theme_.module, "IsAppThemed", theme_.isAppThemed) &&
+                    TakeProcAddress(theme_.module, "OpenThemeData", theme_.openThemeData) &&
+                    TakeProcAddress(theme_.module, "DrawThemeBackground",
+                                    theme_.drawThemeBackground) &&
+                    TakeProcAddress(theme_.module, "CloseThemeData", theme_.closeThemeData);
 }
 
 // A group box: its frame and, over its top edge, the caption in the

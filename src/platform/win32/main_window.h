@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+#include <uxtheme.h>
 
 #include <array>
 
@@ -57,6 +58,7 @@ class MainWindow : public PanelView {
                                        UINT_PTR id, DWORD_PTR data);
   void PaintGroupBox(HWND box, Channel channel);
   void DrawGroupBoxFrame(HWND box, HDC dc, RECT frame);
+  void LoadThemeCalls();
   void OnDrawPicture(const DRAWITEMSTRUCT& item);
   int Scaled(int designPixels) const;
   ScreenRect NormalRect() const;
@@ -72,7 +74,6 @@ class MainWindow : public PanelView {
   HFONT font_ = nullptr;
   HFONT creditFont_ = nullptr;
   HBRUSH background_ = nullptr;
-  HMODULE uxtheme_ = nullptr;
   int dpi_ = 96;
 
   std::array<HWND, 2> boxes_{};  // by channel
@@ -80,6 +81,17 @@ class MainWindow : public PanelView {
   std::array<std::array<HWND, 5>, 2> topPictures_{};  // [channel][input]
   std::array<HBITMAP, 5> unlit_{};                    // [input]
   std::array<HBITMAP, 5> lit_{};                      // [input]
+
+  // uxtheme.dll and the four calls the group boxes draw their frame with.
+  struct ThemeCalls {
+    HMODULE module = nullptr;
+    bool complete = false;
+    decltype(&IsAppThemed) isAppThemed = nullptr;
+    decltype(&OpenThemeData) openThemeData = nullptr;
+    decltype(&DrawThemeBackground) drawThemeBackground = nullptr;
+    decltype(&CloseThemeData) closeThemeData = nullptr;
+  };
+  ThemeCalls theme_;
 };
 
 }  // namespace selvix::win32
