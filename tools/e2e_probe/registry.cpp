@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "probe.h"
@@ -106,23 +107,20 @@ std::vector<BYTE> ParseHex(const std::wstring& text) {
 
 void RegGetCommand(const Args& args, Json* json) {
   Key key(ParseRoot(args.positional[0]), args.positional[1], KEY_QUERY_VALUE, false);
-  json->Key("key_exists").Bool(key.Opened());
-  if (!key.Opened()) {
-    json->Key("exists").Bool(false);
-    return;
-  }
   const std::wstring& name = args.positional[2];
   DWORD type = 0;
   std::vector<BYTE> data(1024);
   DWORD size = static_cast<DWORD>(data.size());
-  LONG status;
+  LONG status = ERROR_FILE_NOT_FOUND;
   // The program may make the value longer between two reads: read again.
-  while ((status = RegQueryValueExW(key.Get(), name.c_str(), nullptr, &type, data.data(), &size)) ==
-         ERROR_MORE_DATA) {
+  while (key.Opened() && (status = RegQueryValueExW(key.Get(), name.c_str(), nullptr, &type,
+                                                    data.data(), &size)) == ERROR_MORE_DATA) {
     data.resize(size > data.size() ? size : data.size() * 2);
     size = static_cast<DWORD>(data.size());
   }
-  if (status == ERROR_FILE_NOT_FOUND) {
+  // A key deleted while it is read (by the program or an uninstaller) is gone.
+  json->Key("key_exists").Bool(key.Opened() && status != ERROR_KEY_DELETED);
+  if (status == ERROR_FILE_NOT_FOUND || status == ERROR_KEY_DELETED) {
     json->Key("exists").Bool(false);
     return;
   }
@@ -132,47 +130,75 @@ void RegGetCommand(const Args& args, Json* json) {
   DescribeValue(type, data, json);
 }
 
-void RegListCommand(const Args& args, Json* json) {
-  Key key(ParseRoot(args.positional[0]), args.positional[1], KEY_READ, false);
-  json->Key("key_exists").Bool(key.Opened());
-  json->Key("values").BeginArray();
-  if (key.Opened()) {
-    for (DWORD index = 0;; ++index) {
-      std::vector<wchar_t> name(16384);
-      DWORD name_length = static_cast<DWORD>(name.size());
-      DWORD type = 0;
-      std::vector<BYTE> data(1024);
-      DWORD size = static_cast<DWORD>(data.size());
-      LONG status;
-      // The program may make the value longer between two reads: read again.
-      while ((status = RegEnumValueW(key.Get(), index, name.data(), &name_length, nullptr, &type,
-                                     data.data(), &size)) == ERROR_MORE_DATA) {
-        data.resize(size > data.size() ? size : data.size() * 2);
-        size = static_cast<DWORD>(data.size());
-        name_length = static_cast<DWORD>(name.size());
-      }
-      if (status == ERROR_NO_MORE_ITEMS) break;
-      if (status != ERROR_SUCCESS) Fail(L"RegEnumValue: " + ErrorText(static_cast<DWORD>(status)));
-      data.resize(size);
-      json->BeginObject();
-      json->Key("name").String(std::wstring(name.data(), name_length));
-      DescribeValue(type, data, json);
-      json->EndObject();
+namespace {
+
+struct NamedValue {
+  std::wstring name;
+  DWORD type;
+  std::vector<BYTE> data;
+};
+
+// A key's values and subkeys as read, before any of it is described: a key
+// deleted while it is read counts as one that does not exist.
+struct Listing {
+  bool exists = false;
+  std::vector<NamedValue> values;
+  std::vector<std::wstring> subkeys;
+};
+
+Listing ReadListing(HKEY root, const std::wstring& path) {
+  Listing listing;
+  Key key(root, path, KEY_READ, false);
+  if (!key.Opened()) return listing;
+  for (DWORD index = 0;; ++index) {
+    std::vector<wchar_t> name(16384);
+    DWORD name_length = static_cast<DWORD>(name.size());
+    DWORD type = 0;
+    std::vector<BYTE> data(1024);
+    DWORD size = static_cast<DWORD>(data.size());
+    LONG status;
+    // The program may make the value longer between two reads: read again.
+    while ((status = RegEnumValueW(key.Get(), index, name.data(), &name_length, nullptr, &type,
+                                   data.data(), &size)) == ERROR_MORE_DATA) {
+      data.resize(size > data.size() ? size : data.size() * 2);
+      size = static_cast<DWORD>(data.size());
+      name_length = static_cast<DWORD>(name.size());
     }
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status == ERROR_KEY_DELETED) return Listing{};
+    if (status != ERROR_SUCCESS) Fail(L"RegEnumValue: " + ErrorText(static_cast<DWORD>(status)));
+    data.resize(size);
+    listing.values.push_back({std::wstring(name.data(), name_length), type, std::move(data)});
+  }
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[256];
+    DWORD name_length = 256;
+    const LONG status =
+        RegEnumKeyExW(key.Get(), index, name, &name_length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status == ERROR_KEY_DELETED) return Listing{};
+    if (status != ERROR_SUCCESS) Fail(L"RegEnumKeyEx: " + ErrorText(static_cast<DWORD>(status)));
+    listing.subkeys.emplace_back(name, name_length);
+  }
+  listing.exists = true;
+  return listing;
+}
+
+}  // namespace
+
+void RegListCommand(const Args& args, Json* json) {
+  const Listing listing = ReadListing(ParseRoot(args.positional[0]), args.positional[1]);
+  json->Key("key_exists").Bool(listing.exists);
+  json->Key("values").BeginArray();
+  for (const NamedValue& value : listing.values) {
+    json->BeginObject();
+    json->Key("name").String(value.name);
+    DescribeValue(value.type, value.data, json);
+    json->EndObject();
   }
   json->EndArray();
   json->Key("subkeys").BeginArray();
-  if (key.Opened()) {
-    for (DWORD index = 0;; ++index) {
-      wchar_t name[256];
-      DWORD name_length = 256;
-      const LONG status =
-          RegEnumKeyExW(key.Get(), index, name, &name_length, nullptr, nullptr, nullptr, nullptr);
-      if (status == ERROR_NO_MORE_ITEMS) break;
-      if (status != ERROR_SUCCESS) Fail(L"RegEnumKeyEx: " + ErrorText(static_cast<DWORD>(status)));
-      json->String(std::wstring(name, name_length));
-    }
-  }
+  for (const std::wstring& subkey : listing.subkeys) json->String(subkey);
   json->EndArray();
 }
 
