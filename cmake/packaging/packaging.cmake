@@ -33,8 +33,8 @@ set(CPACK_NSIS_PACKAGE_NAME "Przełącznik Video selvix")
 set(CPACK_NSIS_DISPLAY_NAME "Przełącznik Video selvix")
 set(CPACK_NSIS_UNINSTALL_NAME odinstaluj)
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
-set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/src/ui/art/selvix.ico)
-set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/src/ui/art/selvix.ico)
+set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/src/win32/resources/art/selvix.ico)
+set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/src/win32/resources/art/selvix.ico)
 # Four numbers for the installer's own version resource.
 set(CPACK_NSIS_FILE_VERSION ${PROJECT_VERSION}.0)
 

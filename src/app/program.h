@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "link/switch_link.h"
-#include "platform/dialogs.h"
-#include "platform/driver.h"
-#include "platform/panel.h"
-#include "platform/registry.h"
-#include "platform/system.h"
+#include "ports/dialogs.h"
+#include "ports/driver.h"
+#include "ports/panel.h"
+#include "ports/registry.h"
+#include "ports/system.h"
 
 namespace selvix {
 

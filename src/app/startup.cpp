@@ -2,10 +2,10 @@
 
 #include "app/program.h"
 #include "app/uninstall.h"
-#include "link/service_tool.h"
+#include "app/service_tool.h"
 #include "settings/autostart.h"
 #include "settings/settings_store.h"
-#include "ui/texts.h"
+#include "domain/texts.h"
 
 namespace selvix {
 

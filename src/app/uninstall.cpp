@@ -5,8 +5,8 @@
 
 #include "app/program.h"
 #include "settings/registry_access.h"
-#include "ui/messages.h"
-#include "ui/texts.h"
+#include "ports/messages.h"
+#include "domain/texts.h"
 
 namespace selvix {
 

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "app/program.h"
-#include "ui/messages.h"
-#include "ui/texts.h"
+#include "ports/messages.h"
+#include "domain/texts.h"
 
 namespace selvix {
 

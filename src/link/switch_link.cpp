@@ -1,7 +1,7 @@
 #include "link/switch_link.h"
 
-#include "ui/messages.h"
-#include "ui/texts.h"
+#include "ports/messages.h"
+#include "domain/texts.h"
 
 namespace selvix {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/dialogs.h"
-#include "platform/driver.h"
+#include "ports/dialogs.h"
+#include "ports/driver.h"
 
 namespace selvix {
 

@@ -1,6 +1,6 @@
 #include "settings/registry_access.h"
 
-#include "ui/texts.h"
+#include "domain/texts.h"
 
 namespace selvix {
 

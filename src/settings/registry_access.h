@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/registry.h"
+#include "ports/registry.h"
 
 namespace selvix {
 

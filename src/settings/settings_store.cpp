@@ -5,9 +5,9 @@
 #include "app/program.h"
 #include "settings/registry_access.h"
 #include "switching/switching.h"
-#include "ui/messages.h"
-#include "ui/panel_looks.h"
-#include "ui/texts.h"
+#include "ports/messages.h"
+#include "panel/panel_looks.h"
+#include "domain/texts.h"
 
 namespace selvix {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/panel.h"
+#include "ports/panel.h"
 
 namespace selvix {
 

@@ -2,7 +2,7 @@
 // reaches the switch by the together and blanking rules.
 #pragma once
 
-#include "platform/panel.h"
+#include "ports/panel.h"
 
 namespace selvix {
 
@@ -17,7 +17,5 @@ void SetChannel(Program& program, Channel channel, int n);
 
 inline void SetChannelA(Program& program, int n) { SetChannel(program, Channel::A, n); }
 inline void SetChannelB(Program& program, int n) { SetChannel(program, Channel::B, n); }
-
-inline Channel Other(Channel channel) { return channel == Channel::A ? Channel::B : Channel::A; }
 
 }  // namespace selvix

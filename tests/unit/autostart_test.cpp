@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
-#include "ui/handlers.h"
+#include "form/handlers.h"
 
 namespace selvix::testing {
 namespace {

@@ -16,8 +16,8 @@
 #include "app/program.h"
 #include "link/control_byte.h"
 #include "settings/registry_access.h"
-#include "ui/panel_looks.h"
-#include "ui/panel_state.h"
+#include "panel/panel_looks.h"
+#include "panel/panel_state.h"
 
 namespace selvix::testing {
 

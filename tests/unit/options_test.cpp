@@ -5,8 +5,8 @@
 #include "fakes.h"
 #include "link/control_byte.h"
 #include "switching/switching.h"
-#include "ui/handlers.h"
-#include "ui/panel_looks.h"
+#include "form/handlers.h"
+#include "panel/panel_looks.h"
 
 namespace selvix::testing {
 namespace {

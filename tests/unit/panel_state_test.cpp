@@ -1,4 +1,4 @@
-#include "ui/panel_state.h"
+#include "panel/panel_state.h"
 
 #include <gtest/gtest.h>
 

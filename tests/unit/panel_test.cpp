@@ -1,11 +1,11 @@
-#include "ui/panel_looks.h"
+#include "panel/panel_looks.h"
 
 #include <gtest/gtest.h>
 
 #include "fakes.h"
 #include "link/control_byte.h"
 #include "switching/switching.h"
-#include "ui/handlers.h"
+#include "form/handlers.h"
 
 namespace selvix::testing {
 namespace {

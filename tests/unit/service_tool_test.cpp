@@ -1,10 +1,10 @@
-#include "link/service_tool.h"
+#include "app/service_tool.h"
 
 #include <gtest/gtest.h>
 
 #include "app/startup.h"
 #include "fakes.h"
-#include "ui/handlers.h"
+#include "form/handlers.h"
 
 namespace selvix::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include "fakes.h"
 #include "link/control_byte.h"
 #include "switching/switching.h"
-#include "ui/handlers.h"
+#include "form/handlers.h"
 
 namespace selvix::testing {
 namespace {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the generated artwork by parsing the files back.
 
-    python3 tools/artwork/check.py src/ui/art
+    python3 tools/artwork/check.py src/win32/resources/art
 
 Standard library only.  Reads the files as the program will see them and
 asserts the properties the program relies on (sizes, formats, the blue
@@ -144,7 +144,7 @@ def check_icon(path):
 
 
 def main(argv):
-    directory = argv[1] if len(argv) > 1 else "src/ui/art"
+    directory = argv[1] if len(argv) > 1 else "src/win32/resources/art"
     band = band_pixels()
     fringe = band_fringe(band)
     for digit in DIGITS:

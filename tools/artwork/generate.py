@@ -3,9 +3,9 @@
 
 Regenerate the committed artwork with:
 
-    python3 tools/artwork/generate.py src/ui/art
+    python3 tools/artwork/generate.py src/win32/resources/art
 
-and check it with `python3 tools/artwork/check.py src/ui/art`.
+and check it with `python3 tools/artwork/check.py src/win32/resources/art`.
 
 Standard library only and fully deterministic: running it twice gives
 byte-identical files.  The output is committed, so the build never needs

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/driver.h"
-#include "platform/win32/d2xx.h"
+#include "ports/driver.h"
+#include "d2xx.h"
 
 namespace selvix::win32 {
 

@@ -1,12 +1,12 @@
-#include "ui/handlers.h"
+#include "form/handlers.h"
 
 #include "app/program.h"
-#include "link/service_tool.h"
+#include "app/service_tool.h"
 #include "settings/autostart.h"
 #include "settings/settings_store.h"
 #include "switching/switching.h"
-#include "ui/layout.h"
-#include "ui/panel_looks.h"
+#include "panel/layout.h"
+#include "panel/panel_looks.h"
 
 namespace selvix {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/main_window.h"
+#include "win32/main_window.h"
 
 #include <commctrl.h>
 #include <uxtheme.h>
@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/win32/proc_address.h"
-#include "platform/win32/text.h"
+#include "proc_address.h"
+#include "win32/text.h"
 #include "settings/settings_store.h"
-#include "ui/handlers.h"
-#include "ui/layout.h"
-#include "ui/messages.h"
-#include "ui/panel_state.h"
-#include "ui/resource.h"
-#include "ui/texts.h"
+#include "form/handlers.h"
+#include "panel/layout.h"
+#include "ports/messages.h"
+#include "panel/panel_state.h"
+#include "win32/resources/resource.h"
+#include "domain/texts.h"
 
 namespace selvix::win32 {
 

@@ -8,13 +8,13 @@
 
 #include "app/program.h"
 #include "app/startup.h"
-#include "platform/win32/main_window.h"
-#include "platform/win32/text.h"
-#include "platform/win32/win32_driver.h"
-#include "platform/win32/win32_registry.h"
-#include "platform/win32/win32_system.h"
-#include "ui/messages.h"
-#include "ui/panel_state.h"
+#include "win32/main_window.h"
+#include "win32/text.h"
+#include "win32/win32_driver.h"
+#include "win32/win32_registry.h"
+#include "win32/win32_system.h"
+#include "ports/messages.h"
+#include "panel/panel_state.h"
 
 namespace selvix::win32 {
 namespace {

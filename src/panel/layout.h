@@ -3,7 +3,7 @@
 // is built from these tables and nothing else.
 #pragma once
 
-#include "platform/panel.h"
+#include "ports/panel.h"
 
 namespace selvix::layout {
 

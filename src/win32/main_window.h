@@ -9,8 +9,8 @@
 
 #include <array>
 
-#include "platform/panel.h"
-#include "ui/placement.h"
+#include "ports/panel.h"
+#include "panel/placement.h"
 
 namespace selvix {
 struct Program;

@@ -2,7 +2,7 @@
 // items to these.
 #pragma once
 
-#include "platform/panel.h"
+#include "ports/panel.h"
 
 namespace selvix {
 

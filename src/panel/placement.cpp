@@ -1,4 +1,4 @@
-#include "ui/placement.h"
+#include "panel/placement.h"
 
 #include <algorithm>
 #include <cstdint>

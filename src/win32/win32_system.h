@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/dialogs.h"
-#include "platform/system.h"
+#include "ports/dialogs.h"
+#include "ports/system.h"
 
 namespace selvix::win32 {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/dialogs.h"
-#include "ui/texts.h"
+#include "ports/dialogs.h"
+#include "domain/texts.h"
 
 namespace selvix {
 

@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-#include "proc_address.h"  // beside this file, for the simulator too
+#include "proc_address.h"  // beside this file
 
 namespace d2xx {
 

@@ -1,7 +1,7 @@
 // The two channel looks and the per-channel names of the panel.
 #pragma once
 
-#include "platform/panel.h"
+#include "ports/panel.h"
 
 namespace selvix {
 

@@ -1,10 +1,10 @@
-#include "platform/win32/win32_registry.h"
+#include "win32/win32_registry.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "platform/win32/text.h"
+#include "win32/text.h"
 
 namespace selvix::win32 {
 

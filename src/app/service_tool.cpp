@@ -1,8 +1,8 @@
-#include "link/service_tool.h"
+#include "app/service_tool.h"
 
 #include "app/program.h"
-#include "ui/messages.h"
-#include "ui/texts.h"
+#include "ports/messages.h"
+#include "domain/texts.h"
 
 namespace selvix {
 

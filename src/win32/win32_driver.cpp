@@ -1,4 +1,4 @@
-#include "platform/win32/win32_driver.h"
+#include "win32/win32_driver.h"
 
 namespace selvix::win32 {
 

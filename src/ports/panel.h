@@ -5,13 +5,9 @@
 
 #include <string>
 
+#include "domain/channel.h"
+
 namespace selvix {
-
-enum class Channel { A = 0, B = 1 };
-
-enum class CheckItem { StartzWin, StartzWinAuto, RozA, RozB, wyg, razem };
-
-enum class CaptionColour { WindowText, Red };
 
 class Panel {
  public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/registry.h"
+#include "ports/registry.h"
 
 namespace selvix::win32 {
 

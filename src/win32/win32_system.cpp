@@ -1,4 +1,4 @@
-#include "platform/win32/win32_system.h"
+#include "win32/win32_system.h"
 
 #include <objbase.h>
 #include <shlobj.h>
@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/win32/text.h"
+#include "win32/text.h"
 
 namespace selvix::win32 {
 

@@ -7,11 +7,9 @@
 #include <array>
 #include <string>
 
-#include "platform/panel.h"
+#include "ports/panel.h"
 
 namespace selvix {
-
-inline constexpr std::size_t kCheckItemCount = 6;
 
 struct PanelState {
   struct Box {

@@ -1,7 +1,7 @@
-#include "ui/panel_state.h"
+#include "panel/panel_state.h"
 
-#include "ui/layout.h"
-#include "ui/texts.h"
+#include "panel/layout.h"
+#include "domain/texts.h"
 
 namespace selvix {
 

@@ -1,7 +1,7 @@
-#include "ui/panel_looks.h"
+#include "panel/panel_looks.h"
 
 #include "app/program.h"
-#include "ui/texts.h"
+#include "domain/texts.h"
 
 namespace selvix {
 
