@@ -12,6 +12,26 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/CZYTAJ.txt.in ${PROJECT_BINARY_DIR}/CZY
 install(TARGETS selvix RUNTIME DESTINATION .)
 install(FILES ${PROJECT_BINARY_DIR}/CZYTAJ.txt DESTINATION .)
 
+# The names the installer shares with the program, read from the program's own
+# list (the lines of src/domain/names.h marked "installer: NAME"), so that the
+# two cannot drift: CPACK_SELVIX_<NAME> for the NSIS template.
+file(STRINGS ${PROJECT_SOURCE_DIR}/src/domain/names.h selvix_name_lines REGEX "installer: ")
+foreach(line IN LISTS selvix_name_lines)
+  if(NOT line MATCHES "\"(.*)\";[ ]*// installer: ([A-Z_]+)")
+    message(FATAL_ERROR "names.h: cannot read the installer's name in: ${line}")
+  endif()
+  # The C++ text with its escaped backslashes, as NSIS wants it.
+  string(REPLACE "\\\\" "\\" value "${CMAKE_MATCH_1}")
+  set(CPACK_SELVIX_${CMAKE_MATCH_2} "${value}")
+endforeach()
+foreach(name SETTINGS_KEY RUN_KEY RUN_VALUE ARG_AUTO ARG_UNINSTALL MUTEX SHORTCUT)
+  if(NOT DEFINED CPACK_SELVIX_${name})
+    message(FATAL_ERROR "names.h has no line marked \"installer: ${name}\"")
+  endif()
+endforeach()
+string(LENGTH "${CPACK_SELVIX_ARG_AUTO}" CPACK_SELVIX_ARG_AUTO_LENGTH)
+set(CPACK_SELVIX_EXE selvix${CMAKE_EXECUTABLE_SUFFIX})
+
 set(CPACK_GENERATOR NSIS ZIP)
 set(CPACK_PACKAGE_NAME selvix)
 set(CPACK_PACKAGE_VENDOR TAVERON)

@@ -1,15 +1,16 @@
 #include "app/service_tool.h"
 
-#include "app/program.h"
-#include "ports/messages.h"
+#include "domain/names.h"
 #include "domain/texts.h"
+#include "form/program.h"
+#include "ports/messages.h"
 
 namespace selvix {
 
 std::optional<std::string> ServiceToolPath(Program& program) {
   const std::optional<std::string> windows = program.system.WindowsDirectory();
   if (!windows) return std::nullopt;
-  return *windows + texts::kToolFileName;
+  return *windows + "/" + names::kServiceToolName;
 }
 
 namespace {

@@ -9,8 +9,9 @@ namespace selvix {
 
 struct Program;
 
-// The Windows directory followed by "/MProg.exe"; empty when the Windows
-// directory cannot be had.
+// The Windows directory followed by "/MProg.exe", joined with a forward
+// slash as the hand-off has always formed it (Windows takes either); empty
+// when the Windows directory cannot be had.
 std::optional<std::string> ServiceToolPath(Program& program);
 
 // Asks whether to start the tool for the unprogrammed controller that the
@@ -20,5 +21,7 @@ bool UnprogrammedControllerDialogue(Program& program);
 // The "MProg" menu command: closes a ready link, starts the tool and ends the
 // program; with the tool missing the program goes on with the link down.
 void HandOverFromMenu(Program& program);
+// The "MProg" item's handler.
+inline void ProgramEEPRMa1Click(Program& program) { HandOverFromMenu(program); }
 
 }  // namespace selvix

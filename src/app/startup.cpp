@@ -1,11 +1,13 @@
 #include "app/startup.h"
 
-#include "app/program.h"
-#include "app/uninstall.h"
 #include "app/service_tool.h"
+#include "app/uninstall.h"
+#include "domain/names.h"
+#include "domain/texts.h"
+#include "form/program.h"
+#include "ports/messages.h"
 #include "settings/autostart.h"
 #include "settings/settings_store.h"
-#include "domain/texts.h"
 
 namespace selvix {
 
@@ -34,8 +36,8 @@ std::vector<std::string> ArgumentsOf(const std::string& commandLine) {
 
 Mode ModeFromArguments(const std::vector<std::string>& arguments) {
   if (arguments.size() != 1) return Mode::Normal;
-  if (arguments[0] == texts::kArgAuto) return Mode::Auto;
-  if (arguments[0] == texts::kArgUninstall) return Mode::Uninstall;
+  if (arguments[0] == names::kArgAuto) return Mode::Auto;
+  if (arguments[0] == names::kArgUninstall) return Mode::Uninstall;
   return Mode::Normal;
 }
 
@@ -50,7 +52,7 @@ void EndStartUp(Program& program) { program.application.RequestTerminate(); }
 void StartUp(Program& program, Mode mode) {
   program.application.SetShowMainWindow(false);
 
-  if (program.system.CreateInstanceMutexAlreadyExists(texts::kInstanceMutexName)) {
+  if (program.system.CreateInstanceMutexAlreadyExists(names::kInstanceMutexName)) {
     program.dialogs.Show(BoxKind::Information, texts::kAppTitle, texts::kAlreadyRunning);
     EndStartUp(program);
     return;
@@ -68,8 +70,8 @@ void StartUp(Program& program, Mode mode) {
     return;
   }
 
-  ReadAutostartState(program);
-  LoadSettings(program);
+  program.autostart.ReadAutostartState();
+  program.settings.LoadSettings();
 
   if (mode == Mode::Auto) {
     EndStartUp(program);

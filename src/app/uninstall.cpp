@@ -3,10 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "app/program.h"
-#include "settings/registry_access.h"
-#include "ports/messages.h"
+#include "domain/names.h"
 #include "domain/texts.h"
+#include "form/program.h"
+#include "ports/messages.h"
+#include "settings/registry_access.h"
 
 namespace selvix {
 
@@ -27,8 +28,8 @@ void DeleteReportingFailure(Program& program, const std::string& path) {
 
 void RemoveAutostartValue(Program& program) {
   RegistryAccess run(program.registry, RegistryRoot::LocalMachine);
-  run.OpenKey(texts::kRunKey, false);
-  if (!run.ReadString(texts::kAppRegName).empty()) run.DeleteValue(texts::kAppRegName);
+  run.OpenKey(names::kRunKey, false);
+  if (!run.ReadString(names::kAppRegName).empty()) run.DeleteValue(names::kAppRegName);
   run.CloseKey();
 }
 
@@ -41,15 +42,15 @@ void RunUninstall(Program& program) {
   const std::optional<std::string> system = program.system.SystemDirectory();
   const std::optional<std::string> desktop = program.system.DesktopDirectory();
 
-  if (windows) DeleteReportingFailure(program, InFolder(*windows, texts::kServiceToolName));
-  if (desktop) DeleteReportingFailure(program, InFolder(*desktop, texts::kShortcutName));
+  if (windows) DeleteReportingFailure(program, InFolder(*windows, names::kServiceToolName));
+  if (desktop) DeleteReportingFailure(program, InFolder(*desktop, names::kShortcutName));
 
-  program.registry.DeleteTree(RegistryRoot::CurrentUser, texts::kSettingsKey);
+  program.registry.DeleteTree(RegistryRoot::CurrentUser, names::kSettingsKey);
   RemoveAutostartValue(program);
 
-  if (system && program.system.FileExists(InFolder(*system, texts::kUninstallerName))) {
-    program.system.ShellOpen(InFolder(*system, texts::kUninstallerName),
-                             InFolder(*system, texts::kUninstallerSettingsName));
+  if (system && program.system.FileExists(InFolder(*system, names::kUninstallerName))) {
+    program.system.ShellOpen(InFolder(*system, names::kUninstallerName),
+                             InFolder(*system, names::kUninstallerSettingsName));
   } else {
     ShowMessage(program.dialogs, texts::kUninstallerMissing);
   }

@@ -1,22 +1,11 @@
-// Every text the program shows or stores, in one place. The spellings and the
-// spacing are the program's own and are kept exactly.
+// Every text the program shows, in one place. The spellings and the spacing
+// are the program's own and are kept exactly. The names it stores or looks
+// for are in names.h.
 #pragma once
 
 namespace selvix::texts {
 
 inline constexpr const char* kAppTitle = "Przełącznik Video V1.0";
-
-// Names
-inline constexpr const char* kAppRegName = "selvix";
-inline constexpr const char* kDeviceDescription = "selvix";
-inline constexpr const char* kUnprogrammedDescription = "USB <-> Serial";
-inline constexpr const char* kInstanceMutexName = "selvix.exe";
-inline constexpr const char* kSettingsKey = "Software\\TAVERON\\selvix";
-inline constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-// Command line
-inline constexpr const char* kArgAuto = "auto";
-inline constexpr const char* kArgUninstall = "uninstal";
 
 // Start-up
 inline constexpr const char* kAlreadyRunning = "Program jest już uruchomiony !!!";
@@ -58,21 +47,25 @@ inline constexpr const char* kReconnect =
 inline constexpr const char* kCloseFailedAfterNo = "Błąd w komunikacji ze sprzetem...FT_Close";
 inline constexpr const char* kCloseFailed = "Błąd w komunikacji ze sprzętem...FT_Close";
 inline constexpr const char* kCloseFailedBeforeTool = "Błąd w komunikacji ze sprzętem ...FT_Close";
-inline constexpr const char* kToolFileName = "/MProg.exe";
 
-// Panel
+// Panel: the group boxes' captions, the credit line and the menu.
 inline constexpr const char* kCaptionA = "Kanał A";
 inline constexpr const char* kCaptionB = "Kanał B";
 inline constexpr const char* kCaptionADisconnected = "Kanał A - Rozłączony !";
 inline constexpr const char* kCaptionBDisconnected = "Kanał B - Rozłączony !";
+inline constexpr const char* kCredit = "TAVERON";
+inline constexpr const char* kMenuStart = "Start";
+inline constexpr const char* kMenuStartzWin = "Startuj z Windows";
+inline constexpr const char* kMenuStartzWinAuto = "Startuj z Windows (auto)";
+inline constexpr const char* kMenuSettings = "Ustawienia";
+inline constexpr const char* kMenuRozA = "Rozłącz kanał \"A\"";
+inline constexpr const char* kMenuRozB = "Rozłącz kanał \"B\"";
+inline constexpr const char* kMenuWyg = "Przełączaj z wygaszeniem";
+inline constexpr const char* kMenuRazem = "Przełączaj oba kanły razem";
+inline constexpr const char* kMenuService = "Serwis";
+inline constexpr const char* kMenuMProg = "MProg";
 
 // Settings
-inline constexpr const char* kValueBlanking = "Wygaszenie";
-inline constexpr const char* kValueTogether = "Razem";
-inline constexpr const char* kValueStanA = "StanA";
-inline constexpr const char* kValueStanB = "StanB";
-inline constexpr const char* kValueTop = "Pozycja_gora";
-inline constexpr const char* kValueLeft = "Pozycja_lewo";
 inline constexpr const char* kNoSettingsKey =
     "Błąd w dostępie do rejestru...Brak glownego klucza programu";
 inline constexpr const char* kSaveFailed = "Błąd w dostępie do rejestru...Zapis koncowy";
@@ -99,9 +92,5 @@ inline constexpr const char* kAutostartAutoDeleteFailed =
 // Uninstall
 inline constexpr const char* kDeleteFailed = "Błąd podczas kasowania ";
 inline constexpr const char* kUninstallerMissing = "Brak pliku FTDIUNIN.EXE !!!";
-inline constexpr const char* kServiceToolName = "MProg.exe";
-inline constexpr const char* kShortcutName = "selvix.lnk";
-inline constexpr const char* kUninstallerName = "FTDIUNIN.EXE";
-inline constexpr const char* kUninstallerSettingsName = "FTD2XXUN.INI";
 
 }  // namespace selvix::texts

@@ -1,57 +1,58 @@
 #include "form/handlers.h"
 
-#include "app/program.h"
-#include "app/service_tool.h"
-#include "settings/autostart.h"
-#include "settings/settings_store.h"
-#include "switching/switching.h"
-#include "panel/layout.h"
-#include "panel/panel_looks.h"
+#include "domain/channel_code.h"
+#include "form/program.h"
 
 namespace selvix {
 
-void InputClick(Program& program, Channel channel, int n) {
-  if (program.Code(channel) >= 10) {
-    program.panel.SetTopPictureVisible(channel, n, true);
+void InputClick(Program& program, Channel channel, std::int32_t n) {
+  Switching& switching = program.switching;
+  ChannelLooks& looks = program.looks;
+  if (!Connected(switching.Code(channel))) {
+    looks.ShowTopPicture(channel, n, true);
     return;
   }
-  LightInput(program, channel, n);
-  if (program.TogetherOn == 1) {
+  looks.LightInput(channel, n);
+  if (switching.IsOn(Option::Together)) {
     const Channel other = Other(channel);
-    LightInput(program, other, program.Code(other) >= 10 ? 0 : n);
+    looks.LightInput(other, Connected(switching.Code(other)) ? n : 0);
   }
-  SetChannel(program, channel, n);
+  switching.SetChannel(channel, n);
 }
 
+// The toggle goes by the channel's look, and applies the new look in two
+// halves: mark and caption before the code is tested, pictures after the
+// switch has been set. A code that does not fit the look stops it between
+// the two.
 void DisconnectToggle(Program& program, Channel channel) {
-  std::int32_t& code = program.Code(channel);
-  if (program.panel.IsChecked(DisconnectItem(channel))) {
-    ShowConnectedCaption(program, channel);
-    if (code <= 10) return;
-    code -= 10;
-    SetChannel(program, channel, code);
-    if (code >= 1 && code <= 4) program.panel.SetTopPictureVisible(channel, code, false);
+  std::int32_t& code = program.switching.Code(channel);
+  ChannelLooks& looks = program.looks;
+  if (looks.ShownDisconnected(channel)) {
+    looks.ShowConnectedCaption(channel);
+    if (!Disconnected(code)) return;
+    code = InputOf(code);
+    program.switching.SetChannel(channel, code);
+    looks.ShowTopPicture(channel, code, false);
   } else {
-    ShowDisconnectedCaption(program, channel);
-    if (code >= 10) return;
-    code += 10;
-    SetChannel(program, channel, code - 10);
-    LightInput(program, channel, 0);
+    looks.ShowDisconnectedCaption(channel);
+    if (!Connected(code)) return;
+    const std::int32_t n = code;
+    code = DisconnectedCodeOf(n);
+    program.switching.SetChannel(channel, n);
+    looks.LightInput(channel, 0);
   }
 }
 
-void wygClick(Program& program) { ToggleOption(program, kBlankingOption); }
-void razemClick(Program& program) { ToggleOption(program, kTogetherOption); }
-void StartzWinClick(Program& program) { ToggleAutostart(program, kPlainAutostart); }
-void StartzWinAutoClick(Program& program) { ToggleAutostart(program, kAutomaticAutostart); }
-void ProgramEEPRMa1Click(Program& program) { HandOverFromMenu(program); }
-void koniec(Program& program) { SaveSettings(program); }
-
-const MenuHandler kMenuHandlers[7] = {
-    {layout::kStartzWin, StartzWinClick}, {layout::kStartzWinAuto, StartzWinAutoClick},
-    {layout::kRozA, RozAClick},           {layout::kRozB, RozBClick},
-    {layout::kWyg, wygClick},             {layout::kRazem, razemClick},
-    {layout::kProgramEEPRMa1, ProgramEEPRMa1Click},
-};
+void RozAClick(Program& program) { DisconnectToggle(program, Channel::A); }
+void RozBClick(Program& program) { DisconnectToggle(program, Channel::B); }
+void wygClick(Program& program) { program.settings.ToggleOption(Option::Blanking); }
+void razemClick(Program& program) { program.settings.ToggleOption(Option::Together); }
+void StartzWinClick(Program& program) {
+  program.autostart.ToggleAutostart(AutostartForm::Plain);
+}
+void StartzWinAutoClick(Program& program) {
+  program.autostart.ToggleAutostart(AutostartForm::Automatic);
+}
+void koniec(Program& program) { program.settings.SaveSettings(); }
 
 }  // namespace selvix

@@ -2,18 +2,14 @@
 
 #include <array>
 
-#include "app/program.h"
-#include "ports/messages.h"
-#include "domain/texts.h"
+#include "domain/channel_code.h"
 
 namespace selvix {
 
 std::optional<FieldBits> FieldBitsOf(std::int32_t code) {
-  const bool connected = code >= 1 && code <= 4;
-  const bool disconnected = code >= 11 && code <= 14;
-  if (!connected && !disconnected) return std::nullopt;
-  const int k = (connected ? code : code - 10) - 1;  // input number minus 1
-  return FieldBits{k % 2 == 0, k <= 1, connected};
+  if (!IsKnownCode(code)) return std::nullopt;
+  const std::int32_t k = InputOf(code) - 1;  // input number minus 1
+  return FieldBits{k % 2 == 0, k <= 1, IsInput(code)};
 }
 
 namespace {
@@ -51,12 +47,6 @@ std::uint8_t ControlByte(std::int32_t a, std::int32_t b) {
   ApplyCode(pins, kChannelAField, a);
   ApplyCode(pins, kChannelBField, b);
   return Sum(pins);
-}
-
-void SendState(Program& program, std::int32_t a, std::int32_t b) {
-  if (!FieldBitsOf(a)) ShowMessage(program.dialogs, texts::kUnknownCodeA);
-  if (!FieldBitsOf(b)) ShowMessage(program.dialogs, texts::kUnknownCodeB);
-  program.link.WriteControlByte(ControlByte(a, b));
 }
 
 }  // namespace selvix

@@ -1,7 +1,9 @@
 #include "link/switch_link.h"
 
-#include "ports/messages.h"
+#include "domain/names.h"
 #include "domain/texts.h"
+#include "link/control_byte.h"
+#include "ports/messages.h"
 
 namespace selvix {
 
@@ -11,8 +13,8 @@ constexpr std::uint8_t kAllPinsOutput = 0xFF;
 }  // namespace
 
 OpenOutcome SwitchLink::OpenSwitchLink() {
-  if (driver_.OpenEx(texts::kDeviceDescription, kFtOpenByDescription, &deviceHandle_) != kFtOk) {
-    if (driver_.OpenEx(texts::kUnprogrammedDescription, kFtOpenByDescription, &deviceHandle_) ==
+  if (driver_.OpenEx(names::kDeviceDescription, kFtOpenByDescription, &deviceHandle_) != kFtOk) {
+    if (driver_.OpenEx(names::kUnprogrammedDescription, kFtOpenByDescription, &deviceHandle_) ==
         kFtOk) {
       return OpenOutcome::Unprogrammed;
     }
@@ -34,6 +36,12 @@ OpenOutcome SwitchLink::OpenSwitchLink() {
   }
   deviceReady_ = true;
   return OpenOutcome::Ready;
+}
+
+void SwitchLink::SendState(std::int32_t a, std::int32_t b) {
+  if (!FieldBitsOf(a)) ShowMessage(dialogs_, texts::kUnknownCodeA);
+  if (!FieldBitsOf(b)) ShowMessage(dialogs_, texts::kUnknownCodeB);
+  WriteControlByte(ControlByte(a, b));
 }
 
 void SwitchLink::WriteControlByte(std::uint8_t byte) {

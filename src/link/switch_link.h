@@ -22,6 +22,9 @@ class SwitchLink {
   // Runs once per start. On Unprogrammed the controller stays open in the
   // handle for the service-tool dialogue.
   OpenOutcome OpenSwitchLink();
+  // Builds the control byte of channel A's code `a` and channel B's `b`,
+  // reporting each unknown code (channel A's first), and writes it.
+  void SendState(std::int32_t a, std::int32_t b);
   // Sends one byte to the pins while the link is ready. A failed write drops
   // the link for the rest of the run after one message.
   void WriteControlByte(std::uint8_t byte);

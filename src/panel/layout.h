@@ -3,7 +3,8 @@
 // is built from these tables and nothing else.
 #pragma once
 
-#include "ports/panel.h"
+#include "domain/texts.h"
+#include "domain/vocabulary.h"
 
 namespace selvix::layout {
 
@@ -37,7 +38,7 @@ inline constexpr GroupBox kGroupBoxes[] = {
     {"GroupBox2", Channel::A, {208, 16, 177, 177}},
 };
 
-inline constexpr const char* kCreditText = "TAVERON";
+// The credit line (texts::kCredit) below channel B's box.
 inline constexpr Rect kCreditLabel = {17, 197, 72, 16};
 
 // The places of the four inputs in a box, relative to the box.
@@ -108,16 +109,18 @@ struct Menu {
 };
 inline constexpr Menu kMenu[] = {
     {"Ustawienia1",
-     "Start",
-     {{"StartzWin", "Startuj z Windows", kStartzWin},
-      {"StartzWinAuto", "Startuj z Windows (auto)", kStartzWinAuto}}},
+     texts::kMenuStart,
+     {{"StartzWin", texts::kMenuStartzWin, kStartzWin},
+      {"StartzWinAuto", texts::kMenuStartzWinAuto, kStartzWinAuto}}},
     {"Par_kanal",
-     "Ustawienia",
-     {{"RozA", "Rozłącz kanał \"A\"", kRozA},
-      {"RozB", "Rozłącz kanał \"B\"", kRozB},
-      {"wyg", "Przełączaj z wygaszeniem", kWyg},
-      {"razem", "Przełączaj oba kanły razem", kRazem}}},
-    {"Narzdziaserwisowe1", "Serwis", {{"ProgramEEPRMa1", "MProg", kProgramEEPRMa1}}},
+     texts::kMenuSettings,
+     {{"RozA", texts::kMenuRozA, kRozA},
+      {"RozB", texts::kMenuRozB, kRozB},
+      {"wyg", texts::kMenuWyg, kWyg},
+      {"razem", texts::kMenuRazem, kRazem}}},
+    {"Narzdziaserwisowe1",
+     texts::kMenuService,
+     {{"ProgramEEPRMa1", texts::kMenuMProg, kProgramEEPRMa1}}},
 };
 
 inline constexpr int CommandOf(CheckItem item) {

@@ -1,7 +1,7 @@
 #include "panel/panel_state.h"
 
-#include "panel/layout.h"
 #include "domain/texts.h"
+#include "panel/layout.h"
 
 namespace selvix {
 

@@ -41,7 +41,7 @@ class StatePanel : public Panel {
 
   void SetBoxCaption(Channel channel, const std::string& caption, CaptionColour colour) override;
   void SetChecked(CheckItem item, bool checked) override;
-  bool IsChecked(CheckItem item) const override { return state_.IsChecked(item); }
+  bool IsChecked(CheckItem item) const { return state_.IsChecked(item); }
   void SetTopPictureVisible(Channel channel, int input, bool visible) override;
   int Left() const override { return view_ ? view_->Left() : state_.left; }
   int Top() const override { return view_ ? view_->Top() : state_.top; }

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "ports/dialogs.h"
 #include "domain/texts.h"
+#include "ports/dialogs.h"
 
 namespace selvix {
 

@@ -1,11 +1,12 @@
 // The switch panel as the core drives it: group-box captions, menu check
 // marks, the top-layer (unlit) pictures and the window position; and the
-// application object's show-main-window flag and terminate request.
+// application object's show-main-window flag and terminate request. The panel
+// shows what the rules decide; no rule reads a mark back from it.
 #pragma once
 
 #include <string>
 
-#include "domain/channel.h"
+#include "domain/vocabulary.h"
 
 namespace selvix {
 
@@ -16,7 +17,6 @@ class Panel {
   virtual void SetBoxCaption(Channel channel, const std::string& caption,
                              CaptionColour colour) = 0;
   virtual void SetChecked(CheckItem item, bool checked) = 0;
-  virtual bool IsChecked(CheckItem item) const = 0;
   // Input 1-4. Hiding an input's top-layer picture lets its lit picture show.
   virtual void SetTopPictureVisible(Channel channel, int input, bool visible) = 0;
 

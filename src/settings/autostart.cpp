@@ -1,61 +1,87 @@
 #include "settings/autostart.h"
 
-#include "app/program.h"
-#include "settings/registry_access.h"
-#include "ports/messages.h"
+#include <string_view>
+
+#include "domain/names.h"
 #include "domain/texts.h"
+#include "domain/vocabulary.h"
+#include "ports/messages.h"
+#include "ports/panel.h"
+#include "ports/system.h"
+#include "settings/registry_access.h"
 
 namespace selvix {
 
-const AutostartForm kPlainAutostart{CheckItem::StartzWin, CheckItem::StartzWinAuto, false,
-                                    texts::kAutostartWriteFailed, texts::kAutostartDeleteFailed};
-const AutostartForm kAutomaticAutostart{CheckItem::StartzWinAuto, CheckItem::StartzWin, true,
-                                        texts::kAutostartAutoWriteFailed,
-                                        texts::kAutostartAutoDeleteFailed};
+namespace {
 
-std::string AutostartCommand(const std::string& executablePath, bool automatic) {
+struct FormItem {
+  CheckItem item;
+  AutostartForm other;  // unmarked when this form is turned on
+  const char* writeFailed;
+  const char* deleteFailed;
+};
+
+const FormItem& ItemOf(AutostartForm form) {
+  static const FormItem kItems[] = {
+      {CheckItem::StartzWin, AutostartForm::Automatic, texts::kAutostartWriteFailed,
+       texts::kAutostartDeleteFailed},
+      {CheckItem::StartzWinAuto, AutostartForm::Plain, texts::kAutostartAutoWriteFailed,
+       texts::kAutostartAutoDeleteFailed},
+  };
+  return kItems[static_cast<std::size_t>(form)];
+}
+
+}  // namespace
+
+std::string AutostartCommand(const std::string& executablePath, AutostartForm form) {
   std::string command = "\"" + executablePath + "\"";
-  if (automatic) command += std::string(" ") + texts::kArgAuto;
+  if (form == AutostartForm::Automatic) command += std::string(" ") + names::kArgAuto;
   return command;
 }
 
 bool IsAutomaticForm(const std::string& data) {
   // "auto" is plain ASCII, so comparing the last four bytes of the UTF-8 text
   // is comparing its last four characters.
-  const std::string tail = data.size() < 4 ? data : data.substr(data.size() - 4);
-  return tail == texts::kArgAuto;
+  constexpr std::string_view kAuto = names::kArgAuto;
+  const std::string_view tail =
+      data.size() < kAuto.size() ? data : std::string_view(data).substr(data.size() - kAuto.size());
+  return tail == kAuto;
 }
 
-void ReadAutostartState(Program& program) {
-  RegistryAccess run(program.registry, RegistryRoot::LocalMachine);
+void Autostart::Mark(AutostartForm form, bool marked) {
+  marked_[static_cast<std::size_t>(form)] = marked;
+  panel_.SetChecked(ItemOf(form).item, marked);
+}
+
+void Autostart::ReadAutostartState() {
+  RegistryAccess run(registry_, RegistryRoot::LocalMachine);
   bool plain = false;
   bool automatic = false;
   // Read rights suffice here, and a user without administrator rights has
   // no more than these on the machine-wide key.
-  if (run.OpenKeyToRead(texts::kRunKey) && run.ValueExists(texts::kAppRegName)) {
-    automatic = IsAutomaticForm(run.ReadTextTyped(texts::kAppRegName));
+  if (run.OpenKeyToRead(names::kRunKey) && run.ValueExists(names::kAppRegName)) {
+    automatic = IsAutomaticForm(run.ReadTextTyped(names::kAppRegName));
     plain = !automatic;
   }
-  program.panel.SetChecked(CheckItem::StartzWinAuto, automatic);
-  program.panel.SetChecked(CheckItem::StartzWin, plain);
+  Mark(AutostartForm::Automatic, automatic);
+  Mark(AutostartForm::Plain, plain);
   run.CloseKey();
 }
 
-void ToggleAutostart(Program& program, const AutostartForm& form) {
-  const bool turningOn = !program.panel.IsChecked(form.item);
-  program.panel.SetChecked(form.item, turningOn);
-  if (turningOn) program.panel.SetChecked(form.other, false);
+void Autostart::ToggleAutostart(AutostartForm form) {
+  const bool turningOn = !Marked(form);
+  Mark(form, turningOn);
+  if (turningOn) Mark(ItemOf(form).other, false);
 
-  RegistryAccess run(program.registry, RegistryRoot::LocalMachine);
-  if (!run.OpenKey(texts::kRunKey, false)) {
-    ShowMessage(program.dialogs, turningOn ? form.writeFailed : form.deleteFailed);
+  RegistryAccess run(registry_, RegistryRoot::LocalMachine);
+  if (!run.OpenKey(names::kRunKey, false)) {
+    ShowMessage(dialogs_, turningOn ? ItemOf(form).writeFailed : ItemOf(form).deleteFailed);
     return;
   }
   if (turningOn) {
-    run.WriteString(texts::kAppRegName,
-                    AutostartCommand(program.system.ExecutablePath(), form.automatic));
-  } else if (run.ValueExists(texts::kAppRegName)) {
-    run.DeleteValue(texts::kAppRegName);
+    run.WriteString(names::kAppRegName, AutostartCommand(system_.ExecutablePath(), form));
+  } else if (run.ValueExists(names::kAppRegName)) {
+    run.DeleteValue(names::kAppRegName);
   }
   run.CloseKey();
 }

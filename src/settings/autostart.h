@@ -1,33 +1,46 @@
 // Start with Windows: one REG_SZ value in the machine-wide Run key, holding
 // the quoted path of the program, followed by " auto" in the automatic form.
+// The two "Start" menu items show which form is registered as far as the
+// program knows: read at start-up, changed by each click even when the
+// registry cannot be changed.
 #pragma once
 
+#include <array>
 #include <string>
-
-#include "ports/panel.h"
 
 namespace selvix {
 
-struct Program;
+class Dialogs;
+class Panel;
+class Registry;
+class System;
 
-struct AutostartForm {
-  CheckItem item;   // checked while this form is registered
-  CheckItem other;  // the other form's item, unchecked when this one is turned on
-  bool automatic;
-  const char* writeFailed;
-  const char* deleteFailed;
-};
+enum class AutostartForm { Plain, Automatic };  // StartzWin, StartzWinAuto
 
-extern const AutostartForm kPlainAutostart;      // StartzWin
-extern const AutostartForm kAutomaticAutostart;  // StartzWinAuto
-
-std::string AutostartCommand(const std::string& executablePath, bool automatic);
+std::string AutostartCommand(const std::string& executablePath, AutostartForm form);
 // The automatic form is told by its last four characters being exactly "auto".
 bool IsAutomaticForm(const std::string& data);
 
-// Sets the two check marks from the registered value.
-void ReadAutostartState(Program& program);
-// Turns the form on (registering it, replacing the other) or off.
-void ToggleAutostart(Program& program, const AutostartForm& form);
+class Autostart {
+ public:
+  Autostart(Registry& registry, Dialogs& dialogs, System& system, Panel& panel)
+      : registry_(registry), dialogs_(dialogs), system_(system), panel_(panel) {}
+
+  // Marks the form that the Run key holds, and only that one.
+  void ReadAutostartState();
+  // Turns the form on (registering it, replacing the other) or off.
+  void ToggleAutostart(AutostartForm form);
+
+  bool Marked(AutostartForm form) const { return marked_[static_cast<std::size_t>(form)]; }
+  // Sets the form's menu item.
+  void Mark(AutostartForm form, bool marked);
+
+ private:
+  Registry& registry_;
+  Dialogs& dialogs_;
+  System& system_;
+  Panel& panel_;
+  std::array<bool, 2> marked_{};  // by AutostartForm
+};
 
 }  // namespace selvix

@@ -2,57 +2,39 @@
 
 #include <string>
 
-#include "app/program.h"
+#include "domain/channel_code.h"
+#include "domain/names.h"
+#include "domain/texts.h"
+#include "panel/panel_looks.h"
+#include "ports/messages.h"
+#include "ports/panel.h"
 #include "settings/registry_access.h"
 #include "switching/switching.h"
-#include "ports/messages.h"
-#include "panel/panel_looks.h"
-#include "domain/texts.h"
 
 namespace selvix {
 
-const SwitchingOption kBlankingOption{CheckItem::wyg, &Program::BlankingOn, texts::kValueBlanking,
-                                      texts::kBlankingOnFailed, texts::kBlankingOffFailed};
-const SwitchingOption kTogetherOption{CheckItem::razem, &Program::TogetherOn, texts::kValueTogether,
-                                      texts::kTogetherOnFailed, texts::kTogetherOffFailed};
-
 namespace {
 
-void LoadOption(Program& program, RegistryAccess& settings, const SwitchingOption& option) {
-  bool on = false;
-  if (settings.ValueExists(option.valueName)) {
-    on = settings.ReadBool(option.valueName);
-  } else {
-    settings.WriteBool(option.valueName, false);
-  }
-  program.*option.flag = on ? 1 : 0;
-  program.panel.SetChecked(option.item, on);
+// One switching option: its menu item, value and failure messages.
+struct OptionSetting {
+  CheckItem item;
+  const char* valueName;
+  const char* turningOnFailed;
+  const char* turningOffFailed;
+};
+
+const OptionSetting& SettingOf(Option option) {
+  static const OptionSetting kSettings[] = {
+      {CheckItem::wyg, names::kValueBlanking, texts::kBlankingOnFailed,
+       texts::kBlankingOffFailed},
+      {CheckItem::razem, names::kValueTogether, texts::kTogetherOnFailed,
+       texts::kTogetherOffFailed},
+  };
+  return kSettings[static_cast<std::size_t>(option)];
 }
 
-// A code above 10 shows the channel disconnected; anything else connected,
-// with the code's input lit when it is one.
-void ShowStoredLook(Program& program, Channel channel) {
-  const std::int32_t code = program.Code(channel);
-  if (code <= 10) {
-    ShowChannelConnected(program, channel, code);
-  } else {
-    ShowChannelDisconnected(program, channel);
-  }
-}
-
-void LoadChannel(Program& program, RegistryAccess& settings, Channel channel) {
-  const char* name = channel == Channel::A ? texts::kValueStanA : texts::kValueStanB;
-  std::int32_t& code = program.Code(channel);
-  if (settings.ValueExists(name)) {
-    code = settings.ReadInteger(name);
-    SetChannel(program, channel, code <= 10 ? code : code - 10);
-    ShowStoredLook(program, channel);
-  } else {
-    code = 1;
-    SetChannel(program, channel, 1);
-    ShowStoredLook(program, channel);
-    settings.WriteInteger(name, 1);
-  }
+const char* CodeValueOf(Channel channel) {
+  return channel == Channel::A ? names::kValueStanA : names::kValueStanB;
 }
 
 std::int32_t LoadPosition(RegistryAccess& settings, const char* name, std::int32_t fallback) {
@@ -63,64 +45,109 @@ std::int32_t LoadPosition(RegistryAccess& settings, const char* name, std::int32
 
 }  // namespace
 
-void LoadSettings(Program& program) {
-  RegistryAccess settings(program.registry, RegistryRoot::CurrentUser);
-  if (!settings.OpenKey(texts::kSettingsKey, true)) {
-    ShowMessage(program.dialogs, texts::kNoSettingsKey);
+bool SettingsStore::OptionShown(Option option) const {
+  return switching_.IsOn(option) != unstored_[static_cast<std::size_t>(option)];
+}
+
+void SettingsStore::LoadOption(RegistryAccess& settings, Option option) {
+  const OptionSetting& setting = SettingOf(option);
+  bool on = false;
+  if (settings.ValueExists(setting.valueName)) {
+    on = settings.ReadBool(setting.valueName);
+  } else {
+    settings.WriteBool(setting.valueName, false);
+  }
+  switching_.Flag(option) = on ? 1 : 0;
+  unstored_[static_cast<std::size_t>(option)] = false;
+  panel_.SetChecked(setting.item, on);
+}
+
+// A stored code above 10 shows the channel disconnected; any other connected,
+// with the code's input lit when it is one.
+void SettingsStore::ShowStoredLook(Channel channel) {
+  const std::int32_t code = switching_.Code(channel);
+  if (Disconnected(code)) {
+    looks_.ShowChannelDisconnected(channel);
+  } else {
+    looks_.ShowChannelConnected(channel, code);
+  }
+}
+
+void SettingsStore::LoadChannel(RegistryAccess& settings, Channel channel) {
+  const char* name = CodeValueOf(channel);
+  std::int32_t& code = switching_.Code(channel);
+  if (settings.ValueExists(name)) {
+    code = settings.ReadInteger(name);
+    switching_.SetChannel(channel, InputOf(code));
+    ShowStoredLook(channel);
+  } else {
+    code = 1;
+    switching_.SetChannel(channel, 1);
+    ShowStoredLook(channel);
+    settings.WriteInteger(name, 1);
+  }
+}
+
+void SettingsStore::LoadSettings() {
+  RegistryAccess settings(registry_, RegistryRoot::CurrentUser);
+  if (!settings.OpenKey(names::kSettingsKey, true)) {
+    ShowMessage(dialogs_, texts::kNoSettingsKey);
     return;
   }
-  LoadOption(program, settings, kBlankingOption);
-  LoadOption(program, settings, kTogetherOption);
-  LoadChannel(program, settings, Channel::A);
-  LoadChannel(program, settings, Channel::B);
+  LoadOption(settings, Option::Blanking);
+  LoadOption(settings, Option::Together);
+  LoadChannel(settings, Channel::A);
+  LoadChannel(settings, Channel::B);
   // In together mode channel B's load has moved channel A to channel B's
   // input; show channel A as it now is.
-  if (program.TogetherOn == 1) ShowStoredLook(program, Channel::A);
-  program.panel.SetTop(LoadPosition(settings, texts::kValueTop, kDefaultTop));
-  program.panel.SetLeft(LoadPosition(settings, texts::kValueLeft, kDefaultLeft));
+  if (switching_.IsOn(Option::Together)) ShowStoredLook(Channel::A);
+  panel_.SetTop(LoadPosition(settings, names::kValueTop, kDefaultTop));
+  panel_.SetLeft(LoadPosition(settings, names::kValueLeft, kDefaultLeft));
   settings.CloseKey();
 }
 
-namespace {
-
 // Opens the settings key and writes the position and both codes in their
 // order; false when the key does not open. A failed write escapes.
-bool WritePositionAndCodes(Program& program) {
-  RegistryAccess settings(program.registry, RegistryRoot::CurrentUser);
-  if (!settings.OpenKey(texts::kSettingsKey, true)) return false;
-  settings.WriteInteger(texts::kValueLeft, program.panel.Left());
-  settings.WriteInteger(texts::kValueTop, program.panel.Top());
-  settings.WriteInteger(texts::kValueStanA, program.StanA);
-  settings.WriteInteger(texts::kValueStanB, program.StanB);
+bool SettingsStore::WritePositionAndCodes() {
+  RegistryAccess settings(registry_, RegistryRoot::CurrentUser);
+  if (!settings.OpenKey(names::kSettingsKey, true)) return false;
+  settings.WriteInteger(names::kValueLeft, panel_.Left());
+  settings.WriteInteger(names::kValueTop, panel_.Top());
+  settings.WriteInteger(names::kValueStanA, switching_.StanA);
+  settings.WriteInteger(names::kValueStanB, switching_.StanB);
   settings.CloseKey();
   return true;
 }
 
-}  // namespace
-
-void SaveSettings(Program& program) {
-  if (!WritePositionAndCodes(program)) ShowMessage(program.dialogs, texts::kSaveFailed);
+void SettingsStore::SaveSettings() {
+  if (!WritePositionAndCodes()) ShowMessage(dialogs_, texts::kSaveFailed);
 }
 
-void SaveSettingsAtSessionEnd(Program& program) {
+void SettingsStore::SaveSettingsAtSessionEnd() {
   try {
-    WritePositionAndCodes(program);
+    WritePositionAndCodes();
   } catch (const RegistryError&) {
     // The process may end at any moment now; no box can wait for the user.
   }
 }
 
-void ToggleOption(Program& program, const SwitchingOption& option) {
-  const bool on = !program.panel.IsChecked(option.item);
-  program.panel.SetChecked(option.item, on);
-  RegistryAccess settings(program.registry, RegistryRoot::CurrentUser);
-  if (!settings.OpenKey(texts::kSettingsKey, true)) {
-    ShowMessage(program.dialogs, on ? option.turningOnFailed : option.turningOffFailed);
+void SettingsStore::ToggleOption(Option option) {
+  const OptionSetting& setting = SettingOf(option);
+  const auto index = static_cast<std::size_t>(option);
+  const bool on = !OptionShown(option);
+  // The item shows the new state from now on; until it is stored the option
+  // keeps the old one.
+  unstored_[index] = on != switching_.IsOn(option);
+  panel_.SetChecked(setting.item, on);
+  RegistryAccess settings(registry_, RegistryRoot::CurrentUser);
+  if (!settings.OpenKey(names::kSettingsKey, true)) {
+    ShowMessage(dialogs_, on ? setting.turningOnFailed : setting.turningOffFailed);
     return;
   }
-  settings.WriteBool(option.valueName, on);
+  settings.WriteBool(setting.valueName, on);
   settings.CloseKey();
-  program.*option.flag = on ? 1 : 0;
+  switching_.Flag(option) = on ? 1 : 0;
+  unstored_[index] = false;
 }
 
 }  // namespace selvix

@@ -2,41 +2,65 @@
 // window position, in six REG_DWORD values of the settings key.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
-#include "ports/panel.h"
+#include "domain/vocabulary.h"
 
 namespace selvix {
 
-struct Program;
+class ChannelLooks;
+class Dialogs;
+class Panel;
+class Registry;
+class RegistryAccess;
+class Switching;
 
-constexpr std::int32_t kDefaultTop = 193;
-constexpr std::int32_t kDefaultLeft = 328;
+inline constexpr std::int32_t kDefaultTop = 193;
+inline constexpr std::int32_t kDefaultLeft = 328;
 
-// The start-up's settings step: loads the options, applies and shows both
-// stored channel states, places the window; writes every missing value with
-// its default.
-void LoadSettings(Program& program);
+class SettingsStore {
+ public:
+  SettingsStore(Registry& registry, Dialogs& dialogs, Switching& switching, ChannelLooks& looks,
+                Panel& panel)
+      : registry_(registry), dialogs_(dialogs), switching_(switching), looks_(looks),
+        panel_(panel) {}
 
-// Saves the window position and both codes, as the window closes.
-void SaveSettings(Program& program);
-// Saves the same when the user's session ends with the window open, silently:
-// a key that does not open, or a write that fails, leaves the older values.
-void SaveSettingsAtSessionEnd(Program& program);
+  // The start-up's settings step: loads the options, applies and shows both
+  // stored channel states, places the window; writes every missing value
+  // with its default. A failed read or write escapes as RegistryError.
+  void LoadSettings();
 
-// One switching option: its menu item, flag, value and failure messages.
-struct SwitchingOption {
-  CheckItem item;
-  std::uint8_t Program::*flag;
-  const char* valueName;
-  const char* turningOnFailed;
-  const char* turningOffFailed;
+  // Saves the window position and both codes, as the window closes. A failed
+  // write escapes.
+  void SaveSettings();
+  // Saves the same when the user's session ends with the window open,
+  // silently: a key that does not open, or a write that fails, leaves the
+  // older values.
+  void SaveSettingsAtSessionEnd();
+
+  // Turns the option's menu item and stores the new state at once; the
+  // option itself changes only once it is stored.
+  void ToggleOption(Option option);
+  // What the option's menu item shows.
+  bool OptionShown(Option option) const;
+
+ private:
+  void LoadOption(RegistryAccess& settings, Option option);
+  void LoadChannel(RegistryAccess& settings, Channel channel);
+  void ShowStoredLook(Channel channel);
+  bool WritePositionAndCodes();
+
+  Registry& registry_;
+  Dialogs& dialogs_;
+  Switching& switching_;
+  ChannelLooks& looks_;
+  Panel& panel_;
+  // An option whose item was turned by a click whose new state could not be
+  // stored (the settings key did not open, or the write failed): the item
+  // shows the opposite of the option until the next click that stores, or
+  // the next start. The next click goes by the item, as the user sees it.
+  std::array<bool, 2> unstored_{};  // by Option
 };
-
-extern const SwitchingOption kBlankingOption;  // wyg
-extern const SwitchingOption kTogetherOption;  // razem
-
-// Toggles the option's check mark and stores the new state at once.
-void ToggleOption(Program& program, const SwitchingOption& option);
 
 }  // namespace selvix

@@ -1,45 +1,44 @@
 #include "switching/switching.h"
 
-#include <cstdint>
-
-#include "app/program.h"
-#include "link/control_byte.h"
+#include "domain/channel_code.h"
+#include "link/switch_link.h"
+#include "ports/system.h"
 
 namespace selvix {
 
 namespace {
 
-// The two tests use different bounds on purpose; they agree for 1-4 and 11-14.
-bool KeptDisconnected(std::int32_t code) { return code > 10; }
-bool CountsConnected(std::int32_t code) { return code < 10; }
-
 // Input n on a channel, keeping its disconnected state.
-std::int32_t MoveTo(std::int32_t code, int n) { return KeptDisconnected(code) ? n + 10 : n; }
-
-// A pair given from the selecting channel's side, sent channel A's first.
-void Send(Program& program, Channel selecting, std::int32_t own, std::int32_t other) {
-  if (selecting == Channel::A) {
-    SendState(program, own, other);
-  } else {
-    SendState(program, other, own);
-  }
+std::int32_t MoveTo(std::int32_t code, std::int32_t n) {
+  return Disconnected(code) ? DisconnectedCodeOf(n) : n;
 }
 
 }  // namespace
 
-void SetChannel(Program& program, Channel channel, int n) {
-  std::int32_t& own = program.Code(channel);
-  std::int32_t& other = program.Code(Other(channel));
-  const bool together = program.TogetherOn == 1;
+void Switching::Send(Channel selecting, std::int32_t own, std::int32_t other) {
+  if (selecting == Channel::A) {
+    link_.SendState(own, other);
+  } else {
+    link_.SendState(other, own);
+  }
+}
+
+void Switching::SetChannel(Channel channel, std::int32_t n) {
+  std::int32_t& own = Code(channel);
+  std::int32_t& other = Code(Other(channel));
+  const bool together = IsOn(Option::Together);
 
   own = MoveTo(own, n);
   if (together) other = MoveTo(other, n);
 
-  if (program.BlankingOn == 1 && CountsConnected(own)) {
-    Send(program, channel, n + 10, together ? n + 10 : other);
-    program.system.Sleep(kBlankingPauseMs);
+  // Only a channel that ends connected is blanked: the pair first sends it
+  // disconnected on its new input (and, in together mode, the other channel
+  // too), then the change itself follows after the pause.
+  if (IsOn(Option::Blanking) && Connected(own)) {
+    Send(channel, DisconnectedCodeOf(n), together ? DisconnectedCodeOf(n) : other);
+    system_.Sleep(kBlankingPauseMs);
   }
-  Send(program, channel, own, other);
+  Send(channel, own, other);
 }
 
 }  // namespace selvix

@@ -6,15 +6,15 @@
 
 #include <exception>
 
-#include "app/program.h"
 #include "app/startup.h"
+#include "form/program.h"
+#include "panel/panel_state.h"
+#include "ports/messages.h"
 #include "win32/main_window.h"
 #include "win32/text.h"
 #include "win32/win32_driver.h"
 #include "win32/win32_registry.h"
 #include "win32/win32_system.h"
-#include "ports/messages.h"
-#include "panel/panel_state.h"
 
 namespace selvix::win32 {
 namespace {

@@ -9,16 +9,16 @@
 #include <iterator>
 #include <vector>
 
-#include "app/program.h"
-#include "proc_address.h"
-#include "win32/text.h"
-#include "settings/settings_store.h"
-#include "form/handlers.h"
-#include "panel/layout.h"
-#include "ports/messages.h"
-#include "panel/panel_state.h"
-#include "win32/resources/resource.h"
+#include "app/commands.h"
 #include "domain/texts.h"
+#include "form/handlers.h"
+#include "form/program.h"
+#include "panel/layout.h"
+#include "panel/panel_state.h"
+#include "ports/messages.h"
+#include "proc_address.h"
+#include "win32/resources/resource.h"
+#include "win32/text.h"
 
 namespace selvix::win32 {
 
@@ -169,7 +169,7 @@ void MainWindow::CreateControls() {
                       static_cast<UINT_PTR>(index), reinterpret_cast<DWORD_PTR>(this));
   }
 
-  credit_ = CreateWindowExW(0, L"STATIC", Wide(layout::kCreditText).c_str(),
+  credit_ = CreateWindowExW(0, L"STATIC", Wide(texts::kCredit).c_str(),
                             WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
                             Scaled(layout::kCreditLabel.left), Scaled(layout::kCreditLabel.top),
                             Scaled(layout::kCreditLabel.width), Scaled(layout::kCreditLabel.height),
@@ -293,7 +293,7 @@ void MainWindow::OnClose() {
 void MainWindow::OnEndSession(bool ending) {
   if (!ending || !program_) return;
   try {
-    SaveSettingsAtSessionEnd(*program_);
+    program_->settings.SaveSettingsAtSessionEnd();
   } catch (...) {
     // Whatever failed leaves the older values.
   }

@@ -9,8 +9,8 @@
 
 #include <array>
 
-#include "ports/panel.h"
 #include "panel/placement.h"
+#include "ports/panel.h"
 
 namespace selvix {
 struct Program;

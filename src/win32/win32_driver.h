@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "ports/driver.h"
 #include "d2xx.h"
+#include "ports/driver.h"
 
 namespace selvix::win32 {
 

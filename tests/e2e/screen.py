@@ -11,6 +11,7 @@ DEFAULT_WAIT = 15         # waiting for a box, a window, an exit
 # Between two looks while waiting for a change: each look costs the probe's
 # time, and under emulation the probe's time is the program's.
 POLL_INTERVAL = 0.05
+PRESS_AGAIN_AFTER = 3      # a click not answered by then is given again
 
 # The names Box.press() accepts for the standard buttons (the button texts
 # depend on the prefix's locale: English "&Yes", Polish "&Tak").
@@ -151,21 +152,39 @@ class Box:
     def press(self, which="OK", timeout=DEFAULT_WAIT):
         """Clicks a button (BM_CLICK): by a standard name or id ("OK", "Yes",
         "Tak", "No", "Nie", "IDYES", 6, ...) or by its exact text. Waits until
-        the box is gone."""
+        the box is gone. A click that does not reach the box (a busy machine:
+        the probe's send timed out, or a box not yet taking input swallowed
+        it) is given again while the box is still there."""
         if isinstance(which, int):
             target = "#%d" % which
         elif which.lower() in BUTTON_NAMES:
             target = "#%d" % BUTTON_NAMES[which.lower()]
         else:
             target = which
-        self.probe.run("press", self.hwnd, target)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            boxes = self.probe.run("boxes", "--pid", self.pid)["boxes"]
-            if all(b["hwnd"] != self.hwnd for b in boxes):
+            if self._gone():
                 return
-            time.sleep(POLL_INTERVAL)
+            answer = self.probe.run("press", self.hwnd, target, check=False)
+            if not answer.get("ok") and self._gone():
+                return
+            if not answer.get("ok"):
+                raise AssertionError("pressing %r on box %r: %s"
+                                     % (which, self.text, answer.get("error")))
+            if self._wait_gone(min(deadline, time.monotonic() + PRESS_AGAIN_AFTER)):
+                return
         raise AssertionError("box %r still shown %ss after pressing %r" % (self.text, timeout, which))
+
+    def _gone(self):
+        boxes = self.probe.run("boxes", "--pid", self.pid)["boxes"]
+        return all(b["hwnd"] != self.hwnd for b in boxes)
+
+    def _wait_gone(self, until):
+        while time.monotonic() < until:
+            if self._gone():
+                return True
+            time.sleep(POLL_INTERVAL)
+        return False
 
 
 class Menu:

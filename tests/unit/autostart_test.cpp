@@ -49,10 +49,10 @@ TEST(ReadAutostartState, TheLastFourCharactersTellTheForm) {
       Rig rig;
       RunValues(rig)["other"] = Sz("C:\\other.exe");
       if (c.value) RunValues(rig)["selvix"] = *c.value;
-      rig.panel.SetChecked(CheckItem::StartzWin, checkedBefore);
-      rig.panel.SetChecked(CheckItem::StartzWinAuto, checkedBefore);
+      Mark(rig.program, CheckItem::StartzWin, checkedBefore);
+      Mark(rig.program, CheckItem::StartzWinAuto, checkedBefore);
 
-      ReadAutostartState(rig.program);
+      rig.program.autostart.ReadAutostartState();
 
       EXPECT_EQ(Checks(rig.panel), c.checks) << c.name;
       EXPECT_EQ(rig.log, Log{}) << c.name;
@@ -67,10 +67,10 @@ TEST(ReadAutostartState, ARunKeyThatDoesNotOpenLeavesBothUncheckedSilently) {
       RunValues(rig)["selvix"] = Sz(kPlain);
       LockRunKey(rig);
     }
-    rig.panel.SetChecked(CheckItem::StartzWin, true);
-    rig.panel.SetChecked(CheckItem::StartzWinAuto, true);
+    Mark(rig.program, CheckItem::StartzWin, true);
+    Mark(rig.program, CheckItem::StartzWinAuto, true);
 
-    ReadAutostartState(rig.program);
+    rig.program.autostart.ReadAutostartState();
 
     EXPECT_EQ(Checks(rig.panel), "");
     EXPECT_EQ(rig.log, Log{});
@@ -85,7 +85,7 @@ TEST(ReadAutostartState, AValueOfAnotherTypeEscapesEvenWhenEmpty) {
        {Dword(1), OtherType(2), OtherType(40), OtherType(0), emptyDword}) {
     Rig rig;
     RunValues(rig)["selvix"] = value;
-    EXPECT_EQ(RegistryFailure([&] { ReadAutostartState(rig.program); }),
+    EXPECT_EQ(RegistryFailure([&] { rig.program.autostart.ReadAutostartState(); }),
               "Invalid data type for 'selvix'")
         << "size " << value.size;
   }
@@ -101,7 +101,7 @@ TEST(ReadAutostartState, ReadsAKeyThatOpensOnlyForReading) {
     RunValues(rig)["selvix"] = Sz(data);
     rig.registry.readOnly.insert(FakeRegistry::Name(RegistryRoot::LocalMachine, kRunKey));
 
-    ReadAutostartState(rig.program);
+    rig.program.autostart.ReadAutostartState();
 
     EXPECT_EQ(Checks(rig.panel), checks) << data;
     EXPECT_EQ(rig.log, Log{}) << data;
@@ -146,7 +146,7 @@ TEST(AutostartClick, TheOtherItemMovesTheRegistrationToItsForm) {
     const ClickCase& from = &c == &kItems[0] ? kItems[1] : kItems[0];
     Rig rig;
     RunValues(rig)["selvix"] = Sz(from.data);
-    rig.panel.SetChecked(from.item, true);
+    Mark(rig.program, from.item, true);
 
     c.click(rig.program);
 
@@ -162,7 +162,7 @@ TEST(AutostartClick, TurningOffDeletesTheValueWhateverItsForm) {
       Rig rig;
       RunValues(rig)["selvix"] = Sz(stored);
       RunValues(rig)["other"] = Sz("C:\\other.exe");
-      rig.panel.SetChecked(c.item, true);
+      Mark(rig.program, c.item, true);
 
       c.click(rig.program);
 
@@ -178,7 +178,7 @@ TEST(AutostartClick, TurningOffWithNoValueDeletesAndReportsNothing) {
   for (const ClickCase& c : kItems) {
     Rig rig;
     RunValues(rig);
-    rig.panel.SetChecked(c.item, true);
+    Mark(rig.program, c.item, true);
     c.click(rig.program);
     EXPECT_EQ(Checks(rig.panel), "") << c.name;
     EXPECT_EQ(rig.log, Log{}) << c.name;
@@ -201,7 +201,7 @@ TEST(AutostartClick, ARunKeyThatDoesNotOpenIsReportedPerItemAndDirection) {
           LockRunKey(rig);
         }
         // Turning on starts from the other form, turning off from this one.
-        rig.panel.SetChecked(turningOff ? c.item : c.other, true);
+        Mark(rig.program, turningOff ? c.item : c.other, true);
 
         c.click(rig.program);
 
@@ -229,7 +229,8 @@ TEST(AutostartClick, CheckMarksChangeBeforeTheRegistryIsTouched) {
   {
     TracingRig rig;
     RunValues(rig)["selvix"] = Sz(kPlain);
-    rig.panel.SetChecked(CheckItem::StartzWin, true);
+    Mark(rig.traced, CheckItem::StartzWin, true);
+    rig.log.clear();
     StartzWinAutoClick(rig.traced);
     EXPECT_EQ(rig.log, (Log{"check StartzWinAuto on", "check StartzWin off",
                             "reg set selvix = \"" + kAutomatic + "\""}));
@@ -237,7 +238,8 @@ TEST(AutostartClick, CheckMarksChangeBeforeTheRegistryIsTouched) {
   {
     TracingRig rig;
     RunValues(rig)["selvix"] = Sz(kAutomatic);
-    rig.panel.SetChecked(CheckItem::StartzWinAuto, true);
+    Mark(rig.traced, CheckItem::StartzWinAuto, true);
+    rig.log.clear();
     StartzWinAutoClick(rig.traced);
     EXPECT_EQ(rig.log, (Log{"check StartzWinAuto off", "reg delete selvix"}));
   }
@@ -262,9 +264,9 @@ TEST(AutostartClick, TheRegisteredFormIsReadBackAtTheNextStart) {
     RunValues(rig);
     c.click(rig.program);
     for (CheckItem item : {CheckItem::StartzWin, CheckItem::StartzWinAuto}) {
-      rig.panel.SetChecked(item, false);
+      Mark(rig.program, item, false);
     }
-    ReadAutostartState(rig.program);
+    rig.program.autostart.ReadAutostartState();
     EXPECT_EQ(Checks(rig.panel), c.name);
   }
 }

@@ -43,16 +43,16 @@ TEST(ControlByte, Pairs) {
 TEST(SendState, WritesTheByteOfEveryCallEvenWhenRepeated) {
   Rig rig;
   rig.OpenLink();
-  SendState(rig.program, 2, 3);
-  SendState(rig.program, 2, 3);
+  rig.program.link.SendState(2, 3);
+  rig.program.link.SendState(2, 3);
   EXPECT_EQ(rig.log, (Log{"FT_Write EB", "FT_Write EB"}));
 }
 
 TEST(SendState, ReportsUnknownCodesChannelAFirstThenSendsOneByte) {
   Rig rig;
   rig.OpenLink();
-  SendState(rig.program, 0, 0);
-  SendState(rig.program, 7, 12);
+  rig.program.link.SendState(0, 0);
+  rig.program.link.SendState(7, 12);
   EXPECT_EQ(rig.log, (Log{
                          "box: Nieznany kod stanu kanału A !!!\n         Zalączam wejscie `1`",
                          "box: Nieznany kod stanu kanału B !!!\n         Zalączam wejscie `1`",
@@ -64,7 +64,7 @@ TEST(SendState, ReportsUnknownCodesChannelAFirstThenSendsOneByte) {
 
 TEST(SendState, ReportsUnknownCodesAlsoWhileTheLinkIsDown) {
   Rig rig;
-  SendState(rig.program, 1, 10);
+  rig.program.link.SendState(1, 10);
   EXPECT_EQ(rig.log,
             (Log{"box: Nieznany kod stanu kanału B !!!\n         Zalączam wejscie `1`"}));
 }

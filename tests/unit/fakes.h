@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/program.h"
+#include "domain/channel_code.h"
+#include "form/program.h"
 #include "link/control_byte.h"
-#include "settings/registry_access.h"
-#include "panel/panel_looks.h"
 #include "panel/panel_state.h"
+#include "settings/registry_access.h"
 
 namespace selvix::testing {
 
@@ -373,7 +373,6 @@ class TracingPanel : public Panel {
     panel_.SetChecked(item, checked);
     log_.push_back(std::string("check ") + ItemName(item) + (checked ? " on" : " off"));
   }
-  bool IsChecked(CheckItem item) const override { return panel_.IsChecked(item); }
   void SetTopPictureVisible(Channel channel, int input, bool visible) override {
     panel_.SetTopPictureVisible(channel, input, visible);
     const std::string prefix = "pictures " + ChannelName(channel) + ": ";
@@ -417,14 +416,44 @@ inline FakeRegistry::Values& RunValues(Rig& rig) {
   return rig.registry.At(RegistryRoot::LocalMachine, kRunKey);
 }
 
-// Puts a channel's box in the state a channel on `code` shows: plain caption
-// and its input lit for 1-4, red caption and nothing lit for 11-14.
+// Puts a channel in the state a channel on `code` has: plain caption and its
+// input lit for 1-4, red caption and nothing lit for 11-14.
 inline void Show(Rig& rig, Channel channel, std::int32_t code) {
-  rig.program.Code(channel) = code;
-  if (code > 10) {
-    ShowChannelDisconnected(rig.program, channel);
+  rig.program.switching.Code(channel) = code;
+  if (Disconnected(code)) {
+    rig.program.looks.ShowChannelDisconnected(channel);
   } else {
-    ShowChannelConnected(rig.program, channel, code);
+    rig.program.looks.ShowChannelConnected(channel, code);
+  }
+}
+
+// Puts a check item in the state in which the program shows it checked or
+// not: the autostart form's mark, the channel's look (its caption with its
+// mark), or the option with its mark.
+inline void Mark(Program& program, CheckItem item, bool checked) {
+  switch (item) {
+    case CheckItem::StartzWin:
+      program.autostart.Mark(AutostartForm::Plain, checked);
+      return;
+    case CheckItem::StartzWinAuto:
+      program.autostart.Mark(AutostartForm::Automatic, checked);
+      return;
+    case CheckItem::RozA:
+    case CheckItem::RozB: {
+      const Channel channel = item == CheckItem::RozA ? Channel::A : Channel::B;
+      if (checked) {
+        program.looks.ShowDisconnectedCaption(channel);
+      } else {
+        program.looks.ShowConnectedCaption(channel);
+      }
+      return;
+    }
+    case CheckItem::wyg:
+    case CheckItem::razem:
+      program.switching.Flag(item == CheckItem::wyg ? Option::Blanking : Option::Together) =
+          checked ? 1 : 0;
+      program.panel.SetChecked(item, checked);
+      return;
   }
 }
 

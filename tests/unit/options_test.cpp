@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
-#include "link/control_byte.h"
-#include "switching/switching.h"
 #include "form/handlers.h"
+#include "link/control_byte.h"
 #include "panel/panel_looks.h"
+#include "switching/switching.h"
 
 namespace selvix::testing {
 namespace {
@@ -30,7 +30,7 @@ TEST(DisconnectToggle, DisconnectingWithBlankingSendsOneByteWithoutAPause) {
   for (Channel channel : {Channel::A, Channel::B}) {
     Rig rig;
     rig.OpenLink();
-    rig.program.BlankingOn = 1;
+    rig.program.switching.BlankingOn = 1;
     Show(rig, channel, 3);
     Show(rig, Other(channel), 2);
     const std::string otherBefore = Look(rig.panel, Other(channel));
@@ -38,12 +38,12 @@ TEST(DisconnectToggle, DisconnectingWithBlankingSendsOneByteWithoutAPause) {
     ToggleDisconnect(rig.program, channel);
 
     EXPECT_EQ(rig.log, (Log{WriteFor(channel, 13, 2)})) << ChannelName(channel);
-    EXPECT_EQ(rig.program.Code(channel), 13) << ChannelName(channel);
+    EXPECT_EQ(rig.program.switching.Code(channel), 13) << ChannelName(channel);
     EXPECT_EQ(Look(rig.panel, channel),
               "Kanał " + ChannelName(channel) + " - Rozłączony ! (red), none lit");
     EXPECT_EQ(Checks(rig.panel), channel == Channel::A ? "RozA" : "RozB");
     EXPECT_EQ(Look(rig.panel, Other(channel)), otherBefore);
-    EXPECT_EQ(rig.program.Code(Other(channel)), 2);
+    EXPECT_EQ(rig.program.switching.Code(Other(channel)), 2);
   }
 }
 
@@ -52,7 +52,7 @@ TEST(DisconnectToggle, ReconnectingBlanksPausesThenConnects) {
     for (Channel channel : {Channel::A, Channel::B}) {
       Rig rig;
       rig.OpenLink();
-      rig.program.BlankingOn = blanking;
+      rig.program.switching.BlankingOn = blanking;
       Show(rig, channel, 14);
       Show(rig, Other(channel), 1);
 
@@ -63,7 +63,7 @@ TEST(DisconnectToggle, ReconnectingBlanksPausesThenConnects) {
       if (blanking) expected = {WriteFor(channel, 14, 1), "sleep 500"};
       expected.push_back(WriteFor(channel, 4, 1));
       EXPECT_EQ(rig.log, expected) << name;
-      EXPECT_EQ(rig.program.Code(channel), 4) << name;
+      EXPECT_EQ(rig.program.switching.Code(channel), 4) << name;
       EXPECT_EQ(Look(rig.panel, channel), "Kanał " + ChannelName(channel) + ", 4 lit") << name;
       EXPECT_EQ(Checks(rig.panel), "") << name;
     }
@@ -76,9 +76,9 @@ TEST(DisconnectToggle, DisconnectingAndReconnectingBringsBackTheSameInput) {
     rig.OpenLink();
     Show(rig, Channel::B, n);
     RozBClick(rig.program);
-    EXPECT_EQ(rig.program.StanB, n + 10);
+    EXPECT_EQ(rig.program.switching.StanB, n + 10);
     RozBClick(rig.program);
-    EXPECT_EQ(rig.program.StanB, n);
+    EXPECT_EQ(rig.program.switching.StanB, n);
     EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B, " + std::to_string(n) + " lit");
     EXPECT_EQ(rig.log, (Log{WriteOf(1, n + 10), WriteOf(1, n)}));
   }
@@ -91,13 +91,13 @@ TEST(DisconnectToggle, TogetherModeMovesTheOtherChannelOnTheSwitchOnly) {
   rig.OpenLink();
   Show(rig, Channel::A, 1);
   Show(rig, Channel::B, 3);
-  rig.program.TogetherOn = 1;
+  rig.program.switching.TogetherOn = 1;
 
   RozAClick(rig.program);
 
   EXPECT_EQ(rig.log, (Log{WriteOf(11, 1)}));
-  EXPECT_EQ(rig.program.StanA, 11);
-  EXPECT_EQ(rig.program.StanB, 1);
+  EXPECT_EQ(rig.program.switching.StanA, 11);
+  EXPECT_EQ(rig.program.switching.StanB, 1);
   EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B, 3 lit");
   EXPECT_EQ(Look(rig.panel, Channel::A), "Kanał A - Rozłączony ! (red), none lit");
 }
@@ -121,8 +121,8 @@ TEST(DisconnectToggle, ACodeThatDoesNotFitTheMarkOnlyChangesMarkAndCaption) {
     for (const Case& c : cases) {
       Rig rig;
       rig.OpenLink();
-      rig.program.Code(channel) = c.code;
-      rig.panel.SetChecked(DisconnectItem(channel), c.checked);
+      rig.program.switching.Code(channel) = c.code;
+      Mark(rig.program, DisconnectItem(channel), c.checked);
       if (c.code == 3 || c.code == 13) rig.panel.SetTopPictureVisible(channel, 3, false);
 
       ToggleDisconnect(rig.program, channel);
@@ -132,7 +132,7 @@ TEST(DisconnectToggle, ACodeThatDoesNotFitTheMarkOnlyChangesMarkAndCaption) {
       const std::string name = ChannelName(channel) + (c.checked ? " checked " : " unchecked ") +
                                std::to_string(c.code);
       EXPECT_EQ(rig.log, Log{}) << name;
-      EXPECT_EQ(rig.program.Code(channel), c.code) << name;
+      EXPECT_EQ(rig.program.switching.Code(channel), c.code) << name;
       EXPECT_EQ(Look(rig.panel, channel), look) << name;
       EXPECT_EQ(rig.panel.IsChecked(DisconnectItem(channel)), c.checkedAfter) << name;
     }
@@ -144,10 +144,10 @@ TEST(DisconnectToggle, ACodeThatDoesNotFitTheMarkOnlyChangesMarkAndCaption) {
 TEST(DisconnectToggle, PicturesChangeOnlyAfterTheSwitchIsSet) {
   {
     TracingRig rig;
+    rig.traced.switching.BlankingOn = 1;
+    rig.traced.switching.StanA = 13;
+    Mark(rig.traced, CheckItem::RozA, true);
     rig.OpenTracedLink();
-    rig.traced.BlankingOn = 1;
-    rig.traced.StanA = 13;
-    rig.panel.SetChecked(CheckItem::RozA, true);
     RozAClick(rig.traced);
     EXPECT_EQ(rig.log, (Log{"check RozA off", "caption A: Kanał A", WriteOf(13, 1), "sleep 500",
                             WriteOf(3, 1), "pictures A: 3 lit"}));
@@ -155,7 +155,7 @@ TEST(DisconnectToggle, PicturesChangeOnlyAfterTheSwitchIsSet) {
   {
     TracingRig rig;
     rig.OpenTracedLink();
-    rig.traced.StanB = 2;
+    rig.traced.switching.StanB = 2;
     rig.panel.SetTopPictureVisible(Channel::B, 2, false);
     RozBClick(rig.traced);
     EXPECT_EQ(rig.log, (Log{"check RozB on", "caption B: Kanał B - Rozłączony ! (red)",
@@ -169,17 +169,17 @@ struct OptionCase {
   const char* name;
   void (*click)(Program&);
   CheckItem item;
-  std::uint8_t Program::*flag;
+  Option option;
   const char* value;
   const char* turningOnFailed;
   const char* turningOffFailed;
 };
 
 const OptionCase kOptions[] = {
-    {"wyg", wygClick, CheckItem::wyg, &Program::BlankingOn, "Wygaszenie",
+    {"wyg", wygClick, CheckItem::wyg, Option::Blanking, "Wygaszenie",
      "box: Błąd w dostępie do rejestru...Zapis Wygaszenie true",
      "box: Błąd w dostępie do rejestru...Zapis Wygaszenie false"},
-    {"razem", razemClick, CheckItem::razem, &Program::TogetherOn, "Razem",
+    {"razem", razemClick, CheckItem::razem, Option::Together, "Razem",
      "box: Błąd w dostępie do rejestru...Zapis Razem true",
      "box: Błąd w dostępie do rejestru...Zapis Razem false"},
 };
@@ -193,17 +193,17 @@ TEST(OptionToggle, EachToggleIsStoredAtOnceAndSendsNothing) {
 
     o.click(rig.program);
     EXPECT_EQ(rig.log, (Log{"reg set " + std::string(o.value) + " = 1"})) << o.name;
-    EXPECT_EQ(rig.program.*o.flag, 1) << o.name;
+    EXPECT_EQ(rig.program.switching.Flag(o.option), 1) << o.name;
     EXPECT_EQ(Checks(rig.panel), o.name);
     EXPECT_EQ(rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey)[o.value].dword, 1);
 
     rig.log.clear();
     o.click(rig.program);
     EXPECT_EQ(rig.log, (Log{"reg set " + std::string(o.value) + " = 0"})) << o.name;
-    EXPECT_EQ(rig.program.*o.flag, 0) << o.name;
+    EXPECT_EQ(rig.program.switching.Flag(o.option), 0) << o.name;
     EXPECT_EQ(Checks(rig.panel), "");
-    EXPECT_EQ(rig.program.StanA, 1);
-    EXPECT_EQ(rig.program.StanB, 3);
+    EXPECT_EQ(rig.program.switching.StanA, 1);
+    EXPECT_EQ(rig.program.switching.StanB, 3);
   }
 }
 
@@ -212,14 +212,13 @@ TEST(OptionToggle, AKeyThatDoesNotOpenKeepsTheOldFlagButTogglesTheMark) {
     for (bool before : {false, true}) {
       Rig rig;
       rig.registry.locked.insert(FakeRegistry::Name(RegistryRoot::CurrentUser, kSettingsKey));
-      rig.program.*o.flag = before;
-      rig.panel.SetChecked(o.item, before);
+      Mark(rig.program, o.item, before);
 
       o.click(rig.program);
 
       const std::string name = std::string(o.name) + (before ? " turning off" : " turning on");
       EXPECT_EQ(rig.log, (Log{before ? o.turningOffFailed : o.turningOnFailed})) << name;
-      EXPECT_EQ(rig.program.*o.flag, before) << name;
+      EXPECT_EQ(rig.program.switching.Flag(o.option), before) << name;
       EXPECT_EQ(rig.panel.IsChecked(o.item), !before) << name;
     }
   }
@@ -230,15 +229,36 @@ TEST(OptionToggle, AFailingWriteEscapesAndKeepsTheOldFlag) {
     for (bool before : {false, true}) {
       Rig rig;
       rig.registry.failingWrites.insert(o.value);
-      rig.program.*o.flag = before;
-      rig.panel.SetChecked(o.item, before);
+      Mark(rig.program, o.item, before);
 
       const std::string name = std::string(o.name) + (before ? " turning off" : " turning on");
       EXPECT_EQ(RegistryFailure([&] { o.click(rig.program); }),
                 "Failed to set data for '" + std::string(o.value) + "'")
           << name;
-      EXPECT_EQ(rig.program.*o.flag, before) << name;
+      EXPECT_EQ(rig.program.switching.Flag(o.option), before) << name;
       EXPECT_EQ(rig.panel.IsChecked(o.item), !before) << name;
+    }
+  }
+}
+
+// The item and the option differ after a click that could not be stored; the
+// next click goes by the item, as the user sees it, and once a click is
+// stored the two agree again.
+TEST(OptionToggle, AfterAClickThatCouldNotBeStoredTheNextGoesByTheItem) {
+  for (const OptionCase& o : kOptions) {
+    Rig rig;
+    const std::string key = FakeRegistry::Name(RegistryRoot::CurrentUser, kSettingsKey);
+    rig.registry.locked.insert(key);
+    o.click(rig.program);
+    rig.registry.locked.erase(key);
+
+    for (int on : {0, 1}) {
+      rig.log.clear();
+      o.click(rig.program);
+      EXPECT_EQ(rig.log, (Log{"reg set " + std::string(o.value) + " = " + std::to_string(on)}))
+          << o.name;
+      EXPECT_EQ(rig.program.switching.Flag(o.option), on) << o.name;
+      EXPECT_EQ(rig.panel.IsChecked(o.item), on == 1) << o.name;
     }
   }
 }

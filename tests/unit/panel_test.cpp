@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
+#include "form/handlers.h"
 #include "link/control_byte.h"
 #include "switching/switching.h"
-#include "form/handlers.h"
 
 namespace selvix::testing {
 namespace {
@@ -24,7 +24,7 @@ TEST(ChannelLooks, ConnectedShowsThePlainCaptionAndLightsOnlyTheInput) {
       const std::string otherBefore = Look(rig.panel, Other(channel));
       rig.panel.SetTopPictureVisible(channel, 4, false);  // a stale lit picture goes too
 
-      ShowChannelConnected(rig.program, channel, n);
+      rig.program.looks.ShowChannelConnected(channel, n);
 
       const std::string name = ChannelName(channel) + " " + std::to_string(n);
       EXPECT_EQ(Look(rig.panel, channel), "Kanał " + ChannelName(channel) + ", " + lit) << name;
@@ -42,7 +42,7 @@ TEST(ChannelLooks, DisconnectedShowsTheRedCaptionTheCheckMarkAndNothingLit) {
     Show(rig, Other(channel), 13);
     const std::string otherBefore = Look(rig.panel, Other(channel));
 
-    ShowChannelDisconnected(rig.program, channel);
+    rig.program.looks.ShowChannelDisconnected(channel);
 
     EXPECT_EQ(Look(rig.panel, channel),
               "Kanał " + ChannelName(channel) + " - Rozłączony ! (red), none lit");
@@ -62,10 +62,10 @@ TEST(InputClick, ADisconnectedChannelChangesNothingAndSendsNothing) {
         for (int n = 1; n <= 4; ++n) {
           Rig rig;
           rig.OpenLink();
-          rig.program.TogetherOn = together;
-          rig.program.BlankingOn = 1;
-          rig.program.Code(channel) = code;
-          ShowChannelDisconnected(rig.program, channel);
+          rig.program.switching.TogetherOn = together;
+          rig.program.switching.BlankingOn = 1;
+          rig.program.switching.Code(channel) = code;
+          rig.program.looks.ShowChannelDisconnected(channel);
           Show(rig, Other(channel), 2);
           const std::string ownBefore = Look(rig.panel, channel);
           const std::string otherBefore = Look(rig.panel, Other(channel));
@@ -75,8 +75,8 @@ TEST(InputClick, ADisconnectedChannelChangesNothingAndSendsNothing) {
           const std::string name = ChannelName(channel) + " code " + std::to_string(code) +
                                    (together ? " together" : "") + " input " + std::to_string(n);
           EXPECT_EQ(rig.log, Log{}) << name;
-          EXPECT_EQ(rig.program.Code(channel), code) << name;
-          EXPECT_EQ(rig.program.Code(Other(channel)), 2) << name;
+          EXPECT_EQ(rig.program.switching.Code(channel), code) << name;
+          EXPECT_EQ(rig.program.switching.Code(Other(channel)), 2) << name;
           EXPECT_EQ(Look(rig.panel, channel), ownBefore) << name;
           EXPECT_EQ(Look(rig.panel, Other(channel)), otherBefore) << name;
           EXPECT_EQ(Checks(rig.panel), channel == Channel::A ? "RozA" : "RozB") << name;
@@ -92,7 +92,7 @@ TEST(InputClick, ADisconnectedChannelMakesTheClickedInputUnlit) {
   rig.panel.SetTopPictureVisible(Channel::A, 2, false);
   InputClick(rig.program, Channel::A, 2);
   EXPECT_EQ(LitInputs(rig.panel, Channel::A), "none lit");
-  EXPECT_EQ(rig.program.StanA, 12);
+  EXPECT_EQ(rig.program.switching.StanA, 12);
 }
 
 // Together mode off: the clicked input is lit and sent; the other channel's
@@ -114,8 +114,8 @@ TEST(InputClick, TogetherOffNeverTouchesTheOtherChannel) {
         EXPECT_EQ(LitInputs(rig.panel, channel), std::to_string(n) + " lit") << name;
         EXPECT_EQ(rig.panel.State().box(channel).caption, "Kanał " + ChannelName(channel)) << name;
         EXPECT_EQ(Look(rig.panel, Other(channel)), otherBefore) << name;
-        EXPECT_EQ(rig.program.Code(channel), n) << name;
-        EXPECT_EQ(rig.program.Code(Other(channel)), other) << name;
+        EXPECT_EQ(rig.program.switching.Code(channel), n) << name;
+        EXPECT_EQ(rig.program.switching.Code(Other(channel)), other) << name;
         EXPECT_EQ(rig.log, (Log{channel == Channel::A ? WriteOf(n, other) : WriteOf(other, n)}))
             << name;
       }
@@ -148,7 +148,7 @@ TEST(InputClick, TogetherModeThePicturesOfTheOtherChannelFollow) {
   for (const Case& c : cases) {
     Rig rig;
     rig.OpenLink();
-    rig.program.TogetherOn = 1;
+    rig.program.switching.TogetherOn = 1;
     Show(rig, Channel::A, c.a);
     Show(rig, Channel::B, c.b);
     const std::string checksBefore = Checks(rig.panel);
@@ -159,8 +159,8 @@ TEST(InputClick, TogetherModeThePicturesOfTheOtherChannelFollow) {
                              std::to_string(c.a) + "/" + std::to_string(c.b);
     EXPECT_EQ(LitInputs(rig.panel, Channel::A), c.litA) << name;
     EXPECT_EQ(LitInputs(rig.panel, Channel::B), c.litB) << name;
-    EXPECT_EQ(rig.program.StanA, c.finalA) << name;
-    EXPECT_EQ(rig.program.StanB, c.finalB) << name;
+    EXPECT_EQ(rig.program.switching.StanA, c.finalA) << name;
+    EXPECT_EQ(rig.program.switching.StanB, c.finalB) << name;
     EXPECT_EQ(rig.log, (Log{WriteOf(c.finalA, c.finalB)})) << name;
     // Captions and check marks are not the handler's business.
     EXPECT_EQ(Checks(rig.panel), checksBefore) << name;
@@ -169,14 +169,14 @@ TEST(InputClick, TogetherModeThePicturesOfTheOtherChannelFollow) {
 
 TEST(InputClick, TogetherModeADisconnectedOtherChannelLosesAStaleLitPicture) {
   Rig rig;
-  rig.program.TogetherOn = 1;
+  rig.program.switching.TogetherOn = 1;
   Show(rig, Channel::A, 1);
   Show(rig, Channel::B, 13);
   rig.panel.SetTopPictureVisible(Channel::B, 2, false);
   rig.panel.SetTopPictureVisible(Channel::B, 3, false);
   InputClick(rig.program, Channel::A, 2);
   EXPECT_EQ(LitInputs(rig.panel, Channel::B), "none lit");
-  EXPECT_EQ(rig.program.StanB, 12);
+  EXPECT_EQ(rig.program.switching.StanB, 12);
 }
 
 // The pictures are set first, then the selection is sent; no caption or
@@ -184,10 +184,10 @@ TEST(InputClick, TogetherModeADisconnectedOtherChannelLosesAStaleLitPicture) {
 TEST(InputClick, PicturesAreSetBeforeTheSelectionIsSent) {
   TracingRig rig;
   rig.OpenTracedLink();
-  rig.traced.TogetherOn = 1;
-  rig.traced.BlankingOn = 1;
-  rig.traced.StanA = 1;
-  rig.traced.StanB = 4;
+  rig.traced.switching.TogetherOn = 1;
+  rig.traced.switching.BlankingOn = 1;
+  rig.traced.switching.StanA = 1;
+  rig.traced.switching.StanB = 4;
   InputClick(rig.traced, Channel::B, 3);
   EXPECT_EQ(rig.log, (Log{"pictures B: 3 lit", "pictures A: 3 lit", WriteOf(13, 13), "sleep 500",
                           WriteOf(3, 3)}));
@@ -196,7 +196,7 @@ TEST(InputClick, PicturesAreSetBeforeTheSelectionIsSent) {
 TEST(InputClick, ClickingTheLitButtonOfASelectedInputSendsItAgainWithItsBlank) {
   Rig rig;
   rig.OpenLink();
-  rig.program.BlankingOn = 1;
+  rig.program.switching.BlankingOn = 1;
   Show(rig, Channel::A, 2);
   Show(rig, Channel::B, 4);
   InputClick(rig.program, Channel::A, 2);
@@ -208,15 +208,15 @@ TEST(InputClick, WithTheLinkDownPicturesAndCodesStillChange) {
   Rig rig;
   rig.driver.attached.clear();
   rig.OpenLink();
-  rig.program.TogetherOn = 1;
+  rig.program.switching.TogetherOn = 1;
   Show(rig, Channel::A, 1);
   Show(rig, Channel::B, 1);
   InputClick(rig.program, Channel::B, 4);
   EXPECT_EQ(rig.log, Log{});
   EXPECT_EQ(LitInputs(rig.panel, Channel::A), "4 lit");
   EXPECT_EQ(LitInputs(rig.panel, Channel::B), "4 lit");
-  EXPECT_EQ(rig.program.StanA, 4);
-  EXPECT_EQ(rig.program.StanB, 4);
+  EXPECT_EQ(rig.program.switching.StanA, 4);
+  EXPECT_EQ(rig.program.switching.StanB, 4);
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ TEST(UnprogrammedControllerDialogue, AnsweringNoStartsWithTheWindowAndSendsNothi
   rig.log.clear();
   InputClick(rig.program, Channel::A, 3);
   EXPECT_EQ(rig.log, Log{});
-  EXPECT_EQ(rig.program.StanA, 3);
+  EXPECT_EQ(rig.program.switching.StanA, 3);
 }
 
 // --- The "MProg" menu command ---
@@ -188,8 +188,8 @@ TEST(ProgramEEPRMa1Click, WithTheToolMissingTheProgramGoesOnWithTheLinkDown) {
   InputClick(rig.program, Channel::B, 2);
   RozAClick(rig.program);
   EXPECT_EQ(rig.log, Log{});
-  EXPECT_EQ(rig.program.StanA, 11);
-  EXPECT_EQ(rig.program.StanB, 2);
+  EXPECT_EQ(rig.program.switching.StanA, 11);
+  EXPECT_EQ(rig.program.switching.StanB, 2);
 
   // A second command finds nothing left to close.
   ProgramEEPRMa1Click(rig.program);
@@ -203,8 +203,8 @@ TEST(ProgramEEPRMa1Click, HandingOverSavesNothing) {
               {"StanB", Dword(3)},      {"Pozycja_gora", Dword(50)}, {"Pozycja_lewo", Dword(60)}};
   rig.OpenLink();
   rig.system.files[kTool] = 0;
-  rig.program.StanA = 4;
-  rig.program.StanB = 14;
+  rig.program.switching.StanA = 4;
+  rig.program.switching.StanB = 14;
   rig.panel.SetLeft(10);
 
   ProgramEEPRMa1Click(rig.program);

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
+#include "form/handlers.h"
 #include "link/control_byte.h"
 #include "switching/switching.h"
-#include "form/handlers.h"
 
 namespace selvix::testing {
 namespace {
@@ -26,7 +26,7 @@ const char* const kUnknownB = "box: Nieznany kod stanu kanału B !!!\n         Z
 TEST(LoadSettings, FirstStartWritesTheSixDefaultsAndSendsInputOneOnBothChannels) {
   Rig rig;
   rig.OpenLink();
-  LoadSettings(rig.program);
+  rig.program.settings.LoadSettings();
   EXPECT_EQ(rig.log, (Log{"reg set Wygaszenie = 0", "reg set Razem = 0", "FT_Write FF",
                           "reg set StanA = 1", "FT_Write FF", "reg set StanB = 1",
                           "reg set Pozycja_gora = 193", "reg set Pozycja_lewo = 328"}));
@@ -35,10 +35,10 @@ TEST(LoadSettings, FirstStartWritesTheSixDefaultsAndSendsInputOneOnBothChannels)
   EXPECT_EQ(Look(rig.panel, Channel::A), "Kanał A, 1 lit");
   EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B, 1 lit");
   EXPECT_EQ(Checks(rig.panel), "");
-  EXPECT_EQ(rig.program.BlankingOn, 0);
-  EXPECT_EQ(rig.program.TogetherOn, 0);
-  EXPECT_EQ(rig.program.StanA, 1);
-  EXPECT_EQ(rig.program.StanB, 1);
+  EXPECT_EQ(rig.program.switching.BlankingOn, 0);
+  EXPECT_EQ(rig.program.switching.TogetherOn, 0);
+  EXPECT_EQ(rig.program.switching.StanA, 1);
+  EXPECT_EQ(rig.program.switching.StanB, 1);
   EXPECT_EQ(Settings(rig).size(), 6u);
 }
 
@@ -51,7 +51,7 @@ TEST(LoadSettings, OnlyTheMissingValueIsWrittenTheOthersAreRead) {
     FakeRegistry::Values stored = FullSettings();
     stored.erase(missing);
     Settings(rig) = stored;
-    LoadSettings(rig.program);
+    rig.program.settings.LoadSettings();
 
     EXPECT_EQ(rig.Only("reg"), (Log{"reg set " + std::string(missing) + " = " +
                                     std::to_string(fallback)}))
@@ -59,8 +59,8 @@ TEST(LoadSettings, OnlyTheMissingValueIsWrittenTheOthersAreRead) {
     auto expected = [&](const char* name) {
       return name == std::string(missing) ? fallback : FullSettings()[name].dword;
     };
-    EXPECT_EQ(rig.program.StanA, expected("StanA")) << missing;
-    EXPECT_EQ(rig.program.StanB, expected("StanB")) << missing;
+    EXPECT_EQ(rig.program.switching.StanA, expected("StanA")) << missing;
+    EXPECT_EQ(rig.program.switching.StanB, expected("StanB")) << missing;
     EXPECT_EQ(rig.panel.Top(), expected("Pozycja_gora")) << missing;
     EXPECT_EQ(rig.panel.Left(), expected("Pozycja_lewo")) << missing;
     EXPECT_EQ(Settings(rig).size(), 6u) << missing;
@@ -73,7 +73,7 @@ TEST(LoadSettings, AStoredPositionIsAppliedUnchanged) {
   stored["Pozycja_lewo"] = Dword(-3000);
   stored["Pozycja_gora"] = Dword(40000);
   Settings(rig) = stored;
-  LoadSettings(rig.program);
+  rig.program.settings.LoadSettings();
   EXPECT_EQ(rig.panel.Left(), -3000);
   EXPECT_EQ(rig.panel.Top(), 40000);
   EXPECT_EQ(rig.Only("reg"), Log{});
@@ -85,7 +85,7 @@ TEST(LoadSettings, BlankingBlanksEachConnectedChannelWithItsPause) {
   FakeRegistry::Values stored = FullSettings();
   stored["Wygaszenie"] = Dword(1);
   Settings(rig) = stored;
-  LoadSettings(rig.program);
+  rig.program.settings.LoadSettings();
   EXPECT_EQ(rig.log, (Log{WriteOf(12, 1), "sleep 500", WriteOf(2, 1), WriteOf(2, 13), "sleep 500",
                           WriteOf(2, 3)}));
   EXPECT_EQ(Look(rig.panel, Channel::A), "Kanał A, 2 lit");
@@ -99,10 +99,10 @@ TEST(LoadSettings, TogetherModeEndsBothChannelsOnChannelBsInputAndTheCloseSavesI
   FakeRegistry::Values stored = FullSettings();
   stored["Razem"] = Dword(1);
   Settings(rig) = stored;
-  LoadSettings(rig.program);
+  rig.program.settings.LoadSettings();
   EXPECT_EQ(rig.log, (Log{WriteOf(2, 2), WriteOf(3, 3)}));
-  EXPECT_EQ(rig.program.StanA, 3);
-  EXPECT_EQ(rig.program.StanB, 3);
+  EXPECT_EQ(rig.program.switching.StanA, 3);
+  EXPECT_EQ(rig.program.switching.StanB, 3);
   EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B, 3 lit");
   EXPECT_EQ(Checks(rig.panel), "razem");
 
@@ -120,9 +120,9 @@ TEST(LoadSettings, AnyNonZeroOptionValueLoadsAsOn) {
     values["Wygaszenie"] = Dword(stored);
     values["Razem"] = Dword(stored);
     Settings(rig) = values;
-    LoadSettings(rig.program);
-    EXPECT_EQ(rig.program.BlankingOn, 1) << stored;
-    EXPECT_EQ(rig.program.TogetherOn, 1) << stored;
+    rig.program.settings.LoadSettings();
+    EXPECT_EQ(rig.program.switching.BlankingOn, 1) << stored;
+    EXPECT_EQ(rig.program.switching.TogetherOn, 1) << stored;
     EXPECT_EQ(Checks(rig.panel), "wyg razem") << stored;
     // Both options work: A is blanked together with B, both end on B's input.
     EXPECT_EQ(rig.log, (Log{WriteOf(12, 12), "sleep 500", WriteOf(2, 2), WriteOf(13, 13),
@@ -139,11 +139,11 @@ TEST(LoadSettings, AStoredDisconnectedCodeShowsTheChannelDisconnectedOnItsInput)
     stored[channel == Channel::A ? "StanA" : "StanB"] = Dword(13);
     stored[channel == Channel::A ? "StanB" : "StanA"] = Dword(1);
     Settings(rig) = stored;
-    LoadSettings(rig.program);
+    rig.program.settings.LoadSettings();
 
     const bool a = channel == Channel::A;
-    EXPECT_EQ(rig.program.Code(channel), 13);
-    EXPECT_EQ(rig.program.Code(Other(channel)), 1);
+    EXPECT_EQ(rig.program.switching.Code(channel), 13);
+    EXPECT_EQ(rig.program.switching.Code(Other(channel)), 1);
     EXPECT_EQ(Look(rig.panel, channel), a ? "Kanał A - Rozłączony ! (red), none lit"
                                           : "Kanał B - Rozłączony ! (red), none lit");
     EXPECT_EQ(Look(rig.panel, Other(channel)), a ? "Kanał B, 1 lit" : "Kanał A, 1 lit");
@@ -165,11 +165,11 @@ TEST(LoadSettings, AStoredCodeOutsideTheStatesIsAppliedUnchanged) {
       stored[channel == Channel::A ? "StanA" : "StanB"] = Dword(code);
       stored[channel == Channel::A ? "StanB" : "StanA"] = Dword(4);
       Settings(rig) = stored;
-      LoadSettings(rig.program);
+      rig.program.settings.LoadSettings();
 
       const std::string name =
           std::string(channel == Channel::A ? "A " : "B ") + std::to_string(code);
-      EXPECT_EQ(rig.program.Code(channel), code) << name;
+      EXPECT_EQ(rig.program.switching.Code(channel), code) << name;
       EXPECT_EQ(Look(rig.panel, channel),
                 channel == Channel::A ? "Kanał A, none lit" : "Kanał B, none lit")
           << name;
@@ -199,7 +199,7 @@ TEST(LoadSettings, AKeyThatDoesNotOpenIsReportedAndNothingElseHappens) {
   Rig rig;
   rig.OpenLink();
   rig.registry.locked.insert(FakeRegistry::Name(RegistryRoot::CurrentUser, kSettingsKey));
-  LoadSettings(rig.program);
+  rig.program.settings.LoadSettings();
   EXPECT_EQ(rig.log,
             (Log{"box: Błąd w dostępie do rejestru...Brak glownego klucza programu"}));
   EXPECT_EQ(Look(rig.panel, Channel::A), "Kanał A, none lit");
@@ -207,10 +207,10 @@ TEST(LoadSettings, AKeyThatDoesNotOpenIsReportedAndNothingElseHappens) {
   EXPECT_EQ(Checks(rig.panel), "");
   EXPECT_EQ(rig.panel.Left(), 483);
   EXPECT_EQ(rig.panel.Top(), 388);
-  EXPECT_EQ(rig.program.StanA, 1);
-  EXPECT_EQ(rig.program.StanB, 1);
-  EXPECT_EQ(rig.program.BlankingOn, 0);
-  EXPECT_EQ(rig.program.TogetherOn, 0);
+  EXPECT_EQ(rig.program.switching.StanA, 1);
+  EXPECT_EQ(rig.program.switching.StanB, 1);
+  EXPECT_EQ(rig.program.switching.BlankingOn, 0);
+  EXPECT_EQ(rig.program.switching.TogetherOn, 0);
 }
 
 // Another type is refused by the size of its data: what fits in four bytes is
@@ -235,7 +235,7 @@ TEST(LoadSettings, AValueOfAnotherTypeFailsByTheSizeOfItsData) {
     FakeRegistry::Values stored = FullSettings();
     stored["Razem"] = c.value;
     Settings(rig) = stored;
-    EXPECT_EQ(RegistryFailure([&] { LoadSettings(rig.program); }), c.failure)
+    EXPECT_EQ(RegistryFailure([&] { rig.program.settings.LoadSettings(); }), c.failure)
         << "size " << c.value.size;
     EXPECT_EQ(rig.Only("reg"), Log{}) << "size " << c.value.size;
   }
@@ -250,7 +250,7 @@ TEST(LoadSettings, TheFailureNamesTheValueAndWhatWasDoneBeforeStaysDone) {
     FakeRegistry::Values stored = FullSettings();
     stored[name] = Sz("1");
     Settings(rig) = stored;
-    EXPECT_EQ(RegistryFailure([&] { LoadSettings(rig.program); }),
+    EXPECT_EQ(RegistryFailure([&] { rig.program.settings.LoadSettings(); }),
               "Invalid data type for '" + std::string(name) + "'");
     const std::string value(name);
     Log sent;
@@ -281,7 +281,7 @@ TEST(LoadSettings, AFailingWriteStopsTheLoadAtThatValue) {
     Rig rig;
     rig.OpenLink();
     rig.registry.failingWrites.insert(name);
-    EXPECT_EQ(RegistryFailure([&] { LoadSettings(rig.program); }),
+    EXPECT_EQ(RegistryFailure([&] { rig.program.settings.LoadSettings(); }),
               "Failed to set data for '" + std::string(name) + "'");
     EXPECT_EQ(rig.log, log) << name;
   }
@@ -289,17 +289,18 @@ TEST(LoadSettings, AFailingWriteStopsTheLoadAtThatValue) {
 
 TEST(Koniec, SavesThePositionThenBothCodesAsTheEndOfTheSessionDoes) {
   const std::pair<const char*, void (*)(Program&)> saves[] = {
-      {"koniec", koniec}, {"session end", SaveSettingsAtSessionEnd}};
+      {"koniec", koniec},
+      {"session end", [](Program& program) { program.settings.SaveSettingsAtSessionEnd(); }}};
   for (const auto& [name, save] : saves) {
     Rig rig;
     rig.OpenLink();
     Settings(rig) = FullSettings();
     rig.panel.SetLeft(100);
     rig.panel.SetTop(200);
-    rig.program.StanA = 12;
-    rig.program.StanB = 4;
-    rig.program.BlankingOn = 1;
-    rig.program.TogetherOn = 1;
+    rig.program.switching.StanA = 12;
+    rig.program.switching.StanB = 4;
+    rig.program.switching.BlankingOn = 1;
+    rig.program.switching.TogetherOn = 1;
     save(rig.program);
     EXPECT_EQ(rig.log, (Log{"reg set Pozycja_lewo = 100", "reg set Pozycja_gora = 200",
                             "reg set StanA = 12", "reg set StanB = 4"}))
@@ -340,8 +341,8 @@ TEST(Koniec, AFailingWriteEscapesAndTheLaterValuesAreNotWritten) {
     rig.registry.failingWrites.insert(name);
     rig.panel.SetLeft(100);
     rig.panel.SetTop(200);
-    rig.program.StanA = 3;
-    rig.program.StanB = 14;
+    rig.program.switching.StanA = 3;
+    rig.program.switching.StanB = 14;
     EXPECT_EQ(RegistryFailure([&] { koniec(rig.program); }),
               "Failed to set data for '" + std::string(name) + "'");
     EXPECT_EQ(rig.log, log) << name;
@@ -372,9 +373,9 @@ TEST(SaveAtSessionEnd, AFailureShowsNoBoxAndLeavesTheOlderValues) {
     rig.registry.failingWrites.insert(c.failingWrite);
     rig.panel.SetLeft(100);
     rig.panel.SetTop(200);
-    rig.program.StanA = 3;
-    rig.program.StanB = 14;
-    EXPECT_EQ(RegistryFailure([&] { SaveSettingsAtSessionEnd(rig.program); }), "(no error)")
+    rig.program.switching.StanA = 3;
+    rig.program.switching.StanB = 14;
+    EXPECT_EQ(RegistryFailure([&] { rig.program.settings.SaveSettingsAtSessionEnd(); }), "(no error)")
         << c.name;
     EXPECT_EQ(rig.log, c.log) << c.name;
     EXPECT_EQ(Settings(rig)["StanB"].dword, FullSettings()["StanB"].dword) << c.name;

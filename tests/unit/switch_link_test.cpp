@@ -60,7 +60,7 @@ TEST(OpenSwitchLink, EachConfigurationStepFailing) {
     rig.driver.failFrom[c.call] = 1;
     EXPECT_EQ(rig.program.link.OpenSwitchLink(), OpenOutcome::Down) << c.call;
     EXPECT_FALSE(rig.program.link.DeviceReady()) << c.call;
-    SendState(rig.program, 1, 1);
+    rig.program.link.SendState(1, 1);
     EXPECT_EQ(rig.log, c.log) << c.call;
   }
 }

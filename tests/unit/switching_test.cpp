@@ -50,12 +50,12 @@ TEST_P(SwitchingRules, FollowTheTableForEitherChannel) {
   for (const RuleCase& c : kRules) {
     Rig rig;
     rig.OpenLink();
-    rig.program.TogetherOn = c.together;
-    rig.program.BlankingOn = c.blanking;
-    rig.program.Code(own) = c.ownDisconnected ? 13 : 3;
-    rig.program.Code(other) = c.otherDisconnected ? 14 : 4;
+    rig.program.switching.TogetherOn = c.together;
+    rig.program.switching.BlankingOn = c.blanking;
+    rig.program.switching.Code(own) = c.ownDisconnected ? 13 : 3;
+    rig.program.switching.Code(other) = c.otherDisconnected ? 14 : 4;
 
-    SetChannel(rig.program, own, 2);
+    rig.program.switching.SetChannel(own, 2);
 
     Log expected;
     if (c.first) expected = {write(*c.first), "sleep 500"};
@@ -65,8 +65,8 @@ TEST_P(SwitchingRules, FollowTheTableForEitherChannel) {
                              (c.ownDisconnected ? "disconnected" : "connected") + ", other " +
                              (c.otherDisconnected ? "disconnected" : "connected");
     EXPECT_EQ(rig.log, expected) << name;
-    EXPECT_EQ(rig.program.Code(own), c.final.first) << name;
-    EXPECT_EQ(rig.program.Code(other), c.final.second) << name;
+    EXPECT_EQ(rig.program.switching.Code(own), c.final.first) << name;
+    EXPECT_EQ(rig.program.switching.Code(other), c.final.second) << name;
   }
 }
 
@@ -76,41 +76,41 @@ INSTANTIATE_TEST_SUITE_P(BothChannels, SwitchingRules, ::testing::Values(Channel
 TEST(SetChannel, OptionsCountOnlyWhenExactlyOne) {
   Rig rig;
   rig.OpenLink();
-  rig.program.BlankingOn = 2;
-  rig.program.TogetherOn = 2;
-  SetChannelA(rig.program, 3);
+  rig.program.switching.BlankingOn = 2;
+  rig.program.switching.TogetherOn = 2;
+  rig.program.switching.SetChannelA(3);
   EXPECT_EQ(rig.log, (Log{WriteOf(3, 1)}));
 }
 
 TEST(SetChannel, SelectingTheSelectedInputWithBlankingStillBlanks) {
   Rig rig;
   rig.OpenLink();
-  rig.program.BlankingOn = 1;
-  rig.program.StanA = 2;
-  rig.program.StanB = 4;
-  SetChannelA(rig.program, 2);
+  rig.program.switching.BlankingOn = 1;
+  rig.program.switching.StanA = 2;
+  rig.program.switching.StanB = 4;
+  rig.program.switching.SetChannelA(2);
   EXPECT_EQ(rig.log, (Log{WriteOf(12, 4), "sleep 500", WriteOf(2, 4)}));
 }
 
 TEST(SetChannel, WithTheLinkDownCodesChangeAndThePauseStillHappens) {
   Rig rig;
-  rig.program.BlankingOn = 1;
-  rig.program.TogetherOn = 1;
-  SetChannelB(rig.program, 3);
+  rig.program.switching.BlankingOn = 1;
+  rig.program.switching.TogetherOn = 1;
+  rig.program.switching.SetChannelB(3);
   EXPECT_EQ(rig.log, (Log{"sleep 500"}));
-  EXPECT_EQ(rig.program.StanA, 3);
-  EXPECT_EQ(rig.program.StanB, 3);
+  EXPECT_EQ(rig.program.switching.StanA, 3);
+  EXPECT_EQ(rig.program.switching.StanB, 3);
 }
 
 TEST(SetChannel, AWriteFailingInTheBlankingStepStillPausesAndSendsNothingMore) {
   Rig rig;
   rig.OpenLink();
   rig.driver.failFrom["FT_Write"] = 1;
-  rig.program.BlankingOn = 1;
-  SetChannelA(rig.program, 3);
+  rig.program.switching.BlankingOn = 1;
+  rig.program.switching.SetChannelA(3);
   EXPECT_EQ(rig.log, (Log{WriteOf(13, 1) + " -> fail", "FT_Close",
                           "box: Błąd w komunikacji ze sprzętem...FT_Write", "sleep 500"}));
-  EXPECT_EQ(rig.program.StanA, 3);
+  EXPECT_EQ(rig.program.switching.StanA, 3);
 }
 
 // The bounds differ on purpose: 10 is neither kept disconnected (> 10) nor
@@ -118,10 +118,10 @@ TEST(SetChannel, AWriteFailingInTheBlankingStepStillPausesAndSendsNothingMore) {
 TEST(SetChannel, CodeTenIsNeitherKeptDisconnectedNorBlanked) {
   Rig rig;
   rig.OpenLink();
-  rig.program.BlankingOn = 1;
-  rig.program.StanA = 10;
-  SetChannelA(rig.program, 10);
-  EXPECT_EQ(rig.program.StanA, 10);
+  rig.program.switching.BlankingOn = 1;
+  rig.program.switching.StanA = 10;
+  rig.program.switching.SetChannelA(10);
+  EXPECT_EQ(rig.program.switching.StanA, 10);
   EXPECT_EQ(rig.Only("sleep"), Log{});
 }
 

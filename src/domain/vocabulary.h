@@ -1,5 +1,5 @@
 // The program's vocabulary: the two channels of the switch, the menu's check
-// items and the two colours of a channel's caption.
+// items, the two colours of a channel's caption and the two switching options.
 #pragma once
 
 #include <cstddef>
@@ -16,5 +16,8 @@ enum class CheckItem { StartzWin, StartzWinAuto, RozA, RozB, wyg, razem };
 inline constexpr std::size_t kCheckItemCount = 6;
 
 enum class CaptionColour { WindowText, Red };
+
+// The two switching options: blanking and together mode.
+enum class Option { Blanking, Together };
 
 }  // namespace selvix

@@ -1,0 +1,14 @@
+// The main menu's commands and the handlers they run.
+#pragma once
+
+namespace selvix {
+
+struct Program;
+
+struct MenuHandler {
+  int command;
+  void (*handler)(Program&);
+};
+extern const MenuHandler kMenuHandlers[7];
+
+}  // namespace selvix

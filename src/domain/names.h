@@ -1,0 +1,48 @@
+// The names the outside world relies on: the registry's keys and values, the
+// command line, the instance mutex, the USB descriptions and the files of the
+// USB controller's vendor. Stored settings, the autostart entry, the driver
+// and the installer depend on them, so they never change.
+//
+// The installer takes its copies from this file (cmake/packaging reads the
+// lines marked "installer:"), so each of those stays one line of the form
+// `inline constexpr char kName[] = "text";`.
+#pragma once
+
+namespace selvix::names {
+
+// Registry, per user: the settings key and its six values.
+inline constexpr char kSettingsKey[] = "Software\\TAVERON\\selvix";  // installer: SETTINGS_KEY
+inline constexpr char kValueBlanking[] = "Wygaszenie";
+inline constexpr char kValueTogether[] = "Razem";
+inline constexpr char kValueStanA[] = "StanA";
+inline constexpr char kValueStanB[] = "StanB";
+inline constexpr char kValueTop[] = "Pozycja_gora";
+inline constexpr char kValueLeft[] = "Pozycja_lewo";
+
+// Registry, per machine: the autostart value in the Run key. Its data is the
+// program's quoted path, followed in the automatic form by a blank and
+// kArgAuto.
+inline constexpr char kRunKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Run";  // installer: RUN_KEY
+inline constexpr char kAppRegName[] = "selvix";           // installer: RUN_VALUE
+
+// Command line: each selects its mode only as the single argument.
+inline constexpr char kArgAuto[] = "auto";          // installer: ARG_AUTO
+inline constexpr char kArgUninstall[] = "uninstal";  // installer: ARG_UNINSTALL
+
+// The named mutex that marks a running copy.
+inline constexpr char kInstanceMutexName[] = "selvix.exe";  // installer: MUTEX
+
+// USB descriptions: the switch's, and an unprogrammed controller's.
+inline constexpr char kDeviceDescription[] = "selvix";
+inline constexpr char kUnprogrammedDescription[] = "USB <-> Serial";
+
+// Files: the vendor's EEPROM tool in the Windows folder, the desktop
+// shortcut, and the driver's uninstaller with its settings in the system
+// folder.
+inline constexpr char kServiceToolName[] = "MProg.exe";
+inline constexpr char kShortcutName[] = "selvix.lnk";  // installer: SHORTCUT
+inline constexpr char kUninstallerName[] = "FTDIUNIN.EXE";
+inline constexpr char kUninstallerSettingsName[] = "FTD2XXUN.INI";
+
+}  // namespace selvix::names

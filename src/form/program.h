@@ -1,0 +1,57 @@
+// The program as its main window's handlers and the start-up see it: the
+// platform's services, and the parts that own the program's state (the link,
+// the channels and options, the channel looks, the settings, the autostart).
+// One Program lives for the whole run.
+#pragma once
+
+#include "link/switch_link.h"
+#include "panel/panel_looks.h"
+#include "ports/dialogs.h"
+#include "ports/driver.h"
+#include "ports/panel.h"
+#include "ports/registry.h"
+#include "ports/system.h"
+#include "settings/autostart.h"
+#include "settings/settings_store.h"
+#include "switching/switching.h"
+
+namespace selvix {
+
+struct Platform {
+  Registry& registry;
+  Dialogs& dialogs;
+  Driver& driver;
+  System& system;
+  Panel& panel;
+  Application& application;
+};
+
+struct Program {
+  explicit Program(const Platform& platform)
+      : registry(platform.registry),
+        dialogs(platform.dialogs),
+        system(platform.system),
+        panel(platform.panel),
+        application(platform.application),
+        link(platform.driver, platform.dialogs),
+        switching(link, platform.system),
+        looks(platform.panel),
+        settings(platform.registry, platform.dialogs, switching, looks, platform.panel),
+        autostart(platform.registry, platform.dialogs, platform.system, platform.panel) {}
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  Registry& registry;
+  Dialogs& dialogs;
+  System& system;
+  Panel& panel;
+  Application& application;
+
+  SwitchLink link;
+  Switching switching;  // StanA, StanB, BlankingOn, TogetherOn
+  ChannelLooks looks;
+  SettingsStore settings;
+  Autostart autostart;
+};
+
+}  // namespace selvix
