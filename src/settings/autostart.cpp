@@ -1,7 +1,5 @@
 #include "settings/autostart.h"
 
-#include <string_view>
-
 #include "domain/names.h"
 #include "domain/texts.h"
 #include "domain/vocabulary.h"
@@ -40,12 +38,10 @@ std::string AutostartCommand(const std::string& executablePath, AutostartForm fo
 }
 
 bool IsAutomaticForm(const std::string& data) {
-  // "auto" is plain ASCII, so comparing the last four bytes of the UTF-8 text
-  // is comparing its last four characters.
-  constexpr std::string_view kAuto = names::kArgAuto;
-  const std::string_view tail =
-      data.size() < kAuto.size() ? data : std::string_view(data).substr(data.size() - kAuto.size());
-  return tail == kAuto;
+  // The last four characters, or the whole data when it is shorter, equal
+  // "auto" exactly when the data ends in "auto". It is plain ASCII, so the
+  // last four bytes of the UTF-8 text are its last four characters.
+  return data.ends_with(names::kArgAuto);
 }
 
 void Autostart::Mark(AutostartForm form, bool marked) {

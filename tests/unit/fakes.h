@@ -181,7 +181,7 @@ class FakeRegistry : public Registry {
     log_.push_back("reg delete key " + name);
     bool found = false;
     for (auto it = keys.begin(); it != keys.end();) {
-      if (it->first == name || it->first.rfind(name + "\\", 0) == 0) {
+      if (it->first == name || it->first.starts_with(name + "\\")) {
         it = keys.erase(it);
         found = true;
       } else {
@@ -314,7 +314,7 @@ struct Rig {
   Log Only(const std::string& prefix) const {
     Log lines;
     for (const std::string& line : log) {
-      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+      if (line.starts_with(prefix)) lines.push_back(line);
     }
     return lines;
   }
@@ -377,7 +377,7 @@ class TracingPanel : public Panel {
     panel_.SetTopPictureVisible(channel, input, visible);
     const std::string prefix = "pictures " + ChannelName(channel) + ": ";
     const std::string line = prefix + LitInputs(panel_.State(), channel);
-    if (!log_.empty() && log_.back().rfind(prefix, 0) == 0) {
+    if (!log_.empty() && log_.back().starts_with(prefix)) {
       log_.back() = line;
     } else {
       log_.push_back(line);

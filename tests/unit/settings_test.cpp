@@ -254,8 +254,8 @@ TEST(LoadSettings, TheFailureNamesTheValueAndWhatWasDoneBeforeStaysDone) {
               "Invalid data type for '" + std::string(name) + "'");
     const std::string value(name);
     Log sent;
-    if (value == "StanB" || value.rfind("Pozycja", 0) == 0) sent.push_back(WriteOf(2, 1));
-    if (value.rfind("Pozycja", 0) == 0) sent.push_back(WriteOf(2, 3));
+    if (value == "StanB" || value.starts_with("Pozycja")) sent.push_back(WriteOf(2, 1));
+    if (value.starts_with("Pozycja")) sent.push_back(WriteOf(2, 3));
     EXPECT_EQ(rig.log, sent) << name;
   }
 }
