@@ -51,9 +51,10 @@ bool UnprogrammedControllerDialogue(Program& program) {
 }
 
 void HandOverFromMenu(Program& program) {
-  if (program.link.DeviceReady()) {
-    program.link.ClearDeviceReady();
-    if (!program.link.CloseSwitchLink()) ShowMessage(program.dialogs, texts::kCloseFailed);
+  const bool wasReady = program.link.DeviceReady();
+  program.link.HandOver();
+  if (wasReady && !program.link.CloseSwitchLink()) {
+    ShowMessage(program.dialogs, texts::kCloseFailed);
   }
   const std::optional<std::string> tool = ExistingTool(program);
   if (!tool) {

@@ -19,7 +19,8 @@ std::optional<std::string> ServiceToolPath(Program& program);
 bool UnprogrammedControllerDialogue(Program& program);
 
 // The "MProg" menu command: closes a ready link, starts the tool and ends the
-// program; with the tool missing the program goes on with the link down.
+// program; with the tool missing the program goes on with the link down. The
+// controller is the tool's from then on: the link is never opened again.
 void HandOverFromMenu(Program& program);
 // The "MProg" item's handler.
 inline void ProgramEEPRMa1Click(Program& program) { HandOverFromMenu(program); }

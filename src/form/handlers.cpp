@@ -2,6 +2,7 @@
 
 #include "domain/channel_code.h"
 #include "form/program.h"
+#include "link/control_byte.h"
 
 namespace selvix {
 
@@ -41,6 +42,13 @@ void DisconnectToggle(Program& program, Channel channel) {
     program.switching.SetChannel(channel, n);
     looks.LightInput(channel, 0);
   }
+}
+
+void DeviceChanged(Program& program) {
+  SwitchLink& link = program.link;
+  const Switching& switching = program.switching;
+  if (link.WriteAgain(ControlByte(switching.StanA, switching.StanB))) return;
+  if (link.Reopen()) link.SendState(switching.StanA, switching.StanB);
 }
 
 void RozAClick(Program& program) { DisconnectToggle(program, Channel::A); }

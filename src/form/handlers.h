@@ -23,6 +23,13 @@ void wygClick(Program& program);
 void razemClick(Program& program);
 void StartzWinClick(Program& program);
 void StartzWinAutoClick(Program& program);
+// Windows tells of a device change (a device came or went, or any change of
+// the device tree): a ready link sends the switch its current byte again,
+// which also tells whether it is still there; a link that is not ready (the
+// switch was missing, or pulled out) is opened again, silently, and gets the
+// current state of both channels.
+void DeviceChanged(Program& program);
+
 // The close handler: saves the position and both codes. A registry failure
 // escapes it, and the window then stays open.
 void koniec(Program& program);

@@ -12,30 +12,50 @@ constexpr std::uint16_t kDivisor = 2048;
 constexpr std::uint8_t kAllPinsOutput = 0xFF;
 }  // namespace
 
+const char* SwitchLink::Configure() {
+  if (driver_.ResetDevice(deviceHandle_) != kFtOk) return texts::kFailResetDevice;
+  if (driver_.SetDivisor(deviceHandle_, kDivisor) != kFtOk) return texts::kFailSetDivisor;
+  if (driver_.SetBitMode(deviceHandle_, kAllPinsOutput, kFtBitModeAsyncBitBang) != kFtOk) {
+    return texts::kFailSetBitMode;
+  }
+  return nullptr;
+}
+
 OpenOutcome SwitchLink::OpenSwitchLink() {
   if (driver_.OpenEx(names::kDeviceDescription, kFtOpenByDescription, &deviceHandle_) != kFtOk) {
     if (driver_.OpenEx(names::kUnprogrammedDescription, kFtOpenByDescription, &deviceHandle_) ==
         kFtOk) {
+      state_ = State::OpenIdle;
       return OpenOutcome::Unprogrammed;
     }
     ShowMessage(dialogs_, texts::kNotConnected);
     return OpenOutcome::Down;
   }
   // A configuration step that fails leaves the handle open and idle.
-  if (driver_.ResetDevice(deviceHandle_) != kFtOk) {
-    ShowMessage(dialogs_, texts::kFailResetDevice);
+  state_ = State::OpenIdle;
+  if (const char* failure = Configure()) {
+    ShowMessage(dialogs_, failure);
     return OpenOutcome::Down;
   }
-  if (driver_.SetDivisor(deviceHandle_, kDivisor) != kFtOk) {
-    ShowMessage(dialogs_, texts::kFailSetDivisor);
-    return OpenOutcome::Down;
-  }
-  if (driver_.SetBitMode(deviceHandle_, kAllPinsOutput, kFtBitModeAsyncBitBang) != kFtOk) {
-    ShowMessage(dialogs_, texts::kFailSetBitMode);
-    return OpenOutcome::Down;
-  }
-  deviceReady_ = true;
+  state_ = State::Ready;
   return OpenOutcome::Ready;
+}
+
+bool SwitchLink::Reopen() {
+  if (state_ == State::Ready || state_ == State::HandedOver) return false;
+  if (state_ == State::OpenIdle) {
+    // A handle the device may no longer answer to; whatever its close says,
+    // the open below starts afresh.
+    driver_.Close(deviceHandle_);
+    state_ = State::Closed;
+  }
+  if (driver_.OpenEx(names::kDeviceDescription, kFtOpenByDescription, &deviceHandle_) != kFtOk) {
+    return false;
+  }
+  state_ = State::OpenIdle;
+  if (Configure()) return false;
+  state_ = State::Ready;
+  return true;
 }
 
 void SwitchLink::SendState(std::int32_t a, std::int32_t b) {
@@ -45,16 +65,24 @@ void SwitchLink::SendState(std::int32_t a, std::int32_t b) {
 }
 
 void SwitchLink::WriteControlByte(std::uint8_t byte) {
-  if (!deviceReady_) return;
-  std::uint8_t buffer[1] = {byte};
-  std::uint32_t written = 0;
-  if (driver_.Write(deviceHandle_, buffer, 1, &written) != kFtOk) {
-    deviceReady_ = false;
-    CloseSwitchLink();
-    ShowMessage(dialogs_, texts::kFailWrite);
-  }
+  if (DeviceReady() && !WriteOrDrop(byte)) ShowMessage(dialogs_, texts::kFailWrite);
 }
 
-bool SwitchLink::CloseSwitchLink() { return driver_.Close(deviceHandle_) == kFtOk; }
+bool SwitchLink::WriteAgain(std::uint8_t byte) { return DeviceReady() && WriteOrDrop(byte); }
+
+bool SwitchLink::WriteOrDrop(std::uint8_t byte) {
+  std::uint8_t buffer[1] = {byte};
+  std::uint32_t written = 0;
+  if (driver_.Write(deviceHandle_, buffer, 1, &written) == kFtOk) return true;
+  // The byte is not sent again; the handle is closed whatever its close says.
+  state_ = State::Closed;
+  CloseSwitchLink();
+  return false;
+}
+
+bool SwitchLink::CloseSwitchLink() {
+  if (state_ != State::HandedOver) state_ = State::Closed;
+  return driver_.Close(deviceHandle_) == kFtOk;
+}
 
 }  // namespace selvix

@@ -19,26 +19,52 @@ class SwitchLink {
  public:
   SwitchLink(Driver& driver, Dialogs& dialogs) : driver_(driver), dialogs_(dialogs) {}
 
-  // Runs once per start. On Unprogrammed the controller stays open in the
-  // handle for the service-tool dialogue.
+  // The start-up's opening, with its messages. On Unprogrammed the controller
+  // stays open in the handle for the service-tool dialogue.
   OpenOutcome OpenSwitchLink();
+  // Opens the switch again after the start-up, when Windows tells of a
+  // device change: as the start-up opens it, by the switch's description
+  // only, without any message. A handle left open is closed first. False,
+  // and nothing else done, while the link is ready or handed over.
+  bool Reopen();
+
   // Builds the control byte of channel A's code `a` and channel B's `b`,
   // reporting each unknown code (channel A's first), and writes it.
   void SendState(std::int32_t a, std::int32_t b);
   // Sends one byte to the pins while the link is ready. A failed write drops
-  // the link for the rest of the run after one message.
+  // the link after one message.
   void WriteControlByte(std::uint8_t byte);
+  // Sends the byte the switch already has, to learn whether it is still
+  // there: true when the write went through. A failed write drops the link
+  // without a message (the switch was pulled out).
+  bool WriteAgain(std::uint8_t byte);
   // FT_Close on the handle; true when its status was 0.
   bool CloseSwitchLink();
 
-  bool DeviceReady() const { return deviceReady_; }
-  void ClearDeviceReady() { deviceReady_ = false; }
+  bool DeviceReady() const { return state_ == State::Ready; }
+  // The controller belongs to the service tool for the rest of the run: the
+  // link is not ready and is never opened again. The caller closes it.
+  void HandOver() { state_ = State::HandedOver; }
 
  private:
+  enum class State {
+    Closed,      // no handle open
+    OpenIdle,    // a handle open but not configured, or an unprogrammed controller
+    Ready,       // open and configured: the one state that writes
+    HandedOver,  // given to the service tool
+  };
+
+  // The configuration steps after the open; the failed step's message, or
+  // null when all went through.
+  const char* Configure();
+  // Writes one byte on the ready link; a failed write drops the link and
+  // closes its handle. True when the write went through.
+  bool WriteOrDrop(std::uint8_t byte);
+
   Driver& driver_;
   Dialogs& dialogs_;
   FtHandle deviceHandle_ = nullptr;
-  bool deviceReady_ = false;
+  State state_ = State::Closed;
 };
 
 }  // namespace selvix

@@ -1,6 +1,7 @@
 #include "win32/main_window.h"
 
 #include <commctrl.h>
+#include <dbt.h>
 #include <uxtheme.h>
 #include <vssym32.h>
 
@@ -28,6 +29,10 @@ constexpr wchar_t kClassName[] = L"TForm1";
 // Single border, not resizable, minimise but no maximise.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr COLORREF kRed = RGB(255, 0, 0);
+// GUID_DEVINTERFACE_USB_DEVICE: the interface every USB device shows, the
+// switch's controller among them.
+constexpr GUID kUsbDeviceInterface = {
+    0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
 
 int ChannelIndex(Channel channel) { return static_cast<int>(channel); }
 
@@ -116,11 +121,23 @@ bool MainWindow::Create(HINSTANCE instance) {
                   place.top, place.Width(), place.Height(), nullptr, menu_, instance, this);
   if (!hwnd_) return false;
   CreateControls();
+  RegisterForUsbDevices();
   for (std::size_t item = 0; item < kCheckItemCount; ++item) {
     CheckChanged(static_cast<CheckItem>(item));
   }
   panel_.Attach(this);
   return true;
+}
+
+// Every top-level window hears of changes to the device tree
+// (DBT_DEVNODES_CHANGED); a USB device's arrival and removal come only to a
+// window that asks for them.
+void MainWindow::RegisterForUsbDevices() {
+  DEV_BROADCAST_DEVICEINTERFACE_W filter = {};
+  filter.dbcc_size = sizeof filter;
+  filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+  filter.dbcc_classguid = kUsbDeviceInterface;
+  deviceNotification_ = RegisterDeviceNotificationW(hwnd_, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
 void MainWindow::Discard() {
@@ -240,8 +257,13 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ENDSESSION:
       OnEndSession(wParam != FALSE);
       return 0;
+    case WM_DEVICECHANGE:
+      OnDeviceChange(wParam);
+      return TRUE;
     case WM_DESTROY:
       // The panel keeps the window's last position; the run ends.
+      if (deviceNotification_) UnregisterDeviceNotification(deviceNotification_);
+      deviceNotification_ = nullptr;
       panel_.Attach(nullptr);
       PostQuitMessage(0);
       return 0;
@@ -296,6 +318,15 @@ void MainWindow::OnEndSession(bool ending) {
     program_->settings.SaveSettingsAtSessionEnd();
   } catch (...) {
     // Whatever failed leaves the older values.
+  }
+}
+
+// A device came or went, or the device tree changed: the switch may be
+// among them.
+void MainWindow::OnDeviceChange(WPARAM event) {
+  if (event == DBT_DEVNODES_CHANGED || event == DBT_DEVICEARRIVAL ||
+      event == DBT_DEVICEREMOVECOMPLETE) {
+    Guarded(DeviceChanged);
   }
 }
 

@@ -53,6 +53,8 @@ class MainWindow : public PanelView {
   void OnCommand(int id, int code);
   void OnClose();
   void OnEndSession(bool ending);
+  void OnDeviceChange(WPARAM event);
+  void RegisterForUsbDevices();
   LRESULT OnControlColour(HDC dc, HWND control);
   static LRESULT CALLBACK GroupBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam,
                                        UINT_PTR id, DWORD_PTR data);
@@ -71,6 +73,7 @@ class MainWindow : public PanelView {
   HWND hwnd_ = nullptr;
   HINSTANCE instance_ = nullptr;
   HMENU menu_ = nullptr;
+  HDEVNOTIFY deviceNotification_ = nullptr;
   HFONT font_ = nullptr;
   HFONT creditFont_ = nullptr;
   HBRUSH background_ = nullptr;

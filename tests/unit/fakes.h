@@ -69,9 +69,22 @@ class FakeDriver : public Driver {
   // Calls that fail: name -> from which call on (1 = the first).
   std::map<std::string, int> failFrom;
 
+  // Pulls the switch out: nothing answers to "selvix" any more, and every
+  // call but FT_Close on a handle opened before fails with FT_IO_ERROR.
+  void Pull() {
+    attached.erase("selvix");
+    stale_ = true;
+  }
+  // Plugs it in again: it can be opened anew; a handle from before stays
+  // stale.
+  void Plug() { attached.insert("selvix"); }
+
   FtStatus OpenEx(const std::string& description, std::uint32_t flags, FtHandle* handle) override {
     FtStatus status = attached.count(description) ? Status("FT_OpenEx") : 2;
-    if (status == kFtOk) *handle = &device_;
+    if (status == kFtOk) {
+      *handle = &device_;
+      stale_ = false;
+    }
     return Record("FT_OpenEx " + description + " " + std::to_string(flags), status);
   }
   FtStatus ResetDevice(FtHandle handle) override {
@@ -102,7 +115,9 @@ class FakeDriver : public Driver {
     return fail != failFrom.end() && n >= fail->second ? 4 : kFtOk;
   }
   FtStatus Checked(FtHandle handle, const std::string& call) {
-    return handle == &device_ ? Status(call) : 1;
+    if (handle != &device_) return 1;
+    if (stale_ && call != "FT_Close") return 4;
+    return Status(call);
   }
   FtStatus Record(const std::string& line, FtStatus status) {
     log_.push_back(line + (status == kFtOk ? "" : " -> fail"));
@@ -111,6 +126,7 @@ class FakeDriver : public Driver {
 
   Log& log_;
   int device_ = 0;
+  bool stale_ = false;
   std::map<std::string, int> calls_;
 };
 
