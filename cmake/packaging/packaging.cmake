@@ -20,9 +20,10 @@ foreach(line IN LISTS selvix_name_lines)
   if(NOT line MATCHES "\"(.*)\";[ ]*// installer: ([A-Z_]+)")
     message(FATAL_ERROR "names.h: cannot read the installer's name in: ${line}")
   endif()
-  # The C++ text with its escaped backslashes, as NSIS wants it.
-  string(REPLACE "\\\\" "\\" value "${CMAKE_MATCH_1}")
-  set(CPACK_SELVIX_${CMAKE_MATCH_2} "${value}")
+  # Kept with the C++ text's doubled backslashes: CPack writes the value into
+  # CPackConfig.cmake as it is and reads it back from there as CMake code,
+  # which makes each pair one backslash again, as NSIS wants it.
+  set(CPACK_SELVIX_${CMAKE_MATCH_2} "${CMAKE_MATCH_1}")
 endforeach()
 foreach(name SETTINGS_KEY RUN_KEY RUN_VALUE ARG_AUTO ARG_UNINSTALL MUTEX SHORTCUT)
   if(NOT DEFINED CPACK_SELVIX_${name})
@@ -37,7 +38,7 @@ set(CPACK_PACKAGE_NAME selvix)
 set(CPACK_PACKAGE_VENDOR TAVERON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Przełącznik Video - sterowanie przełącznikiem wideo USB")
 set(CPACK_PACKAGE_FILE_NAME selvix-${PROJECT_VERSION}-win32)
-set(CPACK_PACKAGE_INSTALL_DIRECTORY "TAVERON\\selvix")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "TAVERON\\\\selvix")  # one backslash once CPack reads it
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY selvix)
 set(CPACK_STRIP_FILES OFF)  # selvix.exe is linked stripped already
 # The installer's own file name, and its other settings, per generator.

@@ -10,6 +10,9 @@ import subprocess
 import time
 
 PROBE_TIMEOUT = 30      # one command, beyond what it is told to wait itself
+# The first command also waits for the probe to start: a new Wine process,
+# which on a busy machine running i386 through emulation takes a while.
+PROBE_START_TIMEOUT = 120
 
 
 class HarnessError(Exception):
@@ -67,6 +70,7 @@ class Probe:
         shown = " ".join(words)
         if self._process is None or self._process.poll() is not None:
             self._start()
+            timeout += PROBE_START_TIMEOUT
         try:
             self._process.stdin.write((json.dumps(words) + "\n").encode("utf-8"))
             self._process.stdin.flush()

@@ -13,6 +13,7 @@ scripts/wine-env.sh when they are not set).
 """
 
 import argparse
+import re
 import signal
 import sys
 import time
@@ -101,17 +102,28 @@ class Result(unittest.TestResult):
             self.stream.flush()
 
 
+# The id unittest gives a class's or a module's set-up that failed, in place
+# of the tests it kept from running: "setUpClass (test_x.XTest)".
+FIXTURE = re.compile(r"^(?:setUpClass|tearDownClass|setUpModule|tearDownModule) \((.+)\)$")
+
+
 def retry_failed(loader, result):
-    """Runs each failed test once more. Wine and X under load now and then
-    miss a beat; a test that fails twice is a failure. Returns the tests that
-    passed on their second try, now counted as passed."""
+    """Runs each failed test once more; a failed set-up, the whole class or
+    module it belongs to. Wine and X under load now and then miss a beat; a
+    test that fails twice is a failure. Returns the tests (or set-ups) that
+    passed on their second try; what then passed is counted as passed."""
     failed = sorted(result._failed_ids)
     sys.stdout.write("retrying %d failed test(s) once\n" % len(failed))
-    retry = Result(sys.stdout)
-    unittest.TestSuite(loader.loadTestsFromName(test_id) for test_id in failed).run(retry)
-    second_try = [test_id for test_id in failed if test_id not in retry._failed_ids]
-    result.passed += len(second_try)
-    result.failed -= len(second_try)
+    wine_session.allow_another_start()
+    second_try = []
+    for test_id in failed:
+        fixture = FIXTURE.match(test_id)
+        retry = Result(sys.stdout)
+        loader.loadTestsFromName(fixture.group(1) if fixture else test_id).run(retry)
+        if retry.failed == 0 and retry.errors == [] and retry.passed > 0:
+            second_try.append(test_id)
+            result.passed += retry.passed
+            result.failed -= 1
     return second_try
 
 

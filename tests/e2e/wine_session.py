@@ -438,6 +438,13 @@ def session():
     return _SESSION
 
 
+def allow_another_start():
+    """Lets the next use start a session again after one that could not
+    start (the run's second try, after a busy moment)."""
+    global _SESSION_ERROR
+    _SESSION_ERROR = None
+
+
 def shutdown():
     """Tears the session down (run.py calls it; also registered with atexit)."""
     global _SESSION
