@@ -7,7 +7,10 @@ from dataclasses import dataclass, field
 
 from expect import CHECKED_COMMANDS, IDCANCEL, IDNO, IDOK, IDYES, PICTURE_IDS, PICTURES
 
-DEFAULT_WAIT = 15         # waiting for a box, a window, an exit
+# Waiting for a box, a window, an exit: each wait ends as soon as what it
+# waits for is there, so the deadline only bounds a failure; it leaves room
+# for a busy machine that runs i386 through emulation.
+DEFAULT_WAIT = 45
 # Between two looks while waiting for a change: each look costs the probe's
 # time, and under emulation the probe's time is the program's.
 POLL_INTERVAL = 0.05
