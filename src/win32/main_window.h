@@ -52,7 +52,7 @@ class MainWindow : public PanelView {
   void CreateMenuBar();
   void OnCommand(int id, int code);
   void OnClose();
-  void OnEndSession(bool ending);
+  void OnEndSession(bool ending, bool closeApp);
   LRESULT OnControlColour(HDC dc, HWND control);
   static LRESULT CALLBACK GroupBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam,
                                        UINT_PTR id, DWORD_PTR data);
