@@ -126,18 +126,25 @@ void KillSelvixCommand(const Args&, Json* json) {
   DescribePids(SelvixPids(), json);
 }
 
-// The Windows, system and desktop folders.
+// The Windows, system and desktop folders; public_desktop is the one every
+// user's desktop shows too.
 void FoldersCommand(const Args&, Json* json) {
   wchar_t windows[MAX_PATH] = {};
   wchar_t system[MAX_PATH] = {};
-  wchar_t desktop[MAX_PATH] = {};
   if (GetWindowsDirectoryW(windows, MAX_PATH) == 0) Fail(L"GetWindowsDirectory: " + ErrorText(GetLastError()));
   if (GetSystemDirectoryW(system, MAX_PATH) == 0) Fail(L"GetSystemDirectory: " + ErrorText(GetLastError()));
-  const HRESULT result = SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, desktop);
-  if (result != S_OK) Fail(L"SHGetFolderPath: " + ErrorText(static_cast<DWORD>(result)));
   json->Key("windows").String(windows);
   json->Key("system").String(system);
-  json->Key("desktop").String(desktop);
+  const struct {
+    const char* name;
+    int folder;
+  } kDesktops[] = {{"desktop", CSIDL_DESKTOPDIRECTORY}, {"public_desktop", CSIDL_COMMON_DESKTOPDIRECTORY}};
+  for (const auto& desktop : kDesktops) {
+    wchar_t path[MAX_PATH] = {};
+    const HRESULT result = SHGetFolderPathW(nullptr, desktop.folder, nullptr, SHGFP_TYPE_CURRENT, path);
+    if (result != S_OK) Fail(L"SHGetFolderPath: " + ErrorText(static_cast<DWORD>(result)));
+    json->Key(desktop.name).String(path);
+  }
 }
 
 // Creates a named object and holds it until release-object: KIND is
