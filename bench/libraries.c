@@ -14,7 +14,6 @@ static const void *volatile kImports[] = {
     (const void *)ShellExecuteW,  /* shell32 */
     (const void *)CoInitializeEx, /* ole32 */
     (const void *)RegOpenKeyExW,  /* advapi32 */
-    (const void *)TransparentBlt, /* msimg32 */
 };
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show) {

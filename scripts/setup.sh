@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, testing and running selvix needs on Debian 12:
-# CMake, GoogleTest, MinGW-w64, NSIS (for the installer), 32-bit Wine (with
-# the i386 architecture added), Xvfb and the few X tools the scripts use.
+# CMake, GoogleTest, MinGW-w64, NSIS (for the installer), osslsigncode and
+# OpenSSL (for signing the release and its test), 32-bit Wine (with the i386
+# architecture added), Xvfb and the few X tools the scripts use.
 # Installs only what is missing. Where the kernel refuses 32-bit programs,
 # 32-bit Wine is made to run through user-mode QEMU (i386-emulation.sh).
 set -euo pipefail
@@ -11,7 +12,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
 
 packages=(
   cmake g++ make libgtest-dev python3
-  g++-mingw-w64-i686 binutils-mingw-w64-i686 nsis
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 nsis osslsigncode openssl
   wine wine32:i386 fonts-wine
   xvfb xauth x11-utils xdotool imagemagick
 )

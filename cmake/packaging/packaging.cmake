@@ -59,4 +59,11 @@ set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/src/win32/resources/art/selvix.
 # Four numbers for the installer's own version resource.
 set(CPACK_NSIS_FILE_VERSION ${PROJECT_VERSION}.0)
 
+# Signing (signing.cmake, configured by the environment): the program in the
+# staging folder before either package is made, then, inside makensis, the
+# uninstaller and the installer.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/signing.cmake)
+set(CPACK_SELVIX_CMAKE_COMMAND ${CMAKE_COMMAND})
+set(CPACK_SELVIX_SIGNING_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/signing.cmake)
+
 include(CPack)

@@ -21,7 +21,8 @@ class System {
   virtual ~System() = default;
 
   // Creates the named mutex, owned by this process and never released.
-  // True only when the system reports that it already existed.
+  // True only when another copy holds it (app/instance_guard.h): the system
+  // reports that it already existed, or that it exists but may not be opened.
   virtual bool CreateInstanceMutexAlreadyExists(const std::string& name) = 0;
 
   // Each is empty when the folder cannot be had or its path does not fit

@@ -10,6 +10,7 @@
 #include "form/program.h"
 #include "panel/panel_state.h"
 #include "ports/messages.h"
+#include "win32/dll_search.h"
 #include "win32/main_window.h"
 #include "win32/text.h"
 #include "win32/win32_driver.h"
@@ -68,5 +69,6 @@ int Run(HINSTANCE instance, int showCommand) {
 }  // namespace selvix::win32
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  selvix::win32::LimitDllSearch();
   return selvix::win32::Run(instance, showCommand);
 }

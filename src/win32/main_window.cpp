@@ -18,6 +18,7 @@
 #include "panel/panel_state.h"
 #include "ports/messages.h"
 #include "proc_address.h"
+#include "win32/dll_search.h"
 #include "win32/resources/resource.h"
 #include "win32/text.h"
 
@@ -254,8 +255,10 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       OnClose();
       return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;  // the program may always be ended, by the session or an installer
     case WM_ENDSESSION:
-      OnEndSession(wParam != FALSE);
+      OnEndSession(wParam != FALSE, (static_cast<DWORD>(lParam) & ENDSESSION_CLOSEAPP) != 0);
       return 0;
     case WM_DEVICECHANGE:
       OnDeviceChange(wParam);
@@ -312,13 +315,17 @@ void MainWindow::OnClose() {
 // The session ends with the window open (log-off, shutdown): the position and
 // both codes are saved as the close saves them, without any box, since the
 // process may be ended at any moment now. Nothing else of the close runs.
-void MainWindow::OnEndSession(bool ending) {
+// An installer that replaces the program (the Restart Manager) closes it the
+// same way, with `closeApp`: the program saves the same and ends, so that
+// its file is free.
+void MainWindow::OnEndSession(bool ending, bool closeApp) {
   if (!ending || !program_) return;
   try {
     program_->settings.SaveSettingsAtSessionEnd();
   } catch (...) {
     // Whatever failed leaves the older values.
   }
+  if (closeApp) Discard();
 }
 
 // A device came or went, or the device tree changed: the switch may be
@@ -369,7 +376,7 @@ void MainWindow::DrawGroupBoxFrame(HWND box, HDC dc, RECT frame) {
 // The visual-style calls are taken from uxtheme.dll once, as the window is
 // built: a run without the window does not load the library.
 void MainWindow::LoadThemeCalls() {
-  theme_.module = LoadLibraryW(L"uxtheme.dll");
+  theme_.module = LoadDllFrom(L"uxtheme.dll", DllFolders::System);
   if (!theme_.module) return;
   theme_.complete = TakeProcAddress(theme_.module, "IsAppThemed", theme_.isAppThemed) &&
                     TakeProcAddress(theme_.module, "OpenThemeData", theme_.openThemeData) &&
@@ -430,8 +437,8 @@ void MainWindow::OnDrawPicture(const DRAWITEMSTRUCT& item) {
   const COLORREF transparent = GetPixel(memory, 0, info.bmHeight - 1);
   const int left = item.rcItem.left + (item.rcItem.right - item.rcItem.left - info.bmWidth) / 2;
   const int top = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - info.bmHeight) / 2;
-  TransparentBlt(item.hDC, left, top, info.bmWidth, info.bmHeight, memory, 0, 0, info.bmWidth,
-                 info.bmHeight, transparent);
+  GdiTransparentBlt(item.hDC, left, top, info.bmWidth, info.bmHeight, memory, 0, 0, info.bmWidth,
+                    info.bmHeight, transparent);
   SelectObject(memory, previous);
   DeleteDC(memory);
 }

@@ -52,7 +52,7 @@ class MainWindow : public PanelView {
   void CreateMenuBar();
   void OnCommand(int id, int code);
   void OnClose();
-  void OnEndSession(bool ending);
+  void OnEndSession(bool ending, bool closeApp);
   void OnDeviceChange(WPARAM event);
   void RegisterForUsbDevices();
   LRESULT OnControlColour(HDC dc, HWND control);

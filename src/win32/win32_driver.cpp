@@ -1,5 +1,7 @@
 #include "win32/win32_driver.h"
 
+#include "win32/dll_search.h"
+
 namespace selvix::win32 {
 
 namespace {
@@ -11,12 +13,13 @@ constexpr FtStatus kNotAvailable = d2xx::FT_DEVICE_NOT_FOUND;
 // Loaded when the switch is first opened: a second copy and the uninstall
 // mode never open it, and in the uninstall mode the driver's own uninstaller
 // may be removing the file. No system error box for a missing or broken DLL:
-// the program reports the switch as not connected instead.
+// the program reports the switch as not connected instead. Only the copy
+// beside the program or the installed driver in the system folder is taken.
 void Win32Driver::Load() {
   if (tried_) return;
   tried_ = true;
   const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  module_ = LoadLibraryW(L"ftd2xx.dll");
+  module_ = LoadDllFrom(L"ftd2xx.dll", DllFolders::ProgramThenSystem);
   SetErrorMode(previous);
   if (!module_) return;
   complete_ = d2xx::Resolve(module_, functions_);

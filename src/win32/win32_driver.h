@@ -7,8 +7,8 @@
 
 namespace selvix::win32 {
 
-// ftd2xx.dll, loaded at run time, at the first open, by the normal DLL
-// search order (the program's own folder first). Without the DLL, or without any of the six
+// ftd2xx.dll, loaded at run time, at the first open, from the program's own
+// folder or else the system folder. Without the DLL, or without any of the six
 // calls, every call fails, so the link reports the switch as not connected.
 class Win32Driver : public Driver {
  public:

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "app/instance_guard.h"
 #include "win32/text.h"
 
 namespace selvix::win32 {
@@ -26,8 +27,15 @@ std::optional<std::string> Folder(Fetch fetch) {
 
 bool Win32System::CreateInstanceMutexAlreadyExists(const std::string& name) {
   // The handle is kept for the whole run; the system releases it at the end.
-  CreateMutexW(nullptr, TRUE, Wide(name).c_str());
-  return GetLastError() == ERROR_ALREADY_EXISTS;
+  const HANDLE mutex = CreateMutexW(nullptr, TRUE, Wide(name).c_str());
+  const DWORD error = GetLastError();
+  MutexCreation creation = MutexCreation::Created;
+  if (mutex) {
+    if (error == ERROR_ALREADY_EXISTS) creation = MutexCreation::AlreadyExisted;
+  } else {
+    creation = error == ERROR_ACCESS_DENIED ? MutexCreation::AccessDenied : MutexCreation::Failed;
+  }
+  return AnotherCopyRuns(creation);
 }
 
 std::optional<std::string> Win32System::WindowsDirectory() {

@@ -258,9 +258,13 @@ class App:
         """Posts WM_CLOSE to the main window."""
         self.probe.run("close", *self._pid_args())
 
-    def end_session(self):
-        """Posts WM_ENDSESSION(TRUE) to the main window, as at log-off."""
-        self.probe.run("end-session", *self._pid_args())
+    def end_session(self, close_app=False):
+        """Ends the session for the main window as Windows does at log-off:
+        WM_QUERYENDSESSION, then WM_ENDSESSION with its answer; close_app:
+        with ENDSESSION_CLOSEAPP, as an installer closes a program. Returns
+        whether the window agreed to the end."""
+        reason = ["closeapp"] if close_app else []
+        return self.probe.run("end-session", *reason, *self._pid_args())["agreed"]
 
     # Log --------------------------------------------------------------------
 

@@ -19,6 +19,7 @@ Python 3 standard library only.
 """
 
 import atexit
+import contextlib
 import json
 import os
 import re
@@ -245,6 +246,17 @@ class E2ETestCase(unittest.TestCase):
                 os.chmod(target, 0o644)
                 target.unlink()
         self._placed_files = []
+
+    @contextlib.contextmanager
+    def holding(self, name, kind):
+        """While the block runs, the probe holds a named object `name`: kind
+        "denied-mutex" (a mutex no other process may open, as one created
+        under another token) or "event" (another type under that name)."""
+        self.probe.run("hold-object", name, kind)
+        try:
+            yield
+        finally:
+            self.probe.run("release-object", name)
 
     # Registry -----------------------------------------------------------------
 

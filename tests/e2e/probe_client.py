@@ -142,9 +142,11 @@ class Probe:
     # Files and folders -----------------------------------------------------
 
     def folders(self):
-        """{"windows", "system", "desktop"}: the folders as a program sees them."""
+        """{"windows", "system", "desktop", "public_desktop"}: the folders as
+        a program sees them (public_desktop: the one every user's desktop
+        shows too)."""
         answer = self.run("folders")
-        return {name: answer[name] for name in ("windows", "system", "desktop")}
+        return {name: answer[name] for name in ("windows", "system", "desktop", "public_desktop")}
 
     def file_attributes(self, path):
         """A file's attributes (GetFileAttributes of a Windows path), or None

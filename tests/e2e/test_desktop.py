@@ -1,7 +1,7 @@
 """The program on a desktop as Windows runs it, as far as Wine shows it: who
 owns a message box before and after the window shows, the end of the user's
-session with the window open, a stored position off every screen, and an
-argument that ends in a control character.
+session with the window open, an installer closing the program, a stored
+position off every screen, and an argument that ends in a control character.
 """
 
 import unittest
@@ -61,7 +61,7 @@ class DesktopTest(E2ETestCase):
                          control_bytes([(1, 1), (1, 1), (1, 3), (11, 3)]))
         self.reg_set("HKCU", SETTINGS_KEY, "Wygaszenie", "dword", 7)
 
-        app.end_session()
+        self.assertTrue(app.end_session())
         expected = {"Pozycja_lewo": 91, "Pozycja_gora": 57, "StanA": 11, "StanB": 3}
         stored = self.wait_for(self.settings,
                                lambda s: all(s.get(k) == v for k, v in expected.items()))
@@ -72,6 +72,22 @@ class DesktopTest(E2ETestCase):
         self.assertIsNotNone(state)
         self.assertTrue(state.visible)
         self.assertTrue(app.running)
+
+    def test_closed_by_an_installer_it_saves_as_at_the_end_of_the_session_and_ends(self):
+        self.reg_set("HKCU", SETTINGS_KEY, "Pozycja_gora", "dword", 57)
+        self.reg_set("HKCU", SETTINGS_KEY, "Pozycja_lewo", "dword", 91)
+        app = self.start()
+        app.wait_window()
+        app.click(PICTURES["A"][2][UNLIT])
+        app.wait_log(lambda log: len(log.write_bytes(app.pid)) >= 3)
+        # Stored values that only a save puts right again.
+        for name in ("Pozycja_gora", "Pozycja_lewo", "StanA", "StanB"):
+            self.reg_set("HKCU", SETTINGS_KEY, name, "dword", 0)
+
+        self.assertTrue(app.end_session(close_app=True))
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(self.settings(), {"Pozycja_lewo": 91, "Pozycja_gora": 57, "StanA": 2,
+                                           "StanB": 1, "Wygaszenie": 0, "Razem": 0})
 
     def test_a_position_off_every_screen_is_placed_on_screen_and_not_stored(self):
         width, height = SCREEN

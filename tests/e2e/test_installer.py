@@ -7,18 +7,22 @@ values, read back), that the installed program runs in auto mode with the
 switch simulator, that a second install keeps the user's settings and the
 autostart value, and that its silent uninstaller leaves nothing of ours
 behind. Every test removes whatever of the installation is left when it ends,
-so that the other tests of the run find the prefix as before."""
+so that the other tests of the run find the prefix as before. Signed
+packages are made by the test that checks them, into a folder of its own,
+from the same build."""
 
+import contextlib
 import os
 import re
 import shutil
-import struct
 import subprocess
 import unittest
 import zipfile
 
 from app import LaunchedProcess
 from harness import RUN_KEY, SETTINGS_KEY, E2ETestCase, control_bytes, windows_path
+from pe_file import version_info, without_signature
+from timestamp_server import TimestampServer
 from wine_session import ROOT
 
 BUILD = ROOT / "build" / "win32"
@@ -50,31 +54,51 @@ def require_packages():
                              "--target package`" % ", ".join(missing))
 
 
-def fixed_version(data):
-    """(file version, product version) of the first VS_FIXEDFILEINFO in a
-    PE file's bytes, each as (major, minor, patch, build)."""
-    at = data.find(struct.pack("<I", 0xFEEF04BD))
-    if at < 0:
-        return None
-    _sig, _struct, file_ms, file_ls, prod_ms, prod_ls = struct.unpack_from("<6I", data, at)
-
-    def four(ms, ls):
-        return (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
-    return four(file_ms, file_ls), four(prod_ms, prod_ls)
+def same_program(a, b):
+    """Whether two PE files' bytes are the same program, a signature aside
+    (the packages carry a signed copy of the build's program when signing is
+    configured)."""
+    return without_signature(a) == without_signature(b)
 
 
-def version_string(data, name):
-    """A StringFileInfo value of a PE file's version resource."""
-    key = (name + "\0").encode("utf-16-le")
-    at = data.find(key)
-    if at < 0:
-        return None
-    at += len(key)
-    at += at % 4  # the value starts on a 32-bit boundary
-    end = at
-    while data[end:end + 2] != b"\0\0":
-        end += 2
-    return data[at:end].decode("utf-16-le")
+def make_signing_certificate(folder):
+    """A throw-away self-signed code-signing certificate: (PKCS#12 file,
+    file with its password, the certificate as PEM)."""
+    folder.mkdir(parents=True)
+    key, certificate = folder / "key.pem", folder / "certificate.pem"
+    pkcs12, password = folder / "signer.p12", folder / "password.txt"
+    password.write_text("throw-away pass")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", str(key),
+                    "-out", str(certificate), "-days", "2", "-subj", "/CN=selvix test signer",
+                    "-addext", "extendedKeyUsage=codeSigning"], check=True, capture_output=True)
+    subprocess.run(["openssl", "pkcs12", "-export", "-inkey", str(key), "-in", str(certificate),
+                    "-out", str(pkcs12), "-passout", "file:%s" % password],
+                   check=True, capture_output=True)
+    return pkcs12, password, certificate
+
+
+def make_packages(folder, signing):
+    """Runs CPack on the build into `folder`, with the signing environment
+    `signing` ({} for none); its output."""
+    env = {name: value for name, value in os.environ.items()
+           if not name.startswith("SELVIX_SIGN_") and not name.lower().endswith("_proxy")}
+    env.update(signing)
+    done = subprocess.run(["cpack", "--config", str(BUILD / "CPackConfig.cmake"), "-B", str(folder)],
+                          env=env, capture_output=True, text=True, timeout=INSTALL_TIMEOUT)
+    if done.returncode != 0:
+        raise AssertionError("cpack failed:\n" + done.stdout + done.stderr)
+    return done.stdout
+
+
+def signature_check(path, certificate, timestamps=None):
+    """(exit code, output) of osslsigncode's check of a file's signature,
+    trusting the test's certificate (and timestamp server)."""
+    trusted = ["-CAfile", str(certificate)]
+    if timestamps is not None:
+        trusted += ["-TSA-CAfile", str(timestamps)]
+    done = subprocess.run(["osslsigncode", "verify"] + trusted + ["-in", str(path)],
+                          capture_output=True, text=True)
+    return done.returncode, done.stdout + done.stderr
 
 
 class ReleaseFilesTest(unittest.TestCase):
@@ -90,7 +114,7 @@ class ReleaseFilesTest(unittest.TestCase):
             self.assertEqual(sorted(archive.namelist()), [top + "CZYTAJ.txt", top + "selvix.exe"])
             program = archive.read(top + "selvix.exe")
             text = archive.read(top + "CZYTAJ.txt")
-        self.assertEqual(program, (BUILD / "selvix.exe").read_bytes())
+        self.assertTrue(same_program(program, (BUILD / "selvix.exe").read_bytes()))
         # UTF-8 with its mark and Windows line ends: every Notepad shows it.
         self.assertTrue(text.startswith(b"\xef\xbb\xbf"), text[:8])
         self.assertNotRegex(text, rb"(?<!\r)\n")
@@ -103,10 +127,10 @@ class ReleaseFilesTest(unittest.TestCase):
         version = tuple(int(part) for part in VERSION) + (0,)
         for path in (BUILD / "selvix.exe", SETUP):
             with self.subTest(path.name):
-                data = path.read_bytes()
-                self.assertEqual(fixed_version(data), (version, version))
-                self.assertEqual(version_string(data, "ProductVersion"), VERSION_TEXT)
-                self.assertEqual(version_string(data, "CompanyName"), "TAVERON")
+                info = version_info(path.read_bytes())
+                self.assertEqual((info.file_version, info.product_version), (version, version))
+                self.assertEqual(info.strings["ProductVersion"], VERSION_TEXT)
+                self.assertEqual(info.strings["CompanyName"], "TAVERON")
 
     def test_shipped_program_is_stripped(self):
         out = subprocess.run(["i686-w64-mingw32-objdump", "-t", str(BUILD / "selvix.exe")],
@@ -126,9 +150,11 @@ class InstallerTest(E2ETestCase):
 
     def setUp(self):
         super().setUp()
-        self.desktop = self.probe.folders()["desktop"]
-        self.desktop_link = self.desktop + r"\selvix.lnk"
+        folders = self.probe.folders()
+        self.desktop_link = folders["desktop"] + r"\selvix.lnk"
+        self.public_desktop_link = folders["public_desktop"] + r"\selvix.lnk"
         self.start_menu_link = COMMON_PROGRAMS + r"\selvix.lnk"
+        self.links = [self.desktop_link, self.public_desktop_link, self.start_menu_link]
         self.addCleanup(self.remove_installation)
 
     # The installation, seen from outside ------------------------------------------
@@ -141,7 +167,7 @@ class InstallerTest(E2ETestCase):
         files, folders, shortcuts, keys and values, as short descriptions
         (without the settings key when `settings` is false)."""
         found = []
-        for path in (PROGRAM_FILES + r"\TAVERON", self.desktop_link, self.start_menu_link):
+        for path in [PROGRAM_FILES + r"\TAVERON"] + self.links:
             if self.unix(path).exists():
                 found.append(path)
         keys = [("HKLM", UNINSTALL_KEY)] + ([("HKCU", SETTINGS_KEY)] if settings else [])
@@ -163,7 +189,7 @@ class InstallerTest(E2ETestCase):
         """Whatever of the installation is left, removed from outside."""
         self.end_programs()
         shutil.rmtree(self.unix(PROGRAM_FILES + r"\TAVERON"), ignore_errors=True)
-        for link in (self.desktop_link, self.start_menu_link):
+        for link in self.links:
             self.unix(link).unlink(missing_ok=True)
         self.probe.reg_delete_key("HKLM", UNINSTALL_KEY)
         self.reset_registry()
@@ -182,9 +208,9 @@ class InstallerTest(E2ETestCase):
         except subprocess.TimeoutExpired:
             self.fail("%s still running after %ss" % (command_line, timeout))
 
-    def install(self, *options):
+    def install(self, *options, setup=SETUP):
         """Runs the installer with `options`; its exit code."""
-        command = " ".join(['"%s"' % windows_path(SETUP)] + list(options))
+        command = " ".join(['"%s"' % windows_path(setup)] + list(options))
         return self.run_windows_program(command, INSTALL_TIMEOUT)
 
     def uninstall_silently(self, env=None):
@@ -213,10 +239,12 @@ class InstallerTest(E2ETestCase):
 
         # The files, the program being the build's.
         self.assertEqual(self.installed_files(), INSTALLED_FILES)
-        self.assertEqual(self.unix(EXE).read_bytes(), (BUILD / "selvix.exe").read_bytes())
-        # Both shortcuts, the desktop one where the program's uninstall mode looks.
-        self.assert_link_to_program(self.desktop_link)
+        self.assertTrue(same_program(self.unix(EXE).read_bytes(), (BUILD / "selvix.exe").read_bytes()))
+        # The shortcuts for every user: in the Start menu and on the Public
+        # desktop, none on the desktop of the account that installs.
+        self.assert_link_to_program(self.public_desktop_link)
         self.assert_link_to_program(self.start_menu_link)
+        self.assertFalse(self.unix(self.desktop_link).exists())
         # "Apps and features".
         entry = self.reg_list("HKLM", UNINSTALL_KEY)
         folder_kb = sum(p.stat().st_size for p in self.unix(INSTALL_DIR).iterdir()) // 1024
@@ -251,14 +279,17 @@ class InstallerTest(E2ETestCase):
         # the autostart value.
         self.unix(EXE).write_bytes(b"MZ an older selvix.exe")
         self.assertEqual(self.install("/S"), 0)
-        self.assertEqual(self.unix(EXE).read_bytes(), (BUILD / "selvix.exe").read_bytes())
+        self.assertTrue(same_program(self.unix(EXE).read_bytes(), (BUILD / "selvix.exe").read_bytes()))
         self.assertEqual(self.reg_list("HKCU", SETTINGS_KEY), settings)
         self.assertEqual(self.run_value(), ("sz", '"%s" auto' % EXE))
         self.assertEqual(self.reg_get("HKLM", UNINSTALL_KEY, "DisplayVersion"), ("sz", VERSION_TEXT))
 
         # Silent uninstall: nothing of ours is left but the settings' parent
-        # key, and the program's own uninstall mode (which deletes MProg.exe
-        # and starts the driver's uninstaller) does not run.
+        # key (the shortcuts included, and one that an earlier version put on
+        # the uninstalling user's desktop), and the program's own uninstall
+        # mode (which deletes MProg.exe and starts the driver's uninstaller)
+        # does not run.
+        self.unix(self.desktop_link).write_bytes(self.unix(self.public_desktop_link).read_bytes())
         self.remove_placed_files()
         folders = self.probe.folders()
         mprog = folders["windows"] + r"\MProg.exe"
@@ -294,21 +325,58 @@ class InstallerTest(E2ETestCase):
 
     def test_refused_installs_place_nothing(self):
         cases = [
-            # why, installer options, whether a copy of the program runs
-            ("unknown autostart choice", ["/S", "/AUTOSTART=sometimes"], False),
-            ("the program runs", ["/S", "/AUTOSTART=auto"], True),
+            # why, installer options, how a copy of the program runs (None: none runs)
+            ("unknown autostart choice", ["/S", "/AUTOSTART=sometimes"], None),
+            ("the program runs", ["/S", "/AUTOSTART=auto"], "here"),
+            # Its mutex exists but may not be opened.
+            ("the program runs under another token", ["/S"], "another token"),
         ]
         for name, options, running in cases:
-            with self.subTest(name):
+            with self.subTest(name), contextlib.ExitStack() as stack:
                 self.new_case(name)
-                if running:
+                if running == "here":
                     app = self.start()
                     app.wait_window()
+                elif running == "another token":
+                    stack.enter_context(self.holding("selvix.exe", "denied-mutex"))
                 # A silent installer never waits on a message box: it ends,
                 # with the exit code of a cancelled install.
                 self.assertEqual(self.install(*options), 2)
                 # (A running program has written its settings itself.)
                 self.assertEqual(self.traces(settings=False), [])
+
+    def test_signed_packages_carry_sha256_signatures_and_unsigned_ones_say_so(self):
+        folder = self.test_dir / "signing"
+        pkcs12, password, certificate = make_signing_certificate(folder / "certificate")
+        output = make_packages(folder / "unsigned", {})
+        self.assertEqual(output.count("package not signed"), 2, output)
+        code, checked = signature_check(folder / "unsigned" / SETUP.name, certificate)
+        self.assertNotEqual(code, 0)
+        self.assertIn("No signature found", checked)
+
+        signed = folder / "signed"
+        with TimestampServer(folder / "timestamps") as timestamps:
+            output = make_packages(signed, {"SELVIX_SIGN_PKCS12": str(pkcs12),
+                                            "SELVIX_SIGN_PASSWORD_FILE": str(password),
+                                            "SELVIX_SIGN_TIMESTAMP_URL": timestamps.url})
+        self.assertEqual(output.count("package signed with"), 2, output)
+        with zipfile.ZipFile(signed / ZIP.name) as archive:
+            (signed / "from-zip.exe").write_bytes(
+                archive.read("selvix-%s-win32/selvix.exe" % VERSION_TEXT))
+        self.assertTrue(same_program((signed / "from-zip.exe").read_bytes(),
+                                     (BUILD / "selvix.exe").read_bytes()))
+        # The uninstaller is signed as the installer is made; it is seen
+        # where the installer puts it.
+        self.assertEqual(self.install("/S", setup=signed / SETUP.name), 0)
+        for path in (signed / SETUP.name, signed / "from-zip.exe", self.unix(UNINSTALLER),
+                     self.unix(EXE)):
+            with self.subTest(path.name):
+                code, checked = signature_check(path, certificate, timestamps.certificate)
+                self.assertEqual(code, 0, checked)
+                self.assertIn("Subject: /CN=selvix test signer", checked)
+                self.assertIn("Message digest algorithm  : SHA256", checked)
+                self.assertIn("Timestamp Server Signature verification: ok", checked)
+                self.assertIn("Signature verification: ok", checked)
 
 
 if __name__ == "__main__":

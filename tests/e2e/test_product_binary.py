@@ -6,9 +6,12 @@ import subprocess
 import unittest
 from pathlib import Path
 
+from pe_file import version_info
+
 ROOT = Path(__file__).resolve().parents[2]
 BUILD = ROOT / "build" / "win32"
 OBJDUMP = "i686-w64-mingw32-objdump"
+VERSION = re.search(r"project\(selvix VERSION ([\d.]+)", (ROOT / "CMakeLists.txt").read_text())[1]
 
 # What Windows itself provides; anything else would have to ship beside the
 # program, and ftd2xx.dll must never be imported (a missing driver would stop
@@ -35,6 +38,28 @@ class ProductBinaryTest(unittest.TestCase):
         self.assertTrue(imported, "no imports found")
         self.assertLessEqual(imported, SYSTEM_DLLS)
         self.assertNotIn("ftd2xx.dll", imported)
+
+    def test_selvix_exe_does_not_import_msimg32(self):
+        # Not one of the system's known DLLs: Windows would take a file of
+        # that name from the program's folder first.
+        imported = re.findall(r"DLL Name: (\S+)", headers(BUILD / "selvix.exe"))
+        self.assertTrue(imported, "no imports found")
+        self.assertNotIn("msimg32.dll", [name.lower() for name in imported])
+
+    def test_selvix_exe_names_itself_in_its_version_resource(self):
+        # What Windows shows as the program's name and details (Task
+        # Manager, the file's properties).
+        info = version_info((BUILD / "selvix.exe").read_bytes())
+        self.assertEqual(info.table, "041504E2")
+        self.assertEqual(info.strings, {
+            "CompanyName": "TAVERON",
+            "FileDescription": "Przełącznik Video",
+            "FileVersion": VERSION + ".0",
+            "InternalName": "selvix",
+            "OriginalFilename": "selvix.exe",
+            "ProductName": "Przełącznik Video",
+            "ProductVersion": VERSION,
+        })
 
     def test_selvix_exe_declares_common_controls_6_dpi_awareness_and_as_invoker(self):
         data = (BUILD / "selvix.exe").read_bytes()

@@ -1,10 +1,11 @@
 """Start-up and the USB link, end to end: the real program against the
 switch simulator, seen and driven from outside."""
 
+import shutil
 import unittest
 
 import harness
-from harness import TITLE, E2ETestCase
+from harness import TITLE, E2ETestCase, windows_path
 
 NOT_CONNECTED = (
     "Przełącznik video nie jest podłączony do\n"
@@ -96,6 +97,44 @@ class StartupLinkTest(E2ETestCase):
                 app.close()
                 self.assertEqual(app.wait_exit(), 0)
 
+    def test_the_driver_is_taken_only_from_the_programs_folder_or_the_system_folder(self):
+        # Each case starts the program in a working folder of its own, with
+        # a folder of its own first on PATH; the switch simulator stands for
+        # the driver wherever it is put, and its log tells whether it was
+        # loaded.
+        system = self.probe.folders()["system"]
+        cases = [
+            # name, where the simulator is put, whether the program loads it
+            ("the working folder", "cwd", False),
+            ("a folder on PATH", "path", False),
+            ("the program's folder", "beside", True),
+            ("the system folder", "system", True),
+        ]
+        for name, where, loaded in cases:
+            with self.subTest(name):
+                self.new_case(name)
+                shutil.copy(self.session.config.selvix_exe, self.app_dir / "selvix.exe")
+                folders = {"cwd": self.test_dir / "cwd", "path": self.test_dir / "on path",
+                           "beside": self.app_dir}
+                for folder in folders.values():
+                    folder.mkdir(exist_ok=True)
+                simulator = self.session.config.simulator_dll
+                if where == "system":
+                    self.place_file(system + r"\ftd2xx.dll", simulator.read_bytes())
+                else:
+                    shutil.copy(simulator, folders[where] / "ftd2xx.dll")
+                app = self.launch('"%s"' % windows_path(self.app_dir / "selvix.exe"),
+                                  cwd=windows_path(folders["cwd"]),
+                                  env={"PATH": "%s;%s" % (windows_path(folders["path"]), system)})
+                if loaded:
+                    app.wait_window()
+                    self.assertEqual(app.boxes(), [])
+                    self.assertEqual(self.log.write_bytes(app.pid), [0xFF, 0xFF])
+                else:
+                    self.assert_plain_message(app.wait_box(), NOT_CONNECTED)
+                    self.assertFalse(self.log.exists, "the simulator must not have been loaded")
+                self.remove_placed_files()
+
     def test_first_start_configures_the_link_and_sends_both_channels(self):
         app = self.start()
         state = app.wait_window()
@@ -167,6 +206,34 @@ class StartupLinkTest(E2ETestCase):
                 third = self.start()
                 self.assert_first_state_shown(third.wait_window())
                 self.assertEqual(third.boxes(), [])
+
+    def test_an_instance_mutex_that_may_not_be_opened_means_a_running_copy(self):
+        # A copy under another token (elevated, or another account's "Run
+        # as") holds a mutex this copy may not open; an object of another
+        # type under the name is no copy of the program.
+        cases = [
+            # what holds the name, whether the program takes it for a running copy
+            ("denied-mutex", True),
+            ("event", False),
+        ]
+        for kind, running in cases:
+            with self.subTest(kind), self.holding("selvix.exe", kind):
+                self.new_case(kind)
+                app = self.start()
+                if running:
+                    box = app.wait_box()
+                    self.assertEqual((box.caption, box.text_lf, box.button_labels, box.owner),
+                                     (TITLE, ALREADY_RUNNING, ["OK"], 0))
+                    self.assertTrue(box.icon)
+                    self.assertIsNone(app.window())
+                    box.press("OK")
+                    self.assertEqual(app.wait_exit(), 0)
+                    self.assertFalse(self.log.exists, "the switch must not have been opened")
+                    self.assertIsNone(self.stored())
+                else:
+                    app.wait_window()
+                    self.assertEqual(app.boxes(), [])
+                    self.assertEqual(self.log.write_bytes(app.pid), [0xFF, 0xFF])
 
     def test_only_the_exact_word_auto_selects_auto_mode(self):
         for args in (["Auto"], ["AUTO"], ["auto", "auto"], ["autostart"], ["Uninstal"],

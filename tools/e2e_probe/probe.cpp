@@ -52,7 +52,8 @@ const Command kCommands[] = {
     {L"click", ClickCommand, 1, 1, L"ID [--pid P]: mouse click at a control's centre"},
     {L"command", MenuItemCommand, 1, 1, L"ID [--pid P]: post WM_COMMAND to the main window"},
     {L"close", CloseCommand, 0, 0, L"[--pid P]: post WM_CLOSE to the main window"},
-    {L"end-session", EndSessionCommand, 0, 0, L"[--pid P]: post WM_ENDSESSION(TRUE) to it"},
+    {L"end-session", EndSessionCommand, 0, 1,
+     L"[closeapp] [--pid P]: send it WM_QUERYENDSESSION, then WM_ENDSESSION"},
     // the menu, through the hook (menu.cpp)
     {L"menu", MenuCommand, 0, 0, L"[--pid P]: the main window's menu"},
     // registry (registry.cpp); ROOT is HKCU or HKLM
@@ -68,6 +69,8 @@ const Command kCommands[] = {
     {L"kill-selvix", KillSelvixCommand, 0, 0, L": terminate every selvix.exe"},
     {L"launch", LaunchCommand, 1, 2, L"COMMAND_LINE [DIR] [--env NAME=VALUE]..."},
     {L"process", ProcessCommand, 1, 1, L"PID [--wait MS]: a launched process's end"},
+    {L"hold-object", HoldObjectCommand, 2, 2, L"NAME denied-mutex|event: create and hold it"},
+    {L"release-object", ReleaseObjectCommand, 1, 1, L"NAME: close what hold-object holds"},
     {L"folders", FoldersCommand, 0, 0, L": the Windows, system and desktop folders"},
     {L"file-attrs", FileAttrsCommand, 1, 1, L"PATH"},
     {L"set-file-attrs", SetFileAttrsCommand, 2, 2, L"PATH ATTRS"},

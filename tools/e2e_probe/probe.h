@@ -74,6 +74,8 @@ void FoldersCommand(const Args& args, Json* json);
 void FileAttrsCommand(const Args& args, Json* json);
 void SetFileAttrsCommand(const Args& args, Json* json);
 void LaunchCommand(const Args& args, Json* json);
+void HoldObjectCommand(const Args& args, Json* json);
+void ReleaseObjectCommand(const Args& args, Json* json);
 void ProcessCommand(const Args& args, Json* json);
 
 }  // namespace probe

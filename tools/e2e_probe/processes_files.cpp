@@ -1,6 +1,7 @@
 // The probe's view of processes and files: the running selvix.exe, programs
-// started the way Windows starts a Run entry at logon, the system's folders
-// and the attributes of files, all as a program in the prefix sees them.
+// started the way Windows starts a Run entry at logon, named objects in the
+// program's way, the system's folders and the attributes of files, all as a
+// program in the prefix sees them.
 #include <windows.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
@@ -19,6 +20,26 @@ namespace {
 std::map<DWORD, HANDLE>& Launched() {
   static std::map<DWORD, HANDLE> launched;
   return launched;
+}
+
+// The named objects `hold-object` holds, by name.
+std::map<std::wstring, HANDLE>& Held() {
+  static std::map<std::wstring, HANDLE> held;
+  return held;
+}
+
+// A mutex whose security grants nothing to anyone (an empty access list):
+// to every other process it looks as one created under another token does.
+HANDLE CreateDeniedMutex(const std::wstring& name) {
+  SECURITY_DESCRIPTOR descriptor = {};
+  ACL empty = {};
+  if (!InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+      !InitializeAcl(&empty, sizeof empty, ACL_REVISION) ||
+      !SetSecurityDescriptorDacl(&descriptor, TRUE, &empty, FALSE)) {
+    Fail(L"security descriptor: " + ErrorText(GetLastError()));
+  }
+  SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
+  return CreateMutexW(&attributes, FALSE, name.c_str());
 }
 
 bool SameName(const std::wstring& entry, const std::wstring& name) {
@@ -105,18 +126,57 @@ void KillSelvixCommand(const Args&, Json* json) {
   DescribePids(SelvixPids(), json);
 }
 
-// The Windows, system and desktop folders.
+// The Windows, system and desktop folders; public_desktop is the one every
+// user's desktop shows too.
 void FoldersCommand(const Args&, Json* json) {
   wchar_t windows[MAX_PATH] = {};
   wchar_t system[MAX_PATH] = {};
-  wchar_t desktop[MAX_PATH] = {};
   if (GetWindowsDirectoryW(windows, MAX_PATH) == 0) Fail(L"GetWindowsDirectory: " + ErrorText(GetLastError()));
   if (GetSystemDirectoryW(system, MAX_PATH) == 0) Fail(L"GetSystemDirectory: " + ErrorText(GetLastError()));
-  const HRESULT result = SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, desktop);
-  if (result != S_OK) Fail(L"SHGetFolderPath: " + ErrorText(static_cast<DWORD>(result)));
   json->Key("windows").String(windows);
   json->Key("system").String(system);
-  json->Key("desktop").String(desktop);
+  const struct {
+    const char* name;
+    int folder;
+  } kDesktops[] = {{"desktop", CSIDL_DESKTOPDIRECTORY}, {"public_desktop", CSIDL_COMMON_DESKTOPDIRECTORY}};
+  for (const auto& desktop : kDesktops) {
+    wchar_t path[MAX_PATH] = {};
+    const HRESULT result = SHGetFolderPathW(nullptr, desktop.folder, nullptr, SHGFP_TYPE_CURRENT, path);
+    if (result != S_OK) Fail(L"SHGetFolderPath: " + ErrorText(static_cast<DWORD>(result)));
+    json->Key(desktop.name).String(path);
+  }
+}
+
+// Creates a named object and holds it until release-object: KIND is
+// denied-mutex (a mutex no other process may open) or event (an object of
+// another type than a mutex under that name).
+void HoldObjectCommand(const Args& args, Json* json) {
+  const std::wstring& name = args.positional[0];
+  const std::wstring& kind = args.positional[1];
+  if (Held().count(name) != 0) Fail(L"already held: " + name);
+  HANDLE object = nullptr;
+  if (kind == L"denied-mutex") {
+    object = CreateDeniedMutex(name);
+  } else if (kind == L"event") {
+    object = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+  } else {
+    Fail(L"no kind " + kind);
+  }
+  if (object == nullptr) Fail(L"creating " + name + L": " + ErrorText(GetLastError()));
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(object);
+    Fail(name + L" exists already");
+  }
+  Held()[name] = object;
+  json->Key("name").String(name);
+}
+
+void ReleaseObjectCommand(const Args& args, Json* json) {
+  const auto found = Held().find(args.positional[0]);
+  json->Key("held").Bool(found != Held().end());
+  if (found == Held().end()) return;
+  CloseHandle(found->second);
+  Held().erase(found);
 }
 
 // A file's attributes, or that it is missing.

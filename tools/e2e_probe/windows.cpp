@@ -325,6 +325,28 @@ void MenuItemCommand(const Args& args, Json* json) {
 
 void CloseCommand(const Args& args, Json* json) { Post(args, WM_CLOSE, 0, json); }
 
-void EndSessionCommand(const Args& args, Json* json) { Post(args, WM_ENDSESSION, TRUE, json); }
+// The end of the session as Windows tells a window of it: WM_QUERYENDSESSION,
+// then WM_ENDSESSION with its answer, both sent; with "closeapp" in lParam
+// ENDSESSION_CLOSEAPP, as an installer's Restart Manager closes a program.
+void EndSessionCommand(const Args& args, Json* json) {
+  LPARAM reason = 0;
+  if (!args.positional.empty()) {
+    if (args.positional[0] != L"closeapp") Fail(L"no reason " + args.positional[0]);
+    reason = static_cast<LPARAM>(ENDSESSION_CLOSEAPP);
+  }
+  const HWND window = MainWindow(args.pid);
+  DWORD_PTR agreed = 0;
+  if (!SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, reason, SMTO_ABORTIFHUNG, kSendTimeoutMs,
+                           &agreed)) {
+    Fail(L"WM_QUERYENDSESSION: " + ErrorText(GetLastError()));
+  }
+  DWORD_PTR ignored = 0;
+  if (!SendMessageTimeoutW(window, WM_ENDSESSION, agreed != 0, reason, SMTO_ABORTIFHUNG,
+                           kSendTimeoutMs, &ignored)) {
+    Fail(L"WM_ENDSESSION: " + ErrorText(GetLastError()));
+  }
+  json->Key("hwnd").Handle(window);
+  json->Key("agreed").Bool(agreed != 0);
+}
 
 }  // namespace probe
