@@ -104,4 +104,13 @@ inline constexpr const char* kShortcutName = "selvix.lnk";
 inline constexpr const char* kUninstallerName = "FTDIUNIN.EXE";
 inline constexpr const char* kUninstallerSettingsName = "FTD2XXUN.INI";
 
+// Accessible names of the inputs, as screen readers read them, by channel
+// (A, B) and input (1-4; 0 unused).
+inline constexpr const char* kInputNames[2][5] = {
+    {nullptr, "Kanał A, wejście 1", "Kanał A, wejście 2", "Kanał A, wejście 3",
+     "Kanał A, wejście 4"},
+    {nullptr, "Kanał B, wejście 1", "Kanał B, wejście 2", "Kanał B, wejście 3",
+     "Kanał B, wejście 4"},
+};
+
 }  // namespace selvix::texts
