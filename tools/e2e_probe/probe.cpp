@@ -63,6 +63,10 @@ const Command kCommands[] = {
     {L"reg-delete-value", RegDeleteValueCommand, 3, 3, L"ROOT KEY NAME"},
     // pixels (pixels.cpp)
     {L"box-style", BoxStyleCommand, 1, 1, L"HWND: a box's icon by its pixels, its default button"},
+    // a screen reader's and a keyboard user's view (accessibility.cpp)
+    {L"acc", AccessibilityCommand, 0, 0, L"[--pid P]: MSAA names, roles, states and the focus"},
+    {L"win-events", WinEventsCommand, 0, 0, L"[--pid P]: focus and state changes since the last call"},
+    {L"keys", KeysCommand, 1, 64, L"KEY... [--pid P]: press keys (tab, shift+tab, space, ...)"},
     // processes and files (processes_files.cpp)
     {L"ps", PsCommand, 0, 0, L": pids of the running selvix.exe"},
     {L"kill-selvix", KillSelvixCommand, 0, 0, L": terminate every selvix.exe"},
