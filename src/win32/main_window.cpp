@@ -129,10 +129,6 @@ bool MainWindow::Create(HINSTANCE instance) {
   inputClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   inputClass.lpszClassName = kInputClassName;
   if (!RegisterClassExW(&inputClass)) return false;
-  // Screen readers in other processes reach the inputs through COM, which
-  // the window's thread answers from its message loop; the thread stays in
-  // its apartment for the rest of the run.
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 
   HDC screen = GetDC(nullptr);
   dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
@@ -476,6 +472,7 @@ LRESULT MainWindow::OnInputMessage(HWND control, PanelInput input, UINT message,
                                                                        : BST_UNCHECKED;
     case WM_GETOBJECT:
       if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
+        JoinComApartment();
         const LRESULT result = InputAccessibleResult(
             control, Wide(InputName(input.channel, input.input)), wParam);
         if (result) return result;
@@ -485,6 +482,16 @@ LRESULT MainWindow::OnInputMessage(HWND control, PanelInput input, UINT message,
       break;
   }
   return DefWindowProcW(control, message, wParam, lParam);
+}
+
+// Screen readers in other processes reach the inputs through COM, which the
+// window's thread answers from its message loop: the thread joins a
+// single-threaded apartment when the first one asks, and stays in it for the
+// rest of the run. A run without a screen reader never starts COM here.
+void MainWindow::JoinComApartment() {
+  if (comJoined_) return;
+  comJoined_ = true;
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 }
 
 // Tab and Shift+Tab to the other channel, the arrows within the channel,

@@ -76,6 +76,7 @@ class MainWindow : public PanelView {
   void ShowKeyboardCues();
   void OnUpdateUiState(WORD action, WORD flags);
   void AnnounceCheckedStates(Channel channel);
+  void JoinComApartment();
   int Scaled(int designPixels) const;
   ScreenRect NormalRect() const;
   // Runs a handler; a failure that escapes it is shown in the error box.
@@ -98,6 +99,7 @@ class MainWindow : public PanelView {
   std::array<std::array<bool, 5>, 2> checked_{};   // as last announced, [channel][input]
   HWND focused_ = nullptr;                          // the input that had the focus last
   bool keyboardCues_ = false;                       // the keyboard was used: focus shown
+  bool comJoined_ = false;
   std::array<HBITMAP, 5> unlit_{};                    // [input]
   std::array<HBITMAP, 5> lit_{};                      // [input]
 

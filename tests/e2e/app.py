@@ -264,6 +264,11 @@ class App:
         "state" and "id" (its control id)."""
         return self.probe.run("acc", *self._pid_args())
 
+    def accessible_focus(self):
+        """What a screen reader reads has the focus (MSAA), alone: {"name",
+        "role", "state", "id"} or None."""
+        return self.probe.run("acc-focus", *self._pid_args())["focus"]
+
     def announcements(self):
         """The focus and state changes the program announced since the last
         call ({"event": "focus" or "state", "id": control id, ...}); the first

@@ -220,7 +220,8 @@ struct KeyName {
 const KeyName kKeys[] = {
     {L"tab", VK_TAB},     {L"space", VK_SPACE},   {L"enter", VK_RETURN}, {L"escape", VK_ESCAPE},
     {L"left", VK_LEFT},   {L"right", VK_RIGHT},   {L"up", VK_UP},        {L"down", VK_DOWN},
-    {L"alt", VK_MENU},    {L"shift", VK_SHIFT},   {L"ctrl", VK_CONTROL}, {L"f10", VK_F10},
+    {L"alt", VK_MENU},    {L"shift", VK_SHIFT},   {L"ctrl", VK_CONTROL}, {L"f4", VK_F4},
+    {L"f10", VK_F10},
 };
 
 WORD KeyOf(const std::wstring& name) {
@@ -240,18 +241,27 @@ INPUT KeyInput(WORD key, bool up) {
   return input;
 }
 
-// One chord ("shift+tab"): every key down in order, then up in reverse.
+// One chord ("shift+tab"): every key down in order, then up in reverse. A
+// last key held ("space*3") goes down that many times before it comes up,
+// as a key held down repeats.
 std::vector<INPUT> Chord(const std::wstring& word) {
   std::vector<WORD> keys;
+  long long presses = 1;
   std::size_t start = 0;
   for (;;) {
     const std::size_t plus = word.find(L'+', start);
-    keys.push_back(KeyOf(word.substr(start, plus == std::wstring::npos ? plus : plus - start)));
+    std::wstring name = word.substr(start, plus == std::wstring::npos ? plus : plus - start);
+    if (plus == std::wstring::npos && name.find(L'*') != std::wstring::npos) {
+      presses = ParseNumber(name.substr(name.find(L'*') + 1));
+      name.erase(name.find(L'*'));
+    }
+    keys.push_back(KeyOf(name));
     if (plus == std::wstring::npos) break;
     start = plus + 1;
   }
   std::vector<INPUT> inputs;
   for (WORD key : keys) inputs.push_back(KeyInput(key, false));
+  for (long long press = 1; press < presses; ++press) inputs.push_back(KeyInput(keys.back(), false));
   for (auto key = keys.rbegin(); key != keys.rend(); ++key) inputs.push_back(KeyInput(*key, true));
   return inputs;
 }
@@ -279,6 +289,16 @@ void AccessibilityCommand(const Args& args, Json* json) {
   Accessible client;
   ClientObject(window, &client);
   DescribeChildren(client.get(), window, json);
+  DescribeFocus(client.get(), window, json);
+}
+
+// What the main window's client object says has the focus, alone (quicker
+// than "acc").
+void AccessibleFocusCommand(const Args& args, Json* json) {
+  EnsureCom();
+  const HWND window = MainWindow(args.pid);
+  Accessible client;
+  ClientObject(window, &client);
   DescribeFocus(client.get(), window, json);
 }
 

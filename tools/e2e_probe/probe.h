@@ -70,6 +70,7 @@ void RegDeleteValueCommand(const Args& args, Json* json);
 void BoxStyleCommand(const Args& args, Json* json);
 
 void AccessibilityCommand(const Args& args, Json* json);
+void AccessibleFocusCommand(const Args& args, Json* json);
 void WinEventsCommand(const Args& args, Json* json);
 void KeysCommand(const Args& args, Json* json);
 
