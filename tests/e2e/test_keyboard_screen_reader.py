@@ -132,6 +132,7 @@ class KeyboardScreenReaderTest(E2ETestCase):
                     self.assertGreaterEqual(gap, BLANKING_PAUSE_MS, "the blanking pause")
                 state = app.wait_until(lambda s: (s.lit("A"), s.lit("B")) == (lit_a, lit_b),
                                        what="A %s, B %s lit" % (lit_a, lit_b))
+                # In this run B is disconnected exactly while none of its inputs is lit.
                 self.assertEqual([text for text, _rect in state.groups],
                                  ["Kanał B" if lit_b else "Kanał B - Rozłączony !", "Kanał A"])
         self.assertEqual(self.reg_get("HKCU", SETTINGS_KEY, "Wygaszenie"), ("dword", 1))
