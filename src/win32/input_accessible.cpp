@@ -2,7 +2,6 @@
 
 #include <oleacc.h>
 
-#include <new>
 #include <utility>
 
 namespace selvix::win32 {
@@ -168,8 +167,10 @@ LRESULT InputAccessibleResult(HWND control, const std::wstring& name, WPARAM wPa
       !standard) {
     return 0;
   }
-  auto* accessible = new (std::nothrow) InputAccessible(control, name, standard);
-  if (!accessible) {
+  InputAccessible* accessible = nullptr;
+  try {
+    accessible = new InputAccessible(control, name, standard);
+  } catch (...) {
     standard->Release();
     return 0;
   }

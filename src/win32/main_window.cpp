@@ -472,10 +472,7 @@ LRESULT MainWindow::OnInputMessage(HWND control, PanelInput input, UINT message,
                                                                        : BST_UNCHECKED;
     case WM_GETOBJECT:
       if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
-        JoinComApartment();
-        const LRESULT result = InputAccessibleResult(
-            control, Wide(InputName(input.channel, input.input)), wParam);
-        if (result) return result;
+        if (const LRESULT result = AccessibleInput(control, input, wParam)) return result;
       }
       break;
     default:
@@ -484,14 +481,21 @@ LRESULT MainWindow::OnInputMessage(HWND control, PanelInput input, UINT message,
   return DefWindowProcW(control, message, wParam, lParam);
 }
 
-// Screen readers in other processes reach the inputs through COM, which the
-// window's thread answers from its message loop: the thread joins a
-// single-threaded apartment when the first one asks, and stays in it for the
-// rest of the run. A run without a screen reader never starts COM here.
-void MainWindow::JoinComApartment() {
-  if (comJoined_) return;
-  comJoined_ = true;
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+// The input's object for a screen reader; 0 (the system's own answer) when
+// it cannot be made. Screen readers in other processes reach it through COM,
+// which the window's thread answers from its message loop: the thread joins
+// a single-threaded apartment when the first one asks, and stays in it for
+// the rest of the run. A run without a screen reader never starts COM here.
+LRESULT MainWindow::AccessibleInput(HWND control, PanelInput input, WPARAM wParam) {
+  if (!comJoined_) {
+    comJoined_ = true;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  }
+  try {
+    return InputAccessibleResult(control, Wide(InputName(input.channel, input.input)), wParam);
+  } catch (...) {
+    return 0;
+  }
 }
 
 // Tab and Shift+Tab to the other channel, the arrows within the channel,

@@ -76,7 +76,7 @@ class MainWindow : public PanelView {
   void ShowKeyboardCues();
   void OnUpdateUiState(WORD action, WORD flags);
   void AnnounceCheckedStates(Channel channel);
-  void JoinComApartment();
+  LRESULT AccessibleInput(HWND control, PanelInput input, WPARAM wParam);
   int Scaled(int designPixels) const;
   ScreenRect NormalRect() const;
   // Runs a handler; a failure that escapes it is shown in the error box.
