@@ -93,4 +93,13 @@ inline constexpr const char* kAutostartAutoDeleteFailed =
 inline constexpr const char* kDeleteFailed = "Błąd podczas kasowania ";
 inline constexpr const char* kUninstallerMissing = "Brak pliku FTDIUNIN.EXE !!!";
 
+// Accessible names of the inputs, as screen readers read them, by channel
+// (A, B) and input (1-4; 0 unused).
+inline constexpr const char* kInputNames[2][5] = {
+    {nullptr, "Kanał A, wejście 1", "Kanał A, wejście 2", "Kanał A, wejście 3",
+     "Kanał A, wejście 4"},
+    {nullptr, "Kanał B, wejście 1", "Kanał B, wejście 2", "Kanał B, wejście 3",
+     "Kanał B, wejście 4"},
+};
+
 }  // namespace selvix::texts

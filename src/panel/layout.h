@@ -57,8 +57,10 @@ inline constexpr Place kInputPlaces[5] = {
 
 enum class Layer { Lit, Unlit };
 
-// The sixteen pictures. The lit layer comes first and lies beneath the unlit
-// one. `clickable` pictures run the input handler of their channel and input.
+// The sixteen pictures: per input a lit (lower-layer) and an unlit (top-layer)
+// one. The window draws each input as one control, with the id of its unlit
+// picture, showing the lit picture while the top-layer picture is hidden.
+// `clickable` pictures run the input handler of their channel and input.
 struct Picture {
   const char* name;
   int id;

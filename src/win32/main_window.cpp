@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <dbt.h>
+#include <objbase.h>
 #include <uxtheme.h>
 #include <vssym32.h>
 
@@ -15,10 +16,12 @@
 #include "form/handlers.h"
 #include "form/program.h"
 #include "panel/layout.h"
+#include "panel/panel_looks.h"
 #include "panel/panel_state.h"
 #include "ports/messages.h"
 #include "proc_address.h"
 #include "win32/dll_search.h"
+#include "win32/input_accessible.h"
 #include "win32/resources/resource.h"
 #include "win32/text.h"
 
@@ -27,6 +30,7 @@ namespace selvix::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TForm1";
+constexpr wchar_t kInputClassName[] = L"TInputButton";
 // Single border, not resizable, minimise but no maximise.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr COLORREF kRed = RGB(255, 0, 0);
@@ -37,12 +41,32 @@ constexpr GUID kUsbDeviceInterface = {
 
 int ChannelIndex(Channel channel) { return static_cast<int>(channel); }
 
-const layout::Picture* PictureById(int id) {
+// The input whose control has this id: the id of its top-layer picture.
+const layout::Picture* InputById(int id) {
   for (const layout::Picture& picture : layout::kPictures) {
-    if (picture.id == id) return &picture;
+    if (picture.id == id && picture.layer == layout::Layer::Unlit) return &picture;
   }
   return nullptr;
 }
+
+bool HighContrast() {
+  HIGHCONTRASTW contrast = {};
+  contrast.cbSize = sizeof contrast;
+  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+         (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
+Arrow ArrowOf(WPARAM key) {
+  switch (key) {
+    case VK_LEFT: return Arrow::Left;
+    case VK_RIGHT: return Arrow::Right;
+    case VK_UP: return Arrow::Up;
+    default: return Arrow::Down;
+  }
+}
+
+// Whether a key-down message comes from a key held down (auto-repeat).
+bool Repeated(LPARAM flags) { return (flags & (LPARAM{1} << 30)) != 0; }
 
 // The window's font at a character height in pixels. "MS Sans Serif" is a
 // bitmap font made per code page; asking for the Central European one keeps
@@ -103,6 +127,14 @@ bool MainWindow::Create(HINSTANCE instance) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kClassName;
   if (!RegisterClassExW(&windowClass)) return false;
+  WNDCLASSEXW inputClass = {};
+  inputClass.cbSize = sizeof inputClass;
+  inputClass.style = CS_DBLCLKS;
+  inputClass.lpfnWndProc = InputProc;
+  inputClass.hInstance = instance;
+  inputClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  inputClass.lpszClassName = kInputClassName;
+  if (!RegisterClassExW(&inputClass)) return false;
 
   HDC screen = GetDC(nullptr);
   dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
@@ -123,6 +155,7 @@ bool MainWindow::Create(HINSTANCE instance) {
   if (!hwnd_) return false;
   CreateControls();
   RegisterForUsbDevices();
+  HideKeyboardCues();
   for (std::size_t item = 0; item < kCheckItemCount; ++item) {
     CheckChanged(static_cast<CheckItem>(item));
   }
@@ -194,6 +227,12 @@ void MainWindow::CreateControls() {
                             hwnd_, nullptr, instance_, nullptr);
   SendMessageW(credit_, WM_SETFONT, reinterpret_cast<WPARAM>(creditFont_), FALSE);
 
+  CreateInputs();
+}
+
+// One control per input, over its group box, with the id of its top-layer
+// picture and its accessible name as its text.
+void MainWindow::CreateInputs() {
   for (int input = 1; input <= 4; ++input) {
     const auto slot = static_cast<std::size_t>(input);
     unlit_[slot] = static_cast<HBITMAP>(LoadImageW(
@@ -201,28 +240,28 @@ void MainWindow::CreateControls() {
     lit_[slot] = static_cast<HBITMAP>(LoadImageW(
         instance_, MAKEINTRESOURCEW(IDB_LIT_BASE + input), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   }
-
-  // The pictures lie over their group box; each one created goes above the
-  // ones before it, so the unlit layer covers the lit one.
   for (const layout::Picture& picture : layout::kPictures) {
+    if (picture.layer != layout::Layer::Unlit) continue;
     const layout::GroupBox& box = BoxOf(picture.channel);
     const layout::Place& place = layout::kInputPlaces[picture.input];
-    const bool hidden = picture.layer == layout::Layer::Unlit &&
-                        !panel_.State().box(picture.channel).topVisible[
-                            static_cast<std::size_t>(picture.input)];
     HWND control = CreateWindowExW(
-        0, L"STATIC", nullptr,
-        WS_CHILD | (hidden ? 0u : WS_VISIBLE) | WS_CLIPSIBLINGS | SS_OWNERDRAW |
-            (picture.clickable ? SS_NOTIFY : 0u),
-        Scaled(box.rect.left + place.left), Scaled(box.rect.top + place.top),
-        Scaled(layout::kPictureSize), Scaled(layout::kPictureSize), hwnd_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(picture.id)), instance_, nullptr);
+        0, kInputClassName, Wide(InputName(picture.channel, picture.input)).c_str(),
+        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, Scaled(box.rect.left + place.left),
+        Scaled(box.rect.top + place.top), Scaled(layout::kPictureSize),
+        Scaled(layout::kPictureSize), hwnd_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(picture.id)), instance_, this);
     SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    if (picture.layer == layout::Layer::Unlit) {
-      topPictures_[static_cast<std::size_t>(ChannelIndex(picture.channel))]
-                  [static_cast<std::size_t>(picture.input)] = control;
-    }
+    const auto channel = static_cast<std::size_t>(ChannelIndex(picture.channel));
+    const auto slot = static_cast<std::size_t>(picture.input);
+    inputs_[channel][slot] = control;
+    checked_[channel][slot] = InputChecked(panel_.State(), picture.channel, picture.input);
   }
+}
+
+HWND MainWindow::InputControl(PanelInput input) const {
+  if (input.input < 1 || input.input > 4) return nullptr;
+  return inputs_[static_cast<std::size_t>(ChannelIndex(input.channel))]
+                [static_cast<std::size_t>(input.input)];
 }
 
 LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -245,13 +284,22 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
 LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
-      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      OnCommand(LOWORD(wParam));
       return 0;
     case WM_CTLCOLORSTATIC:
       return OnControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-    case WM_DRAWITEM:
-      OnDrawPicture(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-      return TRUE;
+    case WM_SETFOCUS:
+      // The focus goes on to the input that had it, or to the first tab stop.
+      SetFocus(focused_ ? focused_ : InputControl(FirstTabStop(panel_.State())));
+      return 0;
+    case WM_UPDATEUISTATE:
+      OnUpdateUiState(LOWORD(wParam), HIWORD(wParam));
+      return DefWindowProcW(hwnd_, message, wParam, lParam);
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+      // A high-contrast theme turned on or off: frames and focus follow.
+      RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+      return DefWindowProcW(hwnd_, message, wParam, lParam);
     case WM_CLOSE:
       OnClose();
       return 0;
@@ -287,13 +335,7 @@ void MainWindow::Guarded(Handler handler) {
   }
 }
 
-void MainWindow::OnCommand(int id, int code) {
-  if (const layout::Picture* picture = PictureById(id)) {
-    if (picture->clickable && (code == STN_CLICKED || code == STN_DBLCLK)) {
-      Guarded([picture](Program& program) { InputClick(program, picture->channel, picture->input); });
-    }
-    return;
-  }
+void MainWindow::OnCommand(int id) {
   for (const MenuHandler& entry : kMenuHandlers) {
     if (entry.command == id) {
       Guarded(entry.handler);
@@ -360,9 +402,14 @@ LRESULT CALLBACK MainWindow::GroupBoxProc(HWND box, UINT message, WPARAM wParam,
   }
 }
 
-// The frame of a group box: the theme's where a visual style is active, the
+// The frame of a group box: a line in the system's text colour under a
+// high-contrast theme, the theme's where a visual style is active, the
 // classic etched edge otherwise.
 void MainWindow::DrawGroupBoxFrame(HWND box, HDC dc, RECT frame) {
+  if (HighContrast()) {
+    FrameRect(dc, &frame, GetSysColorBrush(COLOR_WINDOWTEXT));
+    return;
+  }
   HTHEME data = theme_.complete && theme_.isAppThemed() ? theme_.openThemeData(box, L"BUTTON")
                                                         : nullptr;
   if (!data) {
@@ -421,26 +468,190 @@ void MainWindow::PaintGroupBox(HWND box, Channel channel) {
   EndPaint(box, &paint);
 }
 
-// A picture: its bitmap at natural size, centred, transparent where it has
-// the colour of its bottom-left pixel.
-void MainWindow::OnDrawPicture(const DRAWITEMSTRUCT& item) {
-  const layout::Picture* picture = PictureById(static_cast<int>(item.CtlID));
-  if (!picture) return;
-  FillRect(item.hDC, &item.rcItem, background_);
-  HBITMAP bitmap = picture->layer == layout::Layer::Lit
-                       ? lit_[static_cast<std::size_t>(picture->input)]
-                       : unlit_[static_cast<std::size_t>(picture->input)];
+LRESULT CALLBACK MainWindow::InputProc(HWND control, UINT message, WPARAM wParam,
+                                       LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    SetWindowLongPtrW(control, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(
+                          reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams));
+  }
+  auto* window = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(control, GWLP_USERDATA));
+  const layout::Picture* picture = InputById(GetDlgCtrlID(control));
+  if (!window || !picture) return DefWindowProcW(control, message, wParam, lParam);
+  return window->OnInputMessage(control, {picture->channel, picture->input}, message, wParam,
+                                lParam);
+}
+
+LRESULT MainWindow::OnInputMessage(HWND control, PanelInput input, UINT message, WPARAM wParam,
+                                   LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return TRUE;  // WM_PAINT fills the whole control
+    case WM_PAINT:
+      PaintInput(control, input);
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      SetFocus(control);
+      SelectInput(input);
+      return 0;
+    case WM_KEYDOWN:
+      if (OnInputKey(input, wParam, lParam)) return 0;
+      break;
+    case WM_SETFOCUS:
+      focused_ = control;
+      InvalidateRect(control, nullptr, FALSE);
+      return 0;
+    case WM_KILLFOCUS:
+      InvalidateRect(control, nullptr, FALSE);
+      return 0;
+    case BM_GETCHECK:
+      return InputChecked(panel_.State(), input.channel, input.input) ? BST_CHECKED
+                                                                       : BST_UNCHECKED;
+    case WM_GETOBJECT:
+      if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
+        if (const LRESULT result = AccessibleInput(control, input, wParam)) return result;
+      }
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(control, message, wParam, lParam);
+}
+
+// The input's object for a screen reader; 0 (the system's own answer) when
+// it cannot be made. Screen readers in other processes reach it through COM,
+// which the window's thread answers from its message loop: the thread joins
+// a single-threaded apartment when the first one asks, and stays in it for
+// the rest of the run. A run without a screen reader never starts COM here.
+LRESULT MainWindow::AccessibleInput(HWND control, PanelInput input, WPARAM wParam) {
+  if (!comJoined_) {
+    comJoined_ = true;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  }
+  try {
+    return InputAccessibleResult(control, Wide(InputName(input.channel, input.input)), wParam);
+  } catch (...) {
+    return 0;
+  }
+}
+
+// Tab and Shift+Tab to the other channel, the arrows within the channel,
+// Space and Enter select (once per press, not again while held). Any of them
+// shows the focus from then on. Other keys (Alt, F10) go on to the system,
+// which opens the menu.
+bool MainWindow::OnInputKey(PanelInput input, WPARAM key, LPARAM flags) {
+  switch (key) {
+    case VK_TAB:
+      ShowKeyboardCues();
+      FocusInput(NextTabStop(panel_.State(), input.channel));
+      return true;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+      ShowKeyboardCues();
+      FocusInput({input.channel, ArrowTarget(input.input, ArrowOf(key))});
+      return true;
+    case VK_SPACE:
+    case VK_RETURN:
+      ShowKeyboardCues();
+      if (!Repeated(flags)) SelectInput(input);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void MainWindow::FocusInput(PanelInput input) {
+  if (HWND control = InputControl(input)) SetFocus(control);
+}
+
+// A click, Space or Enter: the input's handler, where the picture it shows
+// carries one.
+void MainWindow::SelectInput(PanelInput input) {
+  if (!SelectionRunsHandler(panel_.State(), input.channel, input.input)) return;
+  Guarded([input](Program& program) { InputClick(program, input.channel, input.input); });
+}
+
+// No focus rectangle until the keyboard is used in the window. The window
+// keeps that itself as well as telling the system: where the system shows
+// keyboard cues always (Wine does by default) it keeps no hidden state, and
+// a mouse user must still see no focus rectangle.
+void MainWindow::HideKeyboardCues() {
+  keyboardCues_ = false;
+  SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+}
+
+void MainWindow::ShowKeyboardCues() {
+  SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+  OnUpdateUiState(UIS_CLEAR, UISF_HIDEFOCUS);
+}
+
+// The system's word that the keyboard was used (Alt, for one) or that focus
+// cues go again.
+void MainWindow::OnUpdateUiState(WORD action, WORD flags) {
+  if ((flags & UISF_HIDEFOCUS) == 0 || (action != UIS_SET && action != UIS_CLEAR)) return;
+  const bool shown = action == UIS_CLEAR;
+  if (shown == keyboardCues_) return;
+  keyboardCues_ = shown;
+  if (focused_) InvalidateRect(focused_, nullptr, FALSE);
+}
+
+// An input: its lit or its unlit picture at natural size, centred,
+// transparent where it has the colour of its bottom-left pixel; the focus
+// rectangle inside it once the keyboard has been used.
+void MainWindow::PaintInput(HWND control, PanelInput input) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(control, &paint);
+  RECT area;
+  GetClientRect(control, &area);
+  FillRect(dc, &area, background_);
+  const auto slot = static_cast<std::size_t>(input.input);
+  HBITMAP bitmap =
+      ShowsLit(panel_.State(), input.channel, input.input) ? lit_[slot] : unlit_[slot];
   BITMAP info = {};
-  if (!bitmap || !GetObjectW(bitmap, sizeof info, &info)) return;
-  HDC memory = CreateCompatibleDC(item.hDC);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
-  const COLORREF transparent = GetPixel(memory, 0, info.bmHeight - 1);
-  const int left = item.rcItem.left + (item.rcItem.right - item.rcItem.left - info.bmWidth) / 2;
-  const int top = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - info.bmHeight) / 2;
-  GdiTransparentBlt(item.hDC, left, top, info.bmWidth, info.bmHeight, memory, 0, 0, info.bmWidth,
-                    info.bmHeight, transparent);
-  SelectObject(memory, previous);
-  DeleteDC(memory);
+  if (bitmap && GetObjectW(bitmap, sizeof info, &info)) {
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    const COLORREF transparent = GetPixel(memory, 0, info.bmHeight - 1);
+    const int left = area.left + (area.right - area.left - info.bmWidth) / 2;
+    const int top = area.top + (area.bottom - area.top - info.bmHeight) / 2;
+    GdiTransparentBlt(dc, left, top, info.bmWidth, info.bmHeight, memory, 0, 0, info.bmWidth,
+                      info.bmHeight, transparent);
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+  }
+  if (GetFocus() == control && keyboardCues_) DrawFocus(dc, area);
+  EndPaint(control, &paint);
+}
+
+// The focus rectangle, one pixel in from the control's edge, in the margin
+// around the bitmap: the usual dotted one, or under a high-contrast theme a
+// solid double line in the system's highlight colour.
+void MainWindow::DrawFocus(HDC dc, RECT area) const {
+  const int inset = Scaled(1);
+  InflateRect(&area, -inset, -inset);
+  if (!HighContrast()) {
+    DrawFocusRect(dc, &area);
+    return;
+  }
+  HBRUSH brush = GetSysColorBrush(COLOR_HIGHLIGHT);
+  FrameRect(dc, &area, brush);
+  InflateRect(&area, -inset, -inset);
+  FrameRect(dc, &area, brush);
+}
+
+// Screen readers hear of each input whose checked state changed.
+void MainWindow::AnnounceCheckedStates(Channel channel) {
+  const auto index = static_cast<std::size_t>(ChannelIndex(channel));
+  for (int input = 1; input <= 4; ++input) {
+    const auto slot = static_cast<std::size_t>(input);
+    const bool checked = InputChecked(panel_.State(), channel, input);
+    if (checked == checked_[index][slot]) continue;
+    checked_[index][slot] = checked;
+    NotifyWinEvent(EVENT_OBJECT_STATECHANGE, inputs_[index][slot], OBJID_CLIENT, CHILDID_SELF);
+  }
 }
 
 void MainWindow::CaptionChanged(Channel channel) {
@@ -453,12 +664,14 @@ void MainWindow::CheckChanged(CheckItem item) {
   CheckMenuItem(menu_, static_cast<UINT>(layout::CommandOf(item)),
                 static_cast<UINT>(MF_BYCOMMAND |
                                   (panel_.State().IsChecked(item) ? MF_CHECKED : MF_UNCHECKED)));
+  // A disconnect mark decides whether the channel's lit input reads checked.
+  if (item == DisconnectItem(Channel::A)) AnnounceCheckedStates(Channel::A);
+  if (item == DisconnectItem(Channel::B)) AnnounceCheckedStates(Channel::B);
 }
 
 void MainWindow::PictureChanged(Channel channel, int input) {
-  const auto slot = static_cast<std::size_t>(input);
-  HWND picture = topPictures_[static_cast<std::size_t>(ChannelIndex(channel))][slot];
-  ShowWindow(picture, panel_.State().box(channel).topVisible[slot] ? SW_SHOWNA : SW_HIDE);
+  InvalidateRect(InputControl({channel, input}), nullptr, FALSE);
+  AnnounceCheckedStates(channel);
 }
 
 // The window's rectangle in screen pixels as it stands when not minimised.

@@ -1,7 +1,9 @@
 // TForm1: the switch panel as a plain Win32 window, built from the tables of
 // ui/layout.h and the panel's state when the start-up has decided to show it,
 // and drawing from that state from then on. One window procedure dispatches
-// each message to one handler; no exception ever leaves it.
+// each message to one handler; no exception ever leaves it. Each input is one
+// control of its own that draws its lit or unlit picture, takes the keyboard
+// focus and answers screen readers (panel/focus.h has the rules).
 #pragma once
 
 #include <windows.h>
@@ -9,6 +11,7 @@
 
 #include <array>
 
+#include "panel/focus.h"
 #include "panel/placement.h"
 #include "ports/panel.h"
 
@@ -47,10 +50,13 @@ class MainWindow : public PanelView {
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK InputProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnInputMessage(HWND control, PanelInput input, UINT message, WPARAM wParam,
+                         LPARAM lParam);
 
   void CreateControls();
   void CreateMenuBar();
-  void OnCommand(int id, int code);
+  void OnCommand(int id);
   void OnClose();
   void OnEndSession(bool ending, bool closeApp);
   void OnDeviceChange(WPARAM event);
@@ -61,7 +67,18 @@ class MainWindow : public PanelView {
   void PaintGroupBox(HWND box, Channel channel);
   void DrawGroupBoxFrame(HWND box, HDC dc, RECT frame);
   void LoadThemeCalls();
-  void OnDrawPicture(const DRAWITEMSTRUCT& item);
+  void CreateInputs();
+  HWND InputControl(PanelInput input) const;
+  void PaintInput(HWND control, PanelInput input);
+  void DrawFocus(HDC dc, RECT area) const;
+  bool OnInputKey(PanelInput input, WPARAM key, LPARAM flags);
+  void FocusInput(PanelInput input);
+  void SelectInput(PanelInput input);
+  void HideKeyboardCues();
+  void ShowKeyboardCues();
+  void OnUpdateUiState(WORD action, WORD flags);
+  void AnnounceCheckedStates(Channel channel);
+  LRESULT AccessibleInput(HWND control, PanelInput input, WPARAM wParam);
   int Scaled(int designPixels) const;
   ScreenRect NormalRect() const;
   // Runs a handler; a failure that escapes it is shown in the error box.
@@ -81,7 +98,11 @@ class MainWindow : public PanelView {
 
   std::array<HWND, 2> boxes_{};  // by channel
   HWND credit_ = nullptr;
-  std::array<std::array<HWND, 5>, 2> topPictures_{};  // [channel][input]
+  std::array<std::array<HWND, 5>, 2> inputs_{};    // [channel][input]
+  std::array<std::array<bool, 5>, 2> checked_{};   // as last announced, [channel][input]
+  HWND focused_ = nullptr;                          // the input that had the focus last
+  bool keyboardCues_ = false;                       // the keyboard was used: focus shown
+  bool comJoined_ = false;
   std::array<HBITMAP, 5> unlit_{};                    // [input]
   std::array<HBITMAP, 5> lit_{};                      // [input]
 

@@ -5,6 +5,7 @@ import subprocess
 import time
 from dataclasses import dataclass
 
+from expect import PICTURE_CONTROLS
 from probe_client import HarnessError
 from screen import DEFAULT_WAIT, POLL_INTERVAL, Box, Menu, WindowState
 from sim_log import SimLog
@@ -246,9 +247,33 @@ class App:
 
     # Acting ----------------------------------------------------------------
 
-    def click(self, picture_id):
-        """A real left click (SendInput) at the centre of a control."""
-        return self.probe.run("click", picture_id, *self._pid_args())
+    def click(self, control_id):
+        """A real left click (SendInput) at the centre of a control; a
+        picture's id clicks the input control that shows it."""
+        return self.probe.run("click", PICTURE_CONTROLS.get(control_id, control_id),
+                              *self._pid_args())
+
+    def keys(self, *keys):
+        """Presses keys on the main window, brought to the foreground (SendInput),
+        one chord a word: "tab", "shift+tab", "left", "space", "enter", "f10"..."""
+        return self.probe.run("keys", *keys, *self._pid_args())
+
+    def accessibility(self):
+        """What a screen reader reads (MSAA): {"controls": [...], "children":
+        [...], "focus": {...} or None}, each object with "name", "role",
+        "state" and "id" (its control id)."""
+        return self.probe.run("acc", *self._pid_args())
+
+    def accessible_focus(self):
+        """What a screen reader reads has the focus (MSAA), alone: {"name",
+        "role", "state", "id"} or None."""
+        return self.probe.run("acc-focus", *self._pid_args())["focus"]
+
+    def announcements(self):
+        """The focus and state changes the program announced since the last
+        call ({"event": "focus" or "state", "id": control id, ...}); the first
+        call starts listening."""
+        return self.probe.run("win-events", *self._pid_args())["events"]
 
     def command(self, command_id):
         """Posts WM_COMMAND with a menu item's id to the main window."""

@@ -16,13 +16,19 @@ CMD_TOGETHER = 204                # razem
 CMD_SERVICE_TOOL = 301            # ProgramEEPRMa1 ("MProg")
 CHECKED_COMMANDS = (101, 102, 201, 202, 203, 204)
 
-# Picture controls: PICTURES[channel][input] = (unlit id, lit id). The unlit
-# picture lies on top; an input shows lit when its unlit picture is hidden.
+# The pictures of the inputs: PICTURES[channel][input] = (unlit id, lit id),
+# the ids of the input's top-layer (unlit) and lower-layer (lit) pictures.
+# One control per input shows them, with the id of its unlit picture: it
+# shows the lit picture while it reads checked (BM_GETCHECK), the unlit one
+# otherwise.
 PICTURES = {
     "A": {1: (1012, 1021), 2: (1010, 1022), 3: (1011, 1024), 4: (1009, 1023)},
     "B": {1: (1020, 1001), 2: (1018, 1002), 3: (1019, 1003), 4: (1017, 1004)},
 }
 PICTURE_IDS = frozenset(i for ch in PICTURES.values() for pair in ch.values() for i in pair)
+# The control that shows each picture: {picture id: control id}.
+PICTURE_CONTROLS = {picture: pair[0] for ch in PICTURES.values() for pair in ch.values()
+                    for picture in pair}
 
 # Standard dialog button ids.
 IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO = 1, 2, 3, 4, 5, 6, 7

@@ -3,7 +3,7 @@ window with its controls, message boxes (which can be pressed) and the menu."""
 
 import re
 import time
-from dataclasses import dataclass, field
+from dataclasses import dataclass, field, replace
 
 from expect import CHECKED_COMMANDS, IDCANCEL, IDNO, IDOK, IDYES, PICTURE_IDS, PICTURES
 
@@ -55,6 +55,7 @@ class Control:
     style: int
     visible: bool
     rect: Rect
+    checked: bool = False     # a button-like control that reads checked (BM_GETCHECK)
 
     @property
     def is_group_box(self):
@@ -76,7 +77,8 @@ class WindowState:
     @classmethod
     def of(cls, d):
         controls = tuple(Control(c["hwnd"], c["id"], c["class"], c["text"], c["style"],
-                                 c["visible"], Rect.of(c["rect"])) for c in d["controls"])
+                                 c["visible"], Rect.of(c["rect"]), c["checked"])
+                         for c in d["controls"])
         return cls(d["hwnd"], d["pid"], d["caption"], d["visible"], d["minimized"],
                    Rect.of(d["rect"]), Rect.of(d["client"]), controls)
 
@@ -88,8 +90,18 @@ class WindowState:
 
     @property
     def pictures(self):
-        """{control id: Control} for the sixteen input pictures."""
-        return {c.id: c for c in self.controls if c.id in PICTURE_IDS}
+        """{picture id: Control} for the sixteen input pictures, each at the
+        place of its input's control and visible while that control shows it
+        (the unlit picture unless the control reads checked)."""
+        controls = {c.id: c for c in self.controls if c.id in PICTURE_IDS}
+        shown = {}
+        for inputs in PICTURES.values():
+            for unlit, lit in inputs.values():
+                control = controls.get(unlit)
+                if control is not None:
+                    shown[unlit] = replace(control, visible=control.visible and not control.checked)
+                    shown[lit] = replace(control, id=lit, visible=control.visible and control.checked)
+        return shown
 
     def picture_visible(self, picture_id):
         return self.pictures[picture_id].visible

@@ -17,7 +17,8 @@ VERSION = re.search(r"project\(selvix VERSION ([\d.]+)", (ROOT / "CMakeLists.txt
 # program, and ftd2xx.dll must never be imported (a missing driver would stop
 # the program before it could say the switch is not connected).
 SYSTEM_DLLS = {"advapi32.dll", "comctl32.dll", "gdi32.dll", "kernel32.dll", "msimg32.dll",
-               "msvcrt.dll", "ole32.dll", "shell32.dll", "user32.dll", "uxtheme.dll"}
+               "msvcrt.dll", "ole32.dll", "oleacc.dll", "oleaut32.dll", "shell32.dll",
+               "user32.dll", "uxtheme.dll"}
 DRIVER_CALLS = ["FT_Close", "FT_OpenEx", "FT_ResetDevice", "FT_SetBitMode", "FT_SetDivisor",
                 "FT_Write"]
 

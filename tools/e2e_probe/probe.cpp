@@ -64,6 +64,11 @@ const Command kCommands[] = {
     {L"reg-delete-value", RegDeleteValueCommand, 3, 3, L"ROOT KEY NAME"},
     // pixels (pixels.cpp)
     {L"box-style", BoxStyleCommand, 1, 1, L"HWND: a box's icon by its pixels, its default button"},
+    // a screen reader's and a keyboard user's view (accessibility.cpp)
+    {L"acc", AccessibilityCommand, 0, 0, L"[--pid P]: MSAA names, roles, states and the focus"},
+    {L"acc-focus", AccessibleFocusCommand, 0, 0, L"[--pid P]: MSAA's focused object alone"},
+    {L"win-events", WinEventsCommand, 0, 0, L"[--pid P]: focus and state changes since the last call"},
+    {L"keys", KeysCommand, 1, 64, L"KEY... [--pid P]: press keys (tab, shift+tab, alt+f4, space*3 held, ...)"},
     // processes and files (processes_files.cpp)
     {L"ps", PsCommand, 0, 0, L": pids of the running selvix.exe"},
     {L"kill-selvix", KillSelvixCommand, 0, 0, L": terminate every selvix.exe"},

@@ -1,6 +1,7 @@
 // What the probe's modules share: failures, a command's arguments, and the
 // few window and process helpers more than one module needs. Each module
-// (windows.cpp, menu.cpp, registry.cpp, pixels.cpp, processes_files.cpp)
+// (windows.cpp, menu.cpp, registry.cpp, pixels.cpp, processes_files.cpp,
+// accessibility.cpp)
 // implements its commands; probe.cpp holds the one table of them.
 #pragma once
 
@@ -67,6 +68,11 @@ void RegDeleteKeyCommand(const Args& args, Json* json);
 void RegDeleteValueCommand(const Args& args, Json* json);
 
 void BoxStyleCommand(const Args& args, Json* json);
+
+void AccessibilityCommand(const Args& args, Json* json);
+void AccessibleFocusCommand(const Args& args, Json* json);
+void WinEventsCommand(const Args& args, Json* json);
+void KeysCommand(const Args& args, Json* json);
 
 void PsCommand(const Args& args, Json* json);
 void KillSelvixCommand(const Args& args, Json* json);

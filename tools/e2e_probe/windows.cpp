@@ -117,6 +117,12 @@ void DescribeMainWindow(HWND window, Json* json) {
     json->Key("style").Int(static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE)));
     json->Key("visible").Bool(StyleVisible(child));
     json->Key("direct").Bool(GetParent(child) == window);
+    // Whether a button-like control reads checked (an input: shows lit).
+    DWORD_PTR checked = 0;
+    json->Key("checked").Bool(
+        ClassOf(child) != L"Static" &&
+        SendMessageTimeoutW(child, BM_GETCHECK, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &checked) &&
+        checked == BST_CHECKED);
     RECT child_rect = {};
     GetWindowRect(child, &child_rect);
     json->Key("rect").Rect(child_rect);
