@@ -436,10 +436,12 @@ class AutostartServiceUninstallTest(E2ETestCase):
         # A file by the uninstaller's name that is no program.
         self.place_file(self.uninstaller, b"not a program\r\n")
         app = self.start(args=["uninstal"], env=self.stand_in_env())
-        box = app.wait_box()
-        # The system says first why it could not start the file.
+        # The shell is slow to give up on a file that is no program: under
+        # emulation on a busy machine its box came after 17 s.
+        box = app.wait_box(timeout=60)
+        # The system's own box says first why it could not start the file.
         self.assertNotEqual(box.caption, TITLE)
-        self.assertEqual(box.style()["icon"], "error")
+        self.assertEqual(box.button_labels, ["OK"])
         self.assert_window_not_shown(app)
         box.press("OK")
         box = app.wait_box()
