@@ -21,9 +21,15 @@ std::optional<std::string> ExistingTool(Program& program) {
   return path;
 }
 
-void StartToolAndTellToReconnect(Program& program, const std::string& tool) {
-  program.system.ShellOpen(tool, "");
+// A tool the shell cannot start is as good as missing: its message, and no
+// reconnect message. False then.
+bool StartToolAndTellToReconnect(Program& program, const std::string& tool) {
+  if (!program.system.ShellOpen(tool, "")) {
+    ShowMessage(program.dialogs, texts::kToolMissing);
+    return false;
+  }
   ShowMessage(program.dialogs, texts::kReconnect);
+  return true;
 }
 
 }  // namespace
@@ -45,8 +51,10 @@ bool UnprogrammedControllerDialogue(Program& program) {
     ShowMessage(program.dialogs, texts::kCloseFailedBeforeTool);
     return false;
   }
+  // The link is closed already: a tool that does not start leaves the
+  // start-up to go on with it down, as a missing tool does.
+  if (!StartToolAndTellToReconnect(program, *tool)) return false;
   program.application.SetShowMainWindow(false);
-  StartToolAndTellToReconnect(program, *tool);
   return true;
 }
 
@@ -61,8 +69,7 @@ void HandOverFromMenu(Program& program) {
     ShowMessage(program.dialogs, texts::kToolMissing);
     return;
   }
-  StartToolAndTellToReconnect(program, *tool);
-  program.application.RequestTerminate();
+  if (StartToolAndTellToReconnect(program, *tool)) program.application.RequestTerminate();
 }
 
 }  // namespace selvix

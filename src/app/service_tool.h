@@ -16,11 +16,14 @@ std::optional<std::string> ServiceToolPath(Program& program);
 
 // Asks whether to start the tool for the unprogrammed controller that the
 // link opened. True when the tool was started and the start-up must end.
+// A tool that is missing, or that the shell cannot start, is reported and the
+// start-up goes on with the link down.
 bool UnprogrammedControllerDialogue(Program& program);
 
 // The "MProg" menu command: closes a ready link, starts the tool and ends the
-// program; with the tool missing the program goes on with the link down. The
-// controller is the tool's from then on: the link is never opened again.
+// program; with the tool missing, or not started, the program goes on with
+// the link down. The controller is the tool's from then on: the link is
+// never opened again.
 void HandOverFromMenu(Program& program);
 // The "MProg" item's handler.
 inline void ProgramEEPRMa1Click(Program& program) { HandOverFromMenu(program); }

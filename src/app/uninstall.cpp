@@ -33,6 +33,24 @@ void RemoveAutostartValue(Program& program) {
   run.CloseKey();
 }
 
+// The folder that holds the driver's uninstaller, its settings file beside
+// it. WOW64 shows this 32-bit program the 32-bit system folder in place of
+// the system folder, where a 64-bit driver keeps its files: the native one is
+// reached through the Windows folder's "Sysnative". There first, then in the
+// system folder as the program is given it.
+std::optional<std::string> UninstallerFolder(Program& program,
+                                             const std::optional<std::string>& windows,
+                                             const std::optional<std::string>& system) {
+  if (windows && program.system.RunsUnderWow64()) {
+    const std::string native = InFolder(*windows, names::kNativeSystemFolderName);
+    if (program.system.FileExists(InFolder(native, names::kUninstallerName))) return native;
+  }
+  if (system && program.system.FileExists(InFolder(*system, names::kUninstallerName))) {
+    return system;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void RunUninstall(Program& program) {
@@ -48,10 +66,10 @@ void RunUninstall(Program& program) {
   program.registry.DeleteTree(RegistryRoot::CurrentUser, names::kSettingsKey);
   RemoveAutostartValue(program);
 
-  if (system && program.system.FileExists(InFolder(*system, names::kUninstallerName))) {
-    program.system.ShellOpen(InFolder(*system, names::kUninstallerName),
-                             InFolder(*system, names::kUninstallerSettingsName));
-  } else {
+  // An uninstaller the shell cannot start is as good as missing.
+  const std::optional<std::string> folder = UninstallerFolder(program, windows, system);
+  if (!folder || !program.system.ShellOpen(InFolder(*folder, names::kUninstallerName),
+                                           InFolder(*folder, names::kUninstallerSettingsName))) {
     ShowMessage(program.dialogs, texts::kUninstallerMissing);
   }
 }

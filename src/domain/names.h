@@ -26,6 +26,16 @@ inline constexpr char kRunKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Run";  // installer: RUN_KEY
 inline constexpr char kAppRegName[] = "selvix";           // installer: RUN_VALUE
 
+// Registry, per machine, kept by Windows: a start-up entry the user turned
+// off (Task Manager, Settings) keeps its Run value and gets a binary value of
+// the same name under this key, whose first byte is odd while it is off. The
+// subkey is kStartupApprovedRun32 for the 32-bit Run key of 64-bit Windows,
+// read in the 64-bit registry view, and kStartupApprovedRun on 32-bit Windows.
+inline constexpr char kStartupApprovedKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved";
+inline constexpr char kStartupApprovedRun[] = "Run";
+inline constexpr char kStartupApprovedRun32[] = "Run32";
+
 // Command line: each selects its mode only as the single argument.
 inline constexpr char kArgAuto[] = "auto";          // installer: ARG_AUTO
 inline constexpr char kArgUninstall[] = "uninstal";  // installer: ARG_UNINSTALL
@@ -44,5 +54,8 @@ inline constexpr char kServiceToolName[] = "MProg.exe";
 inline constexpr char kShortcutName[] = "selvix.lnk";  // installer: SHORTCUT
 inline constexpr char kUninstallerName[] = "FTDIUNIN.EXE";
 inline constexpr char kUninstallerSettingsName[] = "FTD2XXUN.INI";
+// The native system folder as a 32-bit program under WOW64 reaches it, inside
+// the Windows folder.
+inline constexpr char kNativeSystemFolderName[] = "Sysnative";
 
 }  // namespace selvix::names

@@ -1,5 +1,5 @@
-// Operating-system services: the instance mutex, folders, files, the shell and
-// the blocking pause.
+// Operating-system services: the instance mutex, folders, whether WOW64 runs
+// the program, files, the shell and the blocking pause.
 #pragma once
 
 #include <cstdint>
@@ -31,14 +31,21 @@ class System {
   virtual std::optional<std::string> SystemDirectory() = 0;
   virtual std::optional<std::string> DesktopDirectory() = 0;
 
+  // True when this 32-bit program runs on 64-bit Windows (WOW64): the system
+  // folder it is given is then the 32-bit one, and its view of
+  // HKEY_LOCAL_MACHINE\Software the 32-bit one.
+  virtual bool RunsUnderWow64() = 0;
+
   virtual bool FileExists(const std::string& path) = 0;
   virtual std::uint32_t FileAttributes(const std::string& path) = 0;
   virtual bool ChangeFileAttributes(const std::string& path, std::uint32_t attributes) = 0;
   virtual bool RemoveFile(const std::string& path) = 0;
 
   // Starts `file` with the shell's "open" verb, the main window as owner,
-  // no working directory, shown normally. Does not wait.
-  virtual void ShellOpen(const std::string& file, const std::string& parameters) = 0;
+  // no working directory, shown normally; the start is complete when it
+  // returns, so the program may end at once. Does not wait for the started
+  // program. False when the shell could not start it.
+  virtual bool ShellOpen(const std::string& file, const std::string& parameters) = 0;
 
   // The full path of the running program's executable file.
   virtual std::string ExecutablePath() = 0;

@@ -44,6 +44,35 @@ bool IsAutomaticForm(const std::string& data) {
   return data.ends_with(names::kArgAuto);
 }
 
+StartupApproval StartupApprovalOf(bool underWow64) {
+  const std::string key = std::string(names::kStartupApprovedKey) + "\\";
+  if (underWow64) return {key + names::kStartupApprovedRun32, RegistryView::Wide64};
+  return {key + names::kStartupApprovedRun, RegistryView::Default};
+}
+
+bool MarksDisabled(const std::optional<std::vector<std::uint8_t>>& data) {
+  return data && !data->empty() && (data->front() & 1) != 0;
+}
+
+bool Autostart::DisabledByWindows(const StartupApproval& approval) {
+  RegistryAccess approved(registry_, RegistryRoot::LocalMachine, approval.view);
+  const bool disabled =
+      approved.OpenKeyToRead(approval.path) && MarksDisabled(approved.ReadBinary(names::kAppRegName));
+  approved.CloseKey();
+  return disabled;
+}
+
+bool Autostart::ClearDisabledMark() {
+  const StartupApproval approval = StartupApprovalOf(system_.RunsUnderWow64());
+  if (!DisabledByWindows(approval)) return true;
+  // Windows counts an entry without a mark as turned on.
+  RegistryAccess approved(registry_, RegistryRoot::LocalMachine, approval.view);
+  const bool cleared =
+      approved.OpenKey(approval.path, false) && approved.DeleteValue(names::kAppRegName);
+  approved.CloseKey();
+  return cleared;
+}
+
 void Autostart::Mark(AutostartForm form, bool marked) {
   marked_[static_cast<std::size_t>(form)] = marked;
   panel_.SetChecked(ItemOf(form).item, marked);
@@ -58,6 +87,9 @@ void Autostart::ReadAutostartState() {
   if (run.OpenKeyToRead(names::kRunKey) && run.ValueExists(names::kAppRegName)) {
     automatic = IsAutomaticForm(run.ReadTextTyped(names::kAppRegName));
     plain = !automatic;
+  }
+  if ((plain || automatic) && DisabledByWindows(StartupApprovalOf(system_.RunsUnderWow64()))) {
+    plain = automatic = false;
   }
   Mark(AutostartForm::Automatic, automatic);
   Mark(AutostartForm::Plain, plain);
@@ -80,6 +112,9 @@ void Autostart::ToggleAutostart(AutostartForm form) {
     run.DeleteValue(names::kAppRegName);
   }
   run.CloseKey();
+  // A value Windows keeps turned off would not start the program: the start
+  // with Windows is then not saved, as when the value cannot be written.
+  if (turningOn && !ClearDisabledMark()) ShowMessage(dialogs_, ItemOf(form).writeFailed);
 }
 
 }  // namespace selvix

@@ -1,5 +1,7 @@
 #include "settings/registry_access.h"
 
+#include <utility>
+
 #include "domain/texts.h"
 
 namespace selvix {
@@ -17,12 +19,12 @@ constexpr std::uint32_t kIntegerSize = 4;
 }  // namespace
 
 bool RegistryAccess::OpenKey(const std::string& path, bool create) {
-  key_ = registry_.Open(root_, path, create);
+  key_ = registry_.Open(root_, path, create, view_);
   return key_ != nullptr;
 }
 
 bool RegistryAccess::OpenKeyToRead(const std::string& path) {
-  key_ = registry_.OpenToRead(root_, path);
+  key_ = registry_.OpenToRead(root_, path, view_);
   return key_ != nullptr;
 }
 
@@ -56,6 +58,13 @@ std::string RegistryAccess::ReadText(const std::string& name, bool emptyOfAnyTyp
     throw Failure(texts::kInvalidDataType, name);
   }
   return value->text;
+}
+
+std::optional<std::vector<std::uint8_t>> RegistryAccess::ReadBinary(const std::string& name) {
+  if (!key_) return std::nullopt;
+  std::optional<RegistryValue> value = key_->Get(name);
+  if (!value || value->type != RegistryType::Binary) return std::nullopt;
+  return std::move(value->bytes);
 }
 
 void RegistryAccess::WriteInteger(const std::string& name, std::int32_t value) {

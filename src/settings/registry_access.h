@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "ports/registry.h"
 
@@ -19,7 +21,8 @@ class RegistryError : public std::runtime_error {
 
 class RegistryAccess {
  public:
-  RegistryAccess(Registry& registry, RegistryRoot root) : registry_(registry), root_(root) {}
+  RegistryAccess(Registry& registry, RegistryRoot root, RegistryView view = RegistryView::Default)
+      : registry_(registry), root_(root), view_(view) {}
 
   bool OpenKey(const std::string& path, bool create);
   // Opens an existing key with read rights only.
@@ -37,6 +40,9 @@ class RegistryAccess {
   // The same, except that a value of a non-text type raises "Invalid data
   // type" even when it is empty.
   std::string ReadTextTyped(const std::string& name);
+  // The data of a binary value; none, and no failure, when the key is not
+  // open or the value is missing or of another type.
+  std::optional<std::vector<std::uint8_t>> ReadBinary(const std::string& name);
 
   void WriteInteger(const std::string& name, std::int32_t value);
   void WriteBool(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
@@ -49,6 +55,7 @@ class RegistryAccess {
 
   Registry& registry_;
   RegistryRoot root_;
+  RegistryView view_;
   std::unique_ptr<RegistryKey> key_;
 };
 

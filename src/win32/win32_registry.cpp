@@ -14,11 +14,14 @@ HKEY RootKey(RegistryRoot root) {
   return root == RegistryRoot::CurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
 }
 
+REGSAM ViewOf(RegistryView view) { return view == RegistryView::Wide64 ? KEY_WOW64_64KEY : 0; }
+
 RegistryType TypeOf(DWORD type) {
   switch (type) {
     case REG_DWORD: return RegistryType::Dword;
     case REG_SZ: return RegistryType::String;
     case REG_EXPAND_SZ: return RegistryType::ExpandString;
+    case REG_BINARY: return RegistryType::Binary;
     default: return RegistryType::Other;
   }
 }
@@ -65,6 +68,8 @@ class Win32Key : public RegistryKey {
       while (length > 0 && text[length - 1] == L'\0') --length;
       value.text = Utf8(std::wstring(text, length));
       if (read > 0) value.size = AnsiSizeWithTerminator(text, length);
+    } else if (value.type == RegistryType::Binary) {
+      value.bytes.assign(data.data(), data.data() + read);
     }
     return value;
   }
@@ -93,20 +98,23 @@ class Win32Key : public RegistryKey {
 }  // namespace
 
 std::unique_ptr<RegistryKey> Win32Registry::Open(RegistryRoot root, const std::string& path,
-                                                 bool create) {
+                                                 bool create, RegistryView view) {
   HKEY key = nullptr;
   const std::wstring widePath = Wide(path);
+  const REGSAM access = KEY_ALL_ACCESS | ViewOf(view);
   const LONG status =
       create ? RegCreateKeyExW(RootKey(root), widePath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                               KEY_ALL_ACCESS, nullptr, &key, nullptr)
-             : RegOpenKeyExW(RootKey(root), widePath.c_str(), 0, KEY_ALL_ACCESS, &key);
+                               access, nullptr, &key, nullptr)
+             : RegOpenKeyExW(RootKey(root), widePath.c_str(), 0, access, &key);
   if (status != ERROR_SUCCESS) return nullptr;
   return std::make_unique<Win32Key>(key);
 }
 
-std::unique_ptr<RegistryKey> Win32Registry::OpenToRead(RegistryRoot root, const std::string& path) {
+std::unique_ptr<RegistryKey> Win32Registry::OpenToRead(RegistryRoot root, const std::string& path,
+                                                       RegistryView view) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(RootKey(root), Wide(path).c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(RootKey(root), Wide(path).c_str(), 0, KEY_QUERY_VALUE | ViewOf(view), &key) !=
+      ERROR_SUCCESS) {
     return nullptr;
   }
   return std::make_unique<Win32Key>(key);

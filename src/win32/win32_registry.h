@@ -7,8 +7,9 @@ namespace selvix::win32 {
 class Win32Registry : public Registry {
  public:
   std::unique_ptr<RegistryKey> Open(RegistryRoot root, const std::string& path,
-                                    bool create) override;
-  std::unique_ptr<RegistryKey> OpenToRead(RegistryRoot root, const std::string& path) override;
+                                    bool create, RegistryView view) override;
+  std::unique_ptr<RegistryKey> OpenToRead(RegistryRoot root, const std::string& path,
+                                          RegistryView view) override;
   bool DeleteTree(RegistryRoot root, const std::string& path) override;
 };
 

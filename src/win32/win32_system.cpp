@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/instance_guard.h"
+#include "proc_address.h"
 #include "win32/text.h"
 
 namespace selvix::win32 {
@@ -59,6 +60,15 @@ std::optional<std::string> Win32System::DesktopDirectory() {
   return Utf8(path);
 }
 
+bool Win32System::RunsUnderWow64() {
+  // Taken at run time: a 32-bit Windows without the call has no WOW64.
+  using IsWow64ProcessCall = BOOL(WINAPI*)(HANDLE, PBOOL);
+  IsWow64ProcessCall isWow64Process = nullptr;
+  BOOL wow64 = FALSE;
+  return TakeProcAddress(GetModuleHandleW(L"kernel32.dll"), "IsWow64Process", isWow64Process) &&
+         isWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
 bool Win32System::FileExists(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -76,16 +86,27 @@ bool Win32System::RemoveFile(const std::string& path) {
   return DeleteFileW(Wide(path).c_str()) != FALSE;
 }
 
-void Win32System::ShellOpen(const std::string& file, const std::string& parameters) {
+bool Win32System::ShellOpen(const std::string& file, const std::string& parameters) {
   // The shell may run extensions that need COM in a single-threaded
   // apartment; the thread stays in it for the rest of the run.
   if (!comInitialised_) {
     comInitialised_ = true;
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   }
+  const std::wstring wideFile = Wide(file);
   const std::wstring wideParameters = Wide(parameters);
-  ShellExecuteW(owner_, L"open", Wide(file).c_str(),
-                wideParameters.empty() ? nullptr : wideParameters.c_str(), nullptr, SW_SHOWNORMAL);
+  SHELLEXECUTEINFOW start = {};
+  start.cbSize = sizeof start;
+  // The program ends right after most starts: the shell finishes the start
+  // before it returns. Its own box, when it cannot start the file, says why;
+  // the program's message about the file follows.
+  start.fMask = SEE_MASK_NOASYNC;
+  start.hwnd = owner_;
+  start.lpVerb = L"open";
+  start.lpFile = wideFile.c_str();
+  start.lpParameters = wideParameters.empty() ? nullptr : wideParameters.c_str();
+  start.nShow = SW_SHOWNORMAL;
+  return ShellExecuteExW(&start) != FALSE;
 }
 
 std::string Win32System::ExecutablePath() {

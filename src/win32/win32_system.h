@@ -17,11 +17,12 @@ class Win32System : public System {
   std::optional<std::string> WindowsDirectory() override;
   std::optional<std::string> SystemDirectory() override;
   std::optional<std::string> DesktopDirectory() override;
+  bool RunsUnderWow64() override;
   bool FileExists(const std::string& path) override;
   std::uint32_t FileAttributes(const std::string& path) override;
   bool ChangeFileAttributes(const std::string& path, std::uint32_t attributes) override;
   bool RemoveFile(const std::string& path) override;
-  void ShellOpen(const std::string& file, const std::string& parameters) override;
+  bool ShellOpen(const std::string& file, const std::string& parameters) override;
   std::string ExecutablePath() override;
   void Sleep(unsigned milliseconds) override;
 

@@ -6,7 +6,7 @@ import time
 from dataclasses import dataclass
 
 from expect import PICTURE_CONTROLS
-from probe_client import HarnessError
+from probe_client import HarnessError, ProbeError
 from screen import DEFAULT_WAIT, POLL_INTERVAL, Box, Menu, WindowState
 from sim_log import SimLog
 
@@ -234,9 +234,18 @@ class App:
             time.sleep(POLL_INTERVAL)
         return Observation(self.wait_exit(), ever_visible, list(seen.values()))
 
-    def menu(self):
-        """The menu, read inside the program (probe_hook.dll)."""
-        return Menu(self.probe.run("menu", *self._pid_args())["menu"])
+    def menu(self, timeout=DEFAULT_WAIT):
+        """The menu, read inside the program (probe_hook.dll). The first read
+        of a session loads the hook into the program, which on a busy or
+        emulated machine can outlast the probe's wait for the program's
+        answer: a read the program did not answer in time is asked again."""
+        deadline = time.monotonic() + timeout
+        while True:
+            answer = self.probe.run("menu", *self._pid_args(), check=False)
+            if answer.get("ok"):
+                return Menu(answer["menu"])
+            if "did not answer" not in answer.get("error", "") or time.monotonic() >= deadline:
+                raise ProbeError("probe menu: %s" % answer.get("error"))
 
     def screenshot(self, path):
         """The main window's part of the screen as PNG; True on success."""

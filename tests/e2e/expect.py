@@ -5,6 +5,8 @@ pair of channel codes and the plain message box."""
 TITLE = "Przełącznik Video V1.0"
 SETTINGS_KEY = r"Software\TAVERON\selvix"
 RUN_KEY = r"Software\Microsoft\Windows\CurrentVersion\Run"
+# Where Windows marks the Run key's entries a user turned off, on 32-bit Windows.
+STARTUP_APPROVED_RUN = r"Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
 
 # Menu command ids of the main window.
 CMD_START_WITH_WINDOWS = 101      # StartzWin

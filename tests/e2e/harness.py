@@ -33,8 +33,8 @@ from app import App, LaunchedProcess, Observation  # noqa: F401
 from expect import (CHECKED_COMMANDS, CMD_BLANKING, CMD_DISCONNECT_A,  # noqa: F401
                     CMD_DISCONNECT_B, CMD_SERVICE_TOOL, CMD_START_WITH_WINDOWS,
                     CMD_START_WITH_WINDOWS_AUTO, CMD_TOGETHER, IDCANCEL, IDNO, IDOK, IDYES,
-                    PICTURE_IDS, PICTURES, RUN_KEY, SETTINGS_KEY, TITLE, control_byte,
-                    control_bytes, plain_message)
+                    PICTURE_IDS, PICTURES, RUN_KEY, SETTINGS_KEY, STARTUP_APPROVED_RUN,
+                    TITLE, control_byte, control_bytes, plain_message)
 from probe_client import HarnessError, ProbeError, as_signed  # noqa: F401
 from screen import DEFAULT_WAIT, POLL_INTERVAL, Box, Menu, Rect, WindowState  # noqa: F401
 from sim_log import SimLog
@@ -89,6 +89,7 @@ class E2ETestCase(unittest.TestCase):
     def reset_registry(self):
         self.probe.reg_delete_key("HKCU", SETTINGS_KEY)
         self.probe.reg_delete_value("HKLM", RUN_KEY, "selvix")
+        self.probe.reg_delete_value("HKLM", STARTUP_APPROVED_RUN, "selvix")
 
     def new_case(self, name):
         """For tables of cases inside one test: ends the programs and starts

@@ -6,8 +6,8 @@ import unittest
 
 import harness
 from harness import (CMD_SERVICE_TOOL, CMD_START_WITH_WINDOWS, CMD_START_WITH_WINDOWS_AUTO, IDNO,
-                     IDOK, IDYES, PICTURES, RUN_KEY, SETTINGS_KEY, TITLE, E2ETestCase,
-                     control_byte, windows_path)
+                     IDOK, IDYES, PICTURES, RUN_KEY, SETTINGS_KEY, STARTUP_APPROVED_RUN, TITLE,
+                     E2ETestCase, control_byte, windows_path)
 
 QUESTION_CAPTION = "Uwaga !!! prawdopodobnie niezaprogramowana pamięć EEPROM..."
 QUESTION = (
@@ -38,6 +38,10 @@ DELETE_FAILED = "Błąd podczas kasowania "
 ALREADY_RUNNING = "Program jest już uruchomiony !!!"
 
 TAVERON_KEY = r"Software\TAVERON"
+# Windows' marks of a start-up entry as it writes them: 02 and zeros for on,
+# 03, three zeros and the time of the change for turned off by the user.
+MARK_ON = "02" + "00" * 11
+MARK_OFF = "03000000" + "102F8C5A3B7ED901"
 FILE_ATTRIBUTE_READONLY = 0x1
 
 OPEN_SELVIX_FAILS = ("FT_OpenEx", {"description": "selvix", "flags": "2"}, "failed")
@@ -92,6 +96,9 @@ class AutostartServiceUninstallTest(E2ETestCase):
     def wait_run_value(self, expected, timeout=5.0):
         self.assertEqual(self.wait_for(self.run_value, lambda value: value == expected, timeout),
                          expected)
+
+    def startup_mark(self):
+        return self.reg_get("HKLM", STARTUP_APPROVED_RUN, "selvix")
 
     def program_path(self):
         return windows_path(self.app_dir / "selvix.exe")
@@ -210,6 +217,50 @@ class AutostartServiceUninstallTest(E2ETestCase):
                     self.assertFalse(seen.window_ever_visible)
                     self.assertEqual(seen.boxes, [])
                 self.assertEqual(self.log.write_bytes(started.pid), stored_state)
+
+    def test_an_entry_windows_turned_off_shows_unchecked_until_turned_on_again(self):
+        # A 32-bit prefix is 32-bit Windows: the marks lie in StartupApproved\Run.
+        plain = '"%s"' % self.program_path()
+        old = '"C:\\Old\\selvix.exe"'
+        cases = [
+            # Run value data, the mark, (StartzWin, StartzWinAuto) checked
+            (plain, MARK_ON, (True, False)),
+            (plain + " auto", MARK_OFF, (False, False)),
+            (old, MARK_OFF, (False, False)),
+        ]
+        for data, mark, marks in cases:
+            with self.subTest(data=data, mark=mark):
+                self.end_programs()
+                self.reg_set("HKLM", RUN_KEY, "selvix", "sz", data)
+                self.reg_set("HKLM", STARTUP_APPROVED_RUN, "selvix", "binary", mark)
+                app = self.start()
+                app.wait_window()
+                self.assertEqual(autostart_marks(app), marks)
+                self.assertEqual(self.run_value(), ("sz", data))
+                self.assertEqual(self.startup_mark(), ("binary", mark))
+
+        with self.subTest("turning on removes the mark"):
+            app.command(CMD_START_WITH_WINDOWS)
+            self.wait_run_value(("sz", plain))
+            self.assertIsNone(self.wait_for(self.startup_mark, lambda value: value is None))
+            self.assertEqual(autostart_marks(app), (True, False))
+            self.assertEqual(app.boxes(), [])
+            app.close()
+            self.assertEqual(app.wait_exit(), 0)
+
+        with self.subTest("the next start shows it on; turning off leaves a mark"):
+            app = self.start()
+            app.wait_window()
+            self.assertEqual(autostart_marks(app), (True, False))
+            # The user turns the entry off in Task Manager while the program runs.
+            self.reg_set("HKLM", STARTUP_APPROVED_RUN, "selvix", "binary", MARK_OFF)
+            app.command(CMD_START_WITH_WINDOWS)
+            self.wait_run_value(None)
+            self.assertEqual(autostart_marks(app), (False, False))
+            self.assertEqual(self.startup_mark(), ("binary", MARK_OFF))
+            self.assertEqual(app.boxes(), [])
+            app.close()
+            self.assertEqual(app.wait_exit(), 0)
 
     # The unprogrammed controller at start-up -------------------------------------------
 
@@ -379,6 +430,32 @@ class AutostartServiceUninstallTest(E2ETestCase):
         # Nothing else went: the driver uninstaller and its settings file stay.
         self.assertIsNotNone(self.probe.file_attributes(self.uninstaller))
         self.assertIsNotNone(self.probe.file_attributes(self.uninstaller_ini))
+
+    def test_uninstall_with_an_uninstaller_that_does_not_start_reports_it_missing(self):
+        self.place_everything_uninstall_removes()
+        # A file by the uninstaller's name that is no program.
+        self.place_file(self.uninstaller, b"not a program\r\n")
+        app = self.start(args=["uninstal"], env=self.stand_in_env())
+        # The shell is slow to give up on a file that is no program: under
+        # emulation on a busy machine its box came after 17 s.
+        box = app.wait_box(timeout=60)
+        # The system's own box says first why it could not start the file.
+        self.assertNotEqual(box.caption, TITLE)
+        self.assertEqual(box.button_labels, ["OK"])
+        self.assert_window_not_shown(app)
+        box.press("OK")
+        box = app.wait_box()
+        self.assert_plain_message(box, UNINSTALLER_MISSING)
+        box.press("OK")
+        seen = app.observe_until_exit()
+        self.assertEqual(seen.exit_code, 0)
+        self.assertFalse(seen.window_ever_visible)
+        self.assertEqual(seen.boxes, [])
+        # The rest of the mode ran as usual.
+        self.assertIsNone(self.probe.file_attributes(self.mprog))
+        self.assertFalse(self.probe.reg_key_exists("HKCU", SETTINGS_KEY))
+        self.assertIsNone(self.run_value())
+        self.assertEqual(self.stand_in_runs(), [])
 
     def test_uninstall_while_a_copy_runs_only_reports_the_running_copy(self):
         first = self.start()

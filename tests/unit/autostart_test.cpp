@@ -271,5 +271,215 @@ TEST(AutostartClick, TheRegisteredFormIsReadBackAtTheNextStart) {
   }
 }
 
+// --- The mark by which Windows turns a start-up entry off ---
+
+const std::string kApproved =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved";
+
+// Where Windows keeps the marks of the Run key's entries for this program:
+// Run32 in the 64-bit view on 64-bit Windows, Run on 32-bit Windows.
+struct MarkPlace {
+  std::string path;
+  RegistryView view;
+};
+MarkPlace PlaceOfMarks(bool underWow64) {
+  return underWow64 ? MarkPlace{kApproved + "\\Run32", RegistryView::Wide64}
+                    : MarkPlace{kApproved + "\\Run", RegistryView::Default};
+}
+
+FakeRegistry::Values& Marks(Rig& rig, const MarkPlace& place) {
+  return rig.registry.At(RegistryRoot::LocalMachine, place.path, place.view);
+}
+
+// A mark as Windows writes it: the state byte, three zero bytes and the time
+// the user changed it.
+RegistryValue MarkOf(std::uint8_t state) {
+  return Binary({state, 0, 0, 0, 0x10, 0x2F, 0x8C, 0x5A, 0x3B, 0x7E, 0xD9, 0x01});
+}
+
+// The mark of the entry "selvix", "(none)" when there is none.
+std::string MarkState(Rig& rig, const MarkPlace& place) {
+  if (!rig.registry.Has(RegistryRoot::LocalMachine, place.path, place.view)) return "(no key)";
+  auto it = Marks(rig, place).find("selvix");
+  return it == Marks(rig, place).end() ? "(none)" : Hex(it->second.bytes.at(0));
+}
+
+TEST(ReadAutostartState, AnEntryWindowsTurnedOffShowsNoCheckMark) {
+  struct Case {
+    const char* name;
+    std::optional<RegistryValue> mark;  // none: the key holds other marks only
+    bool disabled;
+  };
+  const Case cases[] = {
+      {"no mark", std::nullopt, false},
+      {"turned on (02)", MarkOf(0x02), false},
+      {"turned off (03)", MarkOf(0x03), true},
+      {"odd, one byte", Binary({0x01}), true},
+      {"even, one byte", Binary({0x06}), false},
+      {"odd high byte", Binary({0xFF, 0x00}), true},
+      {"empty binary", Binary({}), false},
+      {"a number", Dword(3), false},
+      {"text", Sz("03"), false},
+      {"another type", OtherType(12), false},
+  };
+  for (bool underWow64 : {false, true}) {
+    for (const ClickCase& form : kItems) {
+      for (const Case& c : cases) {
+        const std::string name = std::string(c.name) + ", " + form.name +
+                                 (underWow64 ? ", under WOW64" : ", 32-bit Windows");
+        Rig rig;
+        rig.system.underWow64 = underWow64;
+        RunValues(rig)["selvix"] = Sz(form.data);
+        const MarkPlace place = PlaceOfMarks(underWow64);
+        Marks(rig, place)["other"] = MarkOf(0x03);
+        if (c.mark) Marks(rig, place)["selvix"] = *c.mark;
+        // Read rights suffice, as a user without administrator rights has.
+        rig.registry.readOnly.insert(
+            FakeRegistry::Name(RegistryRoot::LocalMachine, place.path, place.view));
+
+        rig.program.autostart.ReadAutostartState();
+
+        EXPECT_EQ(Checks(rig.panel), c.disabled ? "" : form.name) << name;
+        EXPECT_EQ(rig.program.autostart.Marked(AutostartForm::Plain),
+                  !c.disabled && form.item == CheckItem::StartzWin)
+            << name;
+        EXPECT_EQ(rig.log, Log{}) << name;
+        EXPECT_EQ(Registered(rig), form.data) << name;
+      }
+    }
+  }
+}
+
+// Only the mark of the Run key this program writes to counts: a mark in the
+// other subkey, or in the other registry view, belongs to another entry.
+TEST(ReadAutostartState, OnlyTheMarkOfItsOwnRunKeyCounts) {
+  struct Case {
+    const char* name;
+    bool underWow64;
+    MarkPlace place;
+  };
+  const Case cases[] = {
+      {"32-bit Windows, Run32", false, {kApproved + "\\Run32", RegistryView::Default}},
+      {"WOW64, Run", true, {kApproved + "\\Run", RegistryView::Wide64}},
+      {"WOW64, Run32 in the 32-bit view", true, {kApproved + "\\Run32", RegistryView::Default}},
+      {"WOW64, Run in the 32-bit view", true, {kApproved + "\\Run", RegistryView::Default}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.system.underWow64 = c.underWow64;
+    RunValues(rig)["selvix"] = Sz(kPlain);
+    Marks(rig, c.place)["selvix"] = MarkOf(0x03);
+
+    rig.program.autostart.ReadAutostartState();
+
+    EXPECT_EQ(Checks(rig.panel), "StartzWin") << c.name;
+  }
+}
+
+TEST(ReadAutostartState, MarksThatCannotBeReadCountAsOnSilently) {
+  for (bool underWow64 : {false, true}) {
+    const MarkPlace place = PlaceOfMarks(underWow64);
+    for (bool keyExists : {false, true}) {
+      Rig rig;
+      rig.system.underWow64 = underWow64;
+      RunValues(rig)["selvix"] = Sz(kAutomatic);
+      if (keyExists) {
+        Marks(rig, place)["selvix"] = MarkOf(0x03);
+        rig.registry.locked.insert(
+            FakeRegistry::Name(RegistryRoot::LocalMachine, place.path, place.view));
+      }
+
+      rig.program.autostart.ReadAutostartState();
+
+      EXPECT_EQ(Checks(rig.panel), "StartzWinAuto") << underWow64 << keyExists;
+      EXPECT_EQ(rig.log, Log{}) << underWow64 << keyExists;
+    }
+  }
+}
+
+// Turning a form on removes a mark that keeps the entry off, and only such a
+// mark; turning it off leaves any mark as it is.
+TEST(AutostartClick, TurningOnRemovesTheMarkThatTurnsTheEntryOff) {
+  struct Case {
+    const char* name;
+    bool turningOn;
+    std::uint8_t state;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"on, turned off by Windows", true, 0x03, true},
+      {"on, turned on by Windows", true, 0x02, false},
+      {"off, turned off by Windows", false, 0x03, false},
+      {"off, turned on by Windows", false, 0x02, false},
+  };
+  for (bool underWow64 : {false, true}) {
+    const MarkPlace place = PlaceOfMarks(underWow64);
+    for (const ClickCase& form : kItems) {
+      for (const Case& c : cases) {
+        const std::string name = std::string(c.name) + ", " + form.name +
+                                 (underWow64 ? ", under WOW64" : ", 32-bit Windows");
+        Rig rig;
+        rig.system.underWow64 = underWow64;
+        RunValues(rig)["selvix"] = Sz("C:\\old.exe");
+        Marks(rig, place) = {{"selvix", MarkOf(c.state)}, {"other", MarkOf(0x03)}};
+        // Turning on starts from the other form, turning off from this one.
+        Mark(rig.program, c.turningOn ? form.other : form.item, true);
+
+        form.click(rig.program);
+
+        Log expected{c.turningOn ? "reg set selvix = \"" + form.data + "\"" : "reg delete selvix"};
+        if (c.removed) expected.push_back("reg delete selvix");
+        EXPECT_EQ(rig.log, expected) << name;
+        EXPECT_EQ(Checks(rig.panel), c.turningOn ? form.name : "") << name;
+        EXPECT_EQ(Registered(rig), c.turningOn ? form.data : "(none)") << name;
+        EXPECT_EQ(MarkState(rig, place), c.removed ? "(none)" : Hex(c.state)) << name;
+        EXPECT_EQ(Marks(rig, place).count("other"), 1u) << name;
+      }
+    }
+  }
+}
+
+TEST(AutostartClick, AfterTheMarkIsRemovedTheNextStartShowsTheForm) {
+  for (const ClickCase& form : kItems) {
+    Rig rig;
+    rig.system.underWow64 = true;
+    RunValues(rig)["selvix"] = Sz(form.data);
+    Marks(rig, PlaceOfMarks(true))["selvix"] = MarkOf(0x03);
+    rig.program.autostart.ReadAutostartState();
+    ASSERT_EQ(Checks(rig.panel), "") << form.name;
+
+    form.click(rig.program);
+    Mark(rig.program, form.item, false);
+    rig.program.autostart.ReadAutostartState();
+
+    EXPECT_EQ(Checks(rig.panel), form.name);
+    EXPECT_EQ(Registered(rig), form.data) << form.name;
+  }
+}
+
+// The Run value is written, but Windows would still not start it: reported as
+// a start with Windows that was not saved; the check mark stays as clicked.
+TEST(AutostartClick, AMarkThatCannotBeRemovedIsReportedAsNotSaved) {
+  for (bool underWow64 : {false, true}) {
+    const MarkPlace place = PlaceOfMarks(underWow64);
+    for (const ClickCase& form : kItems) {
+      Rig rig;
+      rig.system.underWow64 = underWow64;
+      RunValues(rig);
+      Marks(rig, place)["selvix"] = MarkOf(0x03);
+      rig.registry.readOnly.insert(
+          FakeRegistry::Name(RegistryRoot::LocalMachine, place.path, place.view));
+
+      form.click(rig.program);
+
+      EXPECT_EQ(rig.log, (Log{"reg set selvix = \"" + form.data + "\"", form.writeFailed}))
+          << form.name;
+      EXPECT_EQ(Checks(rig.panel), form.name);
+      EXPECT_EQ(Registered(rig), form.data) << form.name;
+      EXPECT_EQ(MarkState(rig, place), "03") << form.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace selvix::testing

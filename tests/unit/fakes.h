@@ -147,6 +147,14 @@ inline RegistryValue Sz(const std::string& text, RegistryType type = RegistryTyp
   return v;
 }
 
+inline RegistryValue Binary(std::vector<std::uint8_t> bytes) {
+  RegistryValue v;
+  v.type = RegistryType::Binary;
+  v.size = static_cast<std::uint32_t>(bytes.size());
+  v.bytes = std::move(bytes);
+  return v;
+}
+
 inline RegistryValue OtherType(std::uint32_t size) {
   RegistryValue v;
   v.type = RegistryType::Other;
@@ -159,7 +167,8 @@ class FakeRegistry : public Registry {
   using Values = std::map<std::string, RegistryValue>;
   explicit FakeRegistry(Log& log) : log_(log) {}
 
-  // Existing keys by "HKCU\\path" / "HKLM\\path".
+  // Existing keys by "HKCU\\path" / "HKLM\\path"; in the 64-bit view of a
+  // program under WOW64, "HKLM64\\path", a tree of its own.
   std::map<std::string, Values> keys;
   // Keys that cannot be opened or created.
   std::set<std::string> locked;
@@ -169,25 +178,32 @@ class FakeRegistry : public Registry {
   // Value names whose writes fail.
   std::set<std::string> failingWrites;
 
-  static std::string Name(RegistryRoot root, const std::string& path) {
-    return (root == RegistryRoot::CurrentUser ? "HKCU\\" : "HKLM\\") + path;
+  static std::string Name(RegistryRoot root, const std::string& path,
+                          RegistryView view = RegistryView::Default) {
+    return std::string(root == RegistryRoot::CurrentUser ? "HKCU" : "HKLM") +
+           (view == RegistryView::Wide64 ? "64" : "") + "\\" + path;
   }
-  Values& At(RegistryRoot root, const std::string& path) { return keys[Name(root, path)]; }
-  bool Has(RegistryRoot root, const std::string& path) const {
-    return keys.count(Name(root, path)) != 0;
+  Values& At(RegistryRoot root, const std::string& path,
+             RegistryView view = RegistryView::Default) {
+    return keys[Name(root, path, view)];
+  }
+  bool Has(RegistryRoot root, const std::string& path,
+           RegistryView view = RegistryView::Default) const {
+    return keys.count(Name(root, path, view)) != 0;
   }
 
-  std::unique_ptr<RegistryKey> Open(RegistryRoot root, const std::string& path,
-                                    bool create) override {
-    const std::string name = Name(root, path);
+  std::unique_ptr<RegistryKey> Open(RegistryRoot root, const std::string& path, bool create,
+                                    RegistryView view) override {
+    const std::string name = Name(root, path, view);
     if (locked.count(name) || readOnly.count(name) || (!create && !keys.count(name))) {
       return nullptr;
     }
     return std::make_unique<Key>(*this, keys[name], true);
   }
 
-  std::unique_ptr<RegistryKey> OpenToRead(RegistryRoot root, const std::string& path) override {
-    const std::string name = Name(root, path);
+  std::unique_ptr<RegistryKey> OpenToRead(RegistryRoot root, const std::string& path,
+                                          RegistryView view) override {
+    const std::string name = Name(root, path, view);
     if (locked.count(name) || !keys.count(name)) return nullptr;
     return std::make_unique<Key>(*this, keys[name], false);
   }
@@ -259,6 +275,9 @@ class FakeSystem : public System {
   std::map<std::string, std::uint32_t> files;
   // Files that may not be deleted.
   std::set<std::string> undeletable;
+  // Files the shell cannot start, though they exist.
+  std::set<std::string> unstartable;
+  bool underWow64 = false;
 
   bool CreateInstanceMutexAlreadyExists(const std::string& name) override {
     log_.push_back("mutex " + name);
@@ -267,6 +286,7 @@ class FakeSystem : public System {
   std::optional<std::string> WindowsDirectory() override { return windowsDirectory; }
   std::optional<std::string> SystemDirectory() override { return systemDirectory; }
   std::optional<std::string> DesktopDirectory() override { return desktopDirectory; }
+  bool RunsUnderWow64() override { return underWow64; }
   bool FileExists(const std::string& path) override { return files.count(path) != 0; }
   std::uint32_t FileAttributes(const std::string& path) override {
     auto it = files.find(path);
@@ -287,8 +307,11 @@ class FakeSystem : public System {
     if (ok) files.erase(it);
     return ok;
   }
-  void ShellOpen(const std::string& file, const std::string& parameters) override {
-    log_.push_back("open " + file + (parameters.empty() ? "" : " " + parameters));
+  bool ShellOpen(const std::string& file, const std::string& parameters) override {
+    const bool ok = !unstartable.count(file);
+    log_.push_back("open " + file + (parameters.empty() ? "" : " " + parameters) +
+                   (ok ? "" : " -> fail"));
+    return ok;
   }
   std::string ExecutablePath() override { return executablePath; }
   void Sleep(unsigned milliseconds) override {

@@ -33,6 +33,7 @@ const char* const kCloseFailed = "box: Błąd w komunikacji ze sprzętem...FT_Cl
 const char* const kCloseFailedBeforeTool = "box: Błąd w komunikacji ze sprzętem ...FT_Close";
 const char* const kTool = "C:\\windows/MProg.exe";
 const char* const kOpenTool = "open C:\\windows/MProg.exe";
+const char* const kOpenToolFails = "open C:\\windows/MProg.exe -> fail";
 
 // A rig on which only an unprogrammed controller answers, opened as the
 // start-up opens it.
@@ -54,6 +55,7 @@ TEST(UnprogrammedControllerDialogue, EachAnswerAndOutcome) {
     bool closeFails;
     Log log;  // after the question
     bool handedOver;
+    bool startFails = false;
   };
   const Case cases[] = {
       {"no", false, true, false, {kNoValidData, "FT_Close"}, false},
@@ -72,11 +74,21 @@ TEST(UnprogrammedControllerDialogue, EachAnswerAndOutcome) {
        false},
       {"yes, close fails", true, true, true, {"FT_Close -> fail", kCloseFailedBeforeTool}, false},
       {"yes", true, true, false, {"FT_Close", kOpenTool, kReconnect}, true},
+      // The link is closed before the start; a tool that does not start is
+      // then reported as missing.
+      {"yes, tool does not start",
+       true,
+       true,
+       false,
+       {"FT_Close", kOpenToolFails, kToolMissing},
+       false,
+       true},
   };
   for (const Case& c : cases) {
     UnprogrammedRig rig;
     rig.dialogs.answers = {c.yes};
     if (c.toolPresent) rig.system.files[kTool] = 0;
+    if (c.startFails) rig.system.unstartable.insert(kTool);
     if (c.closeFails) rig.driver.failFrom["FT_Close"] = 1;
 
     EXPECT_EQ(UnprogrammedControllerDialogue(rig.program), c.handedOver) << c.name;
@@ -116,6 +128,34 @@ TEST(UnprogrammedControllerDialogue, HandingOverEndsTheStartUpBeforeAutostartAnd
   EXPECT_EQ(Checks(rig.panel), "");
 }
 
+// A tool that the shell cannot start takes the missing tool's course: the
+// start-up goes on with the window, the settings and the link down.
+TEST(UnprogrammedControllerDialogue, AToolThatDoesNotStartGoesOnLikeAMissingTool) {
+  for (bool present : {false, true}) {
+    Rig rig;
+    rig.driver.attached = {"USB <-> Serial"};
+    rig.dialogs.answers = {true};
+    if (present) {
+      rig.system.files[kTool] = 0;
+      rig.system.unstartable.insert(kTool);
+    }
+
+    StartUp(rig.program, Mode::Normal);
+
+    EXPECT_EQ(rig.Only("box"), (Log{kToolMissing})) << present;
+    EXPECT_EQ(rig.Only("open"), present ? Log{kOpenToolFails} : Log{}) << present;
+    EXPECT_EQ(rig.Only("FT_Close"), (Log{"FT_Close"})) << present;
+    EXPECT_EQ(rig.Only("terminate"), Log{}) << present;
+    EXPECT_TRUE(rig.application.showMainWindow) << present;
+    EXPECT_TRUE(rig.registry.Has(RegistryRoot::CurrentUser, "Software\\TAVERON\\selvix"))
+        << present;
+
+    rig.log.clear();
+    InputClick(rig.program, Channel::A, 3);
+    EXPECT_EQ(rig.log, Log{}) << present;
+  }
+}
+
 TEST(UnprogrammedControllerDialogue, AnsweringNoStartsWithTheWindowAndSendsNothing) {
   Rig rig;
   rig.driver.attached = {"USB <-> Serial"};
@@ -148,10 +188,17 @@ TEST(ProgramEEPRMa1Click, ClosesAReadyLinkAndHandsOverWhenTheToolIsThere) {
     bool closeFails;
     bool toolPresent;
     Log log;
+    bool startFails = false;
   };
   const Case cases[] = {
       {"ready, tool", LinkBefore::Ready, false, true,
        {"FT_Close", kOpenTool, kReconnect, "terminate"}},
+      // A tool that does not start is reported as missing; the link that was
+      // closed stays closed.
+      {"ready, tool does not start", LinkBefore::Ready, false, true,
+       {"FT_Close", kOpenToolFails, kToolMissing}, true},
+      {"down, tool does not start", LinkBefore::Down, false, true,
+       {kOpenToolFails, kToolMissing}, true},
       {"ready, close fails, tool", LinkBefore::Ready, true, true,
        {"FT_Close -> fail", kCloseFailed, kOpenTool, kReconnect, "terminate"}},
       {"ready, tool missing", LinkBefore::Ready, false, false, {"FT_Close", kToolMissing}},
@@ -171,6 +218,7 @@ TEST(ProgramEEPRMa1Click, ClosesAReadyLinkAndHandsOverWhenTheToolIsThere) {
     rig.OpenLink();
     if (c.closeFails) rig.driver.failFrom["FT_Close"] = 1;
     if (c.toolPresent) rig.system.files[kTool] = 0;
+    if (c.startFails) rig.system.unstartable.insert(kTool);
 
     ProgramEEPRMa1Click(rig.program);
 
@@ -194,6 +242,24 @@ TEST(ProgramEEPRMa1Click, WithTheToolMissingTheProgramGoesOnWithTheLinkDown) {
   // A second command finds nothing left to close.
   ProgramEEPRMa1Click(rig.program);
   EXPECT_EQ(rig.log, (Log{kToolMissing}));
+}
+
+TEST(ProgramEEPRMa1Click, WithTheToolNotStartedTheProgramGoesOnWithTheLinkDown) {
+  Rig rig;
+  rig.OpenLink();
+  rig.system.files[kTool] = 0;
+  rig.system.unstartable.insert(kTool);
+  ProgramEEPRMa1Click(rig.program);
+  rig.log.clear();
+
+  InputClick(rig.program, Channel::B, 2);
+  EXPECT_EQ(rig.log, Log{});
+  EXPECT_EQ(rig.program.switching.StanB, 2);
+
+  // The tool that starts now hands over, with nothing left to close.
+  rig.system.unstartable.clear();
+  ProgramEEPRMa1Click(rig.program);
+  EXPECT_EQ(rig.log, (Log{kOpenTool, kReconnect, "terminate"}));
 }
 
 TEST(ProgramEEPRMa1Click, HandingOverSavesNothing) {

@@ -203,5 +203,75 @@ TEST(RunUninstall, AFolderEndingInABackslashGetsASecondOne) {
                           "open D:\\\\FTDIUNIN.EXE D:\\\\FTD2XXUN.INI"}));
 }
 
+// Under WOW64 the system folder the program is given is the 32-bit one; a
+// 64-bit driver's uninstaller lies in the native one, reached as Sysnative.
+TEST(RunUninstall, UnderWow64TheUninstallerIsLookedForInTheNativeSystemFolderFirst) {
+  const std::string native = "C:\\windows\\Sysnative";
+  const std::string system = "C:\\windows\\system32";
+  const std::string startNative =
+      "open " + native + "\\FTDIUNIN.EXE " + native + "\\FTD2XXUN.INI";
+  struct Case {
+    const char* name;
+    bool underWow64;
+    std::vector<std::string> foldersWithIt;
+    std::string last;  // the uninstaller's start, or the message
+  };
+  const Case cases[] = {
+      {"32-bit Windows", false, {system}, kStartUninstaller},
+      {"32-bit Windows, no Sysnative there", false, {native}, kUninstallerMissing},
+      {"WOW64, native", true, {native}, startNative},
+      {"WOW64, both", true, {native, system}, startNative},
+      {"WOW64, only the 32-bit system folder", true, {system}, kStartUninstaller},
+      {"WOW64, none", true, {}, kUninstallerMissing},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    Installed(rig);
+    rig.system.files.erase(kUninstaller);
+    rig.system.underWow64 = c.underWow64;
+    for (const std::string& folder : c.foldersWithIt) {
+      rig.system.files[folder + "\\FTDIUNIN.EXE"] = kFileAttributeArchive;
+    }
+
+    RunUninstall(rig.program);
+
+    EXPECT_EQ(rig.log, (Log{"delete C:\\windows\\MProg.exe",
+                            "attributes C:\\users\\ola\\Desktop\\selvix.lnk 20",
+                            "delete C:\\users\\ola\\Desktop\\selvix.lnk", kDeleteSettings,
+                            "reg delete selvix", c.last}))
+        << c.name;
+  }
+}
+
+TEST(RunUninstall, UnderWow64WithoutAWindowsFolderTheSystemFolderServes) {
+  Rig rig;
+  Installed(rig);
+  rig.system.underWow64 = true;
+  rig.system.windowsDirectory.reset();
+  RunUninstall(rig.program);
+  EXPECT_EQ(rig.log.back(), kStartUninstaller);
+}
+
+// An uninstaller that is there but that the shell cannot start is reported
+// as missing.
+TEST(RunUninstall, AnUninstallerThatDoesNotStartIsReportedMissing) {
+  for (bool underWow64 : {false, true}) {
+    const std::string folder = underWow64 ? "C:\\windows\\Sysnative" : "C:\\windows\\system32";
+    Rig rig;
+    Installed(rig);
+    rig.system.underWow64 = underWow64;
+    rig.system.files[folder + "\\FTDIUNIN.EXE"] = kFileAttributeArchive;
+    rig.system.unstartable.insert(folder + "\\FTDIUNIN.EXE");
+
+    RunUninstall(rig.program);
+
+    EXPECT_EQ(rig.Only("open"), (Log{"open " + folder + "\\FTDIUNIN.EXE " + folder +
+                                     "\\FTD2XXUN.INI -> fail"}))
+        << underWow64;
+    EXPECT_EQ(rig.Only("box"), (Log{kUninstallerMissing})) << underWow64;
+    EXPECT_EQ(rig.log.back(), kUninstallerMissing) << underWow64;
+  }
+}
+
 }  // namespace
 }  // namespace selvix::testing
