@@ -155,16 +155,17 @@ void ReadSetup(HMODULE module) {
 // --- log --------------------------------------------------------------------
 
 // Logs `body` as one line (and `next`, when given, as a second line written
-// with it). Caller holds the lock.
-void Log(const std::string& body, const std::string& next = std::string()) {
+// with it), at `ms`. Caller holds the lock.
+void Log(const std::string& body, const std::string& next = std::string(),
+         long long ms = sim::NowUnixMs()) {
+  const std::string prefix = sim::LinePrefix(ms);
   std::string text;
   if (!g_config_errors_logged) {
     g_config_errors_logged = true;
     for (const std::string& error : g_config_errors) {
-      text += sim::LinePrefix() + "sim error SELVIX_SIM_FAIL: " + error + "\n";
+      text += prefix + "sim error SELVIX_SIM_FAIL: " + error + "\n";
     }
   }
-  const std::string prefix = sim::LinePrefix();
   text += prefix + body + "\n";
   if (!next.empty()) text += prefix + next + "\n";
   sim::AppendToLog(text);
@@ -346,11 +347,12 @@ FT_STATUS WINAPI FT_Write(FT_HANDLE handle, LPVOID buffer, DWORD bytes_to_write,
     Log(line);
     return Answer(status);
   }
+  // The window shows each byte at the time the log gives it.
   const long long now = sim::NowUnixMs();
   for (DWORD i = 0; i < bytes_to_write; ++i) g_history.Add(now, bytes[i]);
   // The pins end up holding the last byte; that is what the switch follows.
   const unsigned char last = bytes[bytes_to_write - 1];
-  Log(line, "state " + sim::LogText(sim::DecodeControlByte(last)));
+  Log(line, "state " + sim::LogText(sim::DecodeControlByte(last)), now);
   return Answer(status);
 }
 

@@ -46,8 +46,8 @@ long long NowUnixMs() {
   return static_cast<long long>(ticks >= unix_epoch ? (ticks - unix_epoch) / 10000 : 0);
 }
 
-std::string LinePrefix() {
-  return std::to_string(NowUnixMs()) + " " + std::to_string(GetCurrentProcessId()) + " ";
+std::string LinePrefix(long long ms) {
+  return std::to_string(ms) + " " + std::to_string(GetCurrentProcessId()) + " ";
 }
 
 // The file is opened for appending only and closed again each time.

@@ -12,8 +12,8 @@ void SetLogPath(const std::wstring& path);
 // Now, in milliseconds since 1970-01-01 UTC: the first column of each line.
 long long NowUnixMs();
 
-// "<ms> <pid> ", the start of a line written now.
-std::string LinePrefix();
+// "<ms> <pid> ", the start of a line written at `ms` (NowUnixMs()).
+std::string LinePrefix(long long ms);
 
 // Appends `text` (whole lines) in one write, under a mutex shared by all
 // processes, so that lines of other processes never cut into them.
