@@ -64,6 +64,7 @@ namespace {
 using sim::Call;
 
 // Set once in DllMain, read-only afterwards.
+HMODULE g_module = nullptr;
 std::vector<std::string> g_config_errors;
 std::wstring g_control_path;
 bool g_window = false;
@@ -207,7 +208,7 @@ void StartOnce() {
   if (g_started) return;
   g_started = true;
   sim::StartControl(g_control_path);
-  if (g_window) sim::StartWindow();
+  if (g_window) sim::StartWindow(g_module);
 }
 
 sim::Handle HandleValue(FT_HANDLE handle) { return reinterpret_cast<sim::Handle>(handle); }
@@ -223,6 +224,7 @@ sim::Status Use(Call call, FT_HANDLE handle) {
   return g_device.Use(call, HandleValue(handle));
 }
 
+// The status a call returns, once the window is asked to show what it changed.
 FT_STATUS Answer(sim::Status status) {
   sim::RefreshWindow();
   return static_cast<FT_STATUS>(status);
@@ -265,13 +267,11 @@ Snapshot TakeSnapshot() {
   return SnapshotOf(g_device, g_history);
 }
 
-// Any address inside this DLL, to find the module by.
-const char g_anchor = 0;
-
 bool StartPinnedThread(LPTHREAD_START_ROUTINE routine, void* parameter) {
   HMODULE pinned = nullptr;
+  // (The module's base address lies inside the module.)
   if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                          reinterpret_cast<LPCWSTR>(&g_anchor), &pinned)) {
+                          reinterpret_cast<LPCWSTR>(g_module), &pinned)) {
     return false;
   }
   HANDLE thread = CreateThread(nullptr, 0, routine, parameter, 0, nullptr);
@@ -370,6 +370,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
   if (reason == DLL_PROCESS_ATTACH) {
+    g_module = instance;
     DisableThreadLibraryCalls(instance);
     InitializeCriticalSection(&g_lock);
     ReadSetup(instance);

@@ -200,17 +200,10 @@ DWORD WINAPI WindowThread(LPVOID parameter) {
   return 0;
 }
 
-// Any address inside this DLL, to find the module by.
-const char g_anchor = 0;
-
 }  // namespace
 
-void StartWindow() {
+void StartWindow(HMODULE module) {
   if (InterlockedCompareExchange(&g_started, 1, 0) != 0) return;
-  HMODULE module = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                         GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&g_anchor), &module);
   StartPinnedThread(WindowThread, module);
 }
 

@@ -4,10 +4,13 @@
 // focus from the program.
 #pragma once
 
+#include <windows.h>
+
 namespace sim {
 
-// Starts the window's thread once; later calls do nothing. Never waits.
-void StartWindow();
+// Starts the window's thread once (its class registered with `module`, the
+// simulator's DLL); later calls do nothing. Never waits.
+void StartWindow(HMODULE module);
 
 // Asks the window to draw the device afresh. Never waits; does nothing
 // without a window.
