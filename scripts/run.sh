@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts selvix under Wine, in a private Wine prefix, with
-# the switch simulator attached as the switch. Arguments go to the program
-# (for example "auto"). With no display, the program runs on a virtual one
-# (Xvfb) and a screenshot of its window is saved.
+# the switch simulator attached as the switch and its window beside the
+# program's. Arguments go to the program (for example "auto"). With no
+# display, the program runs on a virtual one (Xvfb) and screenshots of its
+# window and of both windows are saved.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,8 @@ cmake --build --preset win32 -j"$(nproc)"
 run_dir="$PWD/build/run"
 mkdir -p "$run_dir"
 cp "$SELVIX_BUILD_DIR/selvix.exe" "$SELVIX_BUILD_DIR/tools/ftd2xx_sim/ftd2xx.dll" "$run_dir/"
+# The simulator's control file: commands of an earlier run are not carried out again.
+rm -f "$run_dir/switch.control"
 
 export WINEPREFIX="$PWD/build/wine-prefix" WINEARCH="$SELVIX_WINE_ARCH" WINEDEBUG=-all
 export SELVIX_SIM_WINDOW=1
@@ -24,7 +27,7 @@ export SELVIX_SIM_LOG="Z:${run_dir//\//\\}\\switch.log"
 headless=false
 if [ -z "${DISPLAY:-}" ]; then
   headless=true
-  exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>"$run_dir/xvfb.log")
+  exec 3< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>"$run_dir/xvfb.log")
   xvfb_pid=$!
   read -r display <&3
   export DISPLAY=":$display"
@@ -51,27 +54,48 @@ wineserver -w
 cd "$run_dir"
 if ! $headless; then
   echo "run: starting selvix; the switch's control bytes are logged in $run_dir/switch.log"
+  echo "run: pull the USB cable with the simulator's button or: echo pull >> $run_dir/switch.control"
   "$SELVIX_WINE_LOADER" selvix.exe "$@" >>"$run_dir/wine.log" 2>&1 || true
   exit 0
 fi
 
-# No display: the program runs on Xvfb and a screenshot of its window is saved.
+# No display: the program runs on Xvfb and screenshots are saved.
 "$SELVIX_WINE_LOADER" selvix.exe "$@" >>"$run_dir/wine.log" 2>&1 &
 app_pid=$!
 
-window=""
-for _ in $(seq 1 60); do
-  window=$(xdotool search --name "Video V1.0" 2>/dev/null | head -n 1 || true)
-  if [ -n "$window" ] || ! kill -0 "$app_pid" 2>/dev/null; then break; fi
-  sleep 0.5
-done
+# The window whose title holds $1, once it shows (empty when it does not).
+find_window() {
+  local found=""
+  for _ in $(seq 1 60); do
+    found=$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)
+    if [ -n "$found" ] || ! kill -0 "$app_pid" 2>/dev/null; then break; fi
+    sleep 0.5
+  done
+  echo "$found"
+}
+
+window=$(find_window "Video V1.0")
+simulator=""
+if [ -n "$window" ]; then simulator=$(find_window "Symulator"); fi
 sleep 1
 if [ -n "$window" ]; then
-  import -display "$DISPLAY" -window root "$run_dir/screen.png"
+  import -display "$DISPLAY" -window root "$run_dir/whole-screen.png"
   eval "$(xdotool getwindowgeometry --shell "$window")"
-  convert "$run_dir/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$run_dir/window.png"
+  convert "$run_dir/whole-screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$run_dir/window.png"
+  # Both windows: the box around them, with a margin.
+  left=$X top=$Y right=$((X + WIDTH)) bottom=$((Y + HEIGHT))
+  if [ -n "$simulator" ]; then
+    eval "$(xdotool getwindowgeometry --shell "$simulator")"
+    left=$((X < left ? X : left)) top=$((Y < top ? Y : top))
+    right=$((X + WIDTH > right ? X + WIDTH : right)) bottom=$((Y + HEIGHT > bottom ? Y + HEIGHT : bottom))
+  fi
+  left=$((left > 8 ? left - 8 : 0)) top=$((top > 8 ? top - 8 : 0))
+  convert "$run_dir/whole-screen.png" -crop "$((right - left + 8))x$((bottom - top + 8))+${left}+${top}" \
+    +repage "$run_dir/screen.png"
+  rm -f "$run_dir/whole-screen.png"
   echo "run: no display here; selvix ran on Xvfb $DISPLAY."
-  echo "run: screenshot of its window: $run_dir/window.png (whole screen: $run_dir/screen.png)"
+  echo "run: screenshot of its window: $run_dir/window.png"
+  echo "run: screenshot of it beside the switch simulator: $run_dir/screen.png"
 else
   echo "run: the window did not appear (auto mode ends without one); see $run_dir/wine.log"
 fi

@@ -3,7 +3,8 @@ simulator (ftd2xx.dll) under Wine on a private Xvfb display.
 
 Every test of a run shares one Wine session (wine_session.py) and its
 long-lived probe (probe_client.py). E2ETestCase gives each test a fresh
-program folder, a fresh simulator log, a reset registry and no selvix.exe
+program folder, a fresh simulator log and control file (self.switch pulls
+and plugs the simulated switch's cable), a reset registry and no selvix.exe
 left running, and leaves a screenshot and the logs under
 build/e2e/artifacts/<test id>/ when the test fails.
 
@@ -13,6 +14,7 @@ imported from here:
   app.py            one run of the program (App), from its start to its end
   screen.py         its window, boxes and menu as read through the probe
   sim_log.py        the switch simulator's log
+  sim_control.py    the switch simulator's control file: its cable, failures
   stand_in_log.py   the log of the stand-in for the vendor's programs
 
 Python 3 standard library only.
@@ -37,7 +39,8 @@ from expect import (CHECKED_COMMANDS, CMD_BLANKING, CMD_DISCONNECT_A,  # noqa: F
                     TITLE, control_byte, control_bytes, plain_message)
 from probe_client import HarnessError, ProbeError, as_signed  # noqa: F401
 from screen import DEFAULT_WAIT, POLL_INTERVAL, Box, Menu, Rect, WindowState  # noqa: F401
-from sim_log import SimLog
+from sim_control import Carried, SimSwitch  # noqa: F401
+from sim_log import SimLog, parse_device_change  # noqa: F401
 from stand_in_log import StandInRun, read_stand_in_log  # noqa: F401
 from wine_session import ARTIFACTS, ROOT, session, shutdown, windows_path  # noqa: F401
 
@@ -85,6 +88,7 @@ class E2ETestCase(unittest.TestCase):
         self.app_dir = self.test_dir / "app"
         self.app_dir.mkdir(parents=True)
         self.log_path = self.test_dir / "sim.log"
+        self.switch = SimSwitch(self.test_dir / "sim.control", self.log_path)
 
     def reset_registry(self):
         self.probe.reg_delete_key("HKCU", SETTINGS_KEY)

@@ -1,6 +1,9 @@
 """The switch simulator's log (SELVIX_SIM_LOG), parsed: one line per driver
 call of each process that loaded the simulator, "<ms> <pid> FT_Call args ->
-status", and its own state and error lines."""
+status", and its own lines: "state ...", "sim error ...", "sim control
+<command>: <outcome>" for each command it carried out, and "sim device-change
+NAME to [window classes]; NAME to [...]" for the WM_DEVICECHANGE messages of a
+pull or plug."""
 
 import re
 from dataclasses import dataclass
@@ -42,6 +45,16 @@ def parse_log_line(line):
         return LogEntry(ms, pid, c.group(1), args, status, line)
     word = rest.split(" ", 1)
     return LogEntry(ms, pid, word[0], {"text": word[1] if len(word) > 1 else ""}, None, line)
+
+
+_TOLD = re.compile(r"(DBT_\w+) to \[([^\]]*)\]")
+
+
+def parse_device_change(text):
+    """{"DBT_DEVNODES_CHANGED": ["TForm1", "IME"], ...} of the text of a
+    "sim device-change ..." line (its args["text"]), in the order sent; a
+    window that did not answer in time keeps " (no answer)" after its class."""
+    return {name: [c for c in classes.split(", ") if c] for name, classes in _TOLD.findall(text)}
 
 
 def complete_lines(path):
@@ -90,6 +103,11 @@ class SimLog:
 
     def write_bytes(self, pid=None):
         return [b for _ms, b in self.writes(pid)]
+
+    def sim_lines(self, pid, head):
+        """The simulator's own lines of one process whose text (after "sim ")
+        starts with `head`, e.g. "control " or "device-change "."""
+        return [e for e in self.of(pid) if e.call == "sim" and e.args["text"].startswith(head)]
 
     def pids(self):
         return {e.pid for e in self.entries}

@@ -31,6 +31,13 @@ unsigned long ParseCount(const std::string& text) {
 
 const char* CallName(Call call) { return kNames[static_cast<int>(call)]; }
 
+std::optional<Call> CallNamed(const std::string& name) {
+  for (int i = 0; i < kCallCount; ++i) {
+    if (name == kNames[i]) return static_cast<Call>(i);
+  }
+  return std::nullopt;
+}
+
 FaultPlan FaultPlan::Parse(const std::string& text, std::vector<std::string>* errors) {
   FaultPlan plan;
   std::size_t start = 0;
@@ -52,15 +59,12 @@ FaultPlan FaultPlan::Parse(const std::string& text, std::vector<std::string>* er
         continue;
       }
     }
-    int index = -1;
-    for (int i = 0; i < kCallCount; ++i) {
-      if (name == kNames[i]) index = i;
-    }
-    if (index < 0) {
+    const std::optional<Call> call = CallNamed(name);
+    if (!call) {
       if (errors) errors->push_back("unknown call in \"" + entry + "\"");
       continue;
     }
-    unsigned long& slot = plan.first_failing_[index];
+    unsigned long& slot = plan.first_failing_[static_cast<int>(*call)];
     if (slot == 0 || from < slot) slot = from;
   }
   return plan;

@@ -3,6 +3,7 @@
 // Plain C++, no <windows.h>.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ enum class Call { OpenEx, ResetDevice, SetDivisor, SetBitMode, Write, Close };
 constexpr int kCallCount = 6;
 
 const char* CallName(Call call);  // "FT_OpenEx", ...
+
+// The call of that exact name ("FT_Write"), if there is one.
+std::optional<Call> CallNamed(const std::string& name);
 
 class FaultPlan {
  public:

@@ -1,26 +1,35 @@
 // The switch simulator: our own stand-in for the USB driver's ftd2xx.dll.
 // It plays a switch attached through the USB controller in bit-bang mode,
-// logs every call, and fails calls on request. Used by the tests and the run
-// command only; never shipped with the program.
+// logs every call, fails calls on request, and lets a test or a person pull
+// out and plug in its USB cable. Used by the tests and the run command only;
+// never shipped with the program.
 //
 // Set up when the DLL loads, from the environment:
 //   SELVIX_SIM_DEVICE  the description the attached controller answers to
-//                      ("selvix" when unset; "none" or empty: nothing attached)
+//                      ("selvix" when unset; "none" or empty: the cable is
+//                      pulled out, and plugged in it answers to "selvix")
 //   SELVIX_SIM_FAIL    calls to fail with FT_IO_ERROR, e.g. "FT_Write:2,FT_Close"
 //   SELVIX_SIM_LOG     the log file (default: ftd2xx-sim.log beside the DLL)
-//   SELVIX_SIM_WINDOW  1: show the switch's state in a small window
+//   SELVIX_SIM_WINDOW  1: show the switch in a window of its own
+// The control file beside the log (control_command.h) takes commands while
+// the client runs; the first driver call starts following it.
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "control_command.h"
 #include "d2xx.h"
 #include "fault_plan.h"
+#include "sim_control.h"
+#include "sim_device.h"
+#include "sim_log_file.h"
 #include "sim_window.h"
+#include "simulator.h"
 #include "switch_state.h"
+#include "switch_view.h"
 
 using d2xx::FT_HANDLE;
 using d2xx::FT_STATUS;
@@ -43,24 +52,29 @@ static_assert(std::is_same_v<decltype(&FT_SetBitMode), d2xx::FT_SetBitMode_t>);
 static_assert(std::is_same_v<decltype(&FT_Write), d2xx::FT_Write_t>);
 static_assert(std::is_same_v<decltype(&FT_Close), d2xx::FT_Close_t>);
 
+// The simulator answers with the driver's own status values.
+static_assert(static_cast<FT_STATUS>(sim::Status::kOk) == d2xx::FT_OK);
+static_assert(static_cast<FT_STATUS>(sim::Status::kInvalidHandle) == d2xx::FT_INVALID_HANDLE);
+static_assert(static_cast<FT_STATUS>(sim::Status::kDeviceNotFound) == d2xx::FT_DEVICE_NOT_FOUND);
+static_assert(static_cast<FT_STATUS>(sim::Status::kIoError) == d2xx::FT_IO_ERROR);
+static_assert(sim::kOpenByDescription == d2xx::FT_OPEN_BY_DESCRIPTION);
+
 namespace {
 
 using sim::Call;
 
 // Set once in DllMain, read-only afterwards.
 HMODULE g_module = nullptr;
-bool g_attached = true;
-std::string g_description = "selvix";
-sim::FaultPlan g_faults;
 std::vector<std::string> g_config_errors;
-std::wstring g_log_path;
+std::wstring g_control_path;
 bool g_window = false;
 
-// Guarded by g_lock.
+// Guarded by g_lock (which the thread holding it may take again).
 CRITICAL_SECTION g_lock;
-unsigned long g_calls[sim::kCallCount] = {};
-FT_HANDLE g_open = nullptr;  // the open handle, or null
+sim::Device g_device(true, "selvix", sim::FaultPlan());
+sim::WriteHistory g_history;
 bool g_config_errors_logged = false;
+bool g_started = false;
 
 class Locked {
  public:
@@ -116,98 +130,46 @@ std::wstring DefaultLogPath(HMODULE module) {
 }
 
 void ReadSetup(HMODULE module) {
+  bool plugged = true;
+  std::string description = "selvix";
   std::string device;
   if (ReadEnvironment("SELVIX_SIM_DEVICE", &device)) {
-    g_attached = !device.empty() && device != "none";
-    g_description = device;
+    plugged = !device.empty() && device != "none";
+    if (plugged) description = device;
   }
-  std::string faults;
-  if (ReadEnvironment("SELVIX_SIM_FAIL", &faults)) {
-    g_faults = sim::FaultPlan::Parse(faults, &g_config_errors);
+  sim::FaultPlan faults;
+  std::string fail;
+  if (ReadEnvironment("SELVIX_SIM_FAIL", &fail)) {
+    faults = sim::FaultPlan::Parse(fail, &g_config_errors);
   }
+  g_device = sim::Device(plugged, description, faults);
   std::wstring log_path;
   if (!ReadEnvironment(L"SELVIX_SIM_LOG", &log_path) || log_path.empty()) {
     log_path = DefaultLogPath(module);
   }
-  g_log_path = log_path;
+  sim::SetLogPath(log_path);
+  g_control_path = sim::ControlPathBeside(log_path);
   std::string window;
   g_window = ReadEnvironment("SELVIX_SIM_WINDOW", &window) && window == "1";
 }
 
 // --- log --------------------------------------------------------------------
 
-std::string LinePrefix() {
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  const unsigned long long ticks =
-      (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-  const unsigned long long unix_epoch = 116444736000000000ULL;  // 1970-01-01 in 100 ns
-  const unsigned long long ms = ticks >= unix_epoch ? (ticks - unix_epoch) / 10000 : 0;
-  return std::to_string(ms) + " " + std::to_string(GetCurrentProcessId()) + " ";
-}
-
-// Serialises appends of all processes: Wine does not make two processes'
-// appends to one file atomic, and their lines would cut into each other.
-HANDLE LogMutex() {
-  static const HANDLE mutex = CreateMutexW(nullptr, FALSE, L"selvix-simulator-log");
-  return mutex;
-}
-
-// Holds the log mutex for one append (an abandoned one counts as held).
-class LogLock {
- public:
-  LogLock() : mutex_(LogMutex()) {
-    held_ = mutex_ && WaitForSingleObject(mutex_, kWaitMs) != WAIT_TIMEOUT;
-  }
-  ~LogLock() {
-    if (held_) ReleaseMutex(mutex_);
-  }
-  LogLock(const LogLock&) = delete;
-  LogLock& operator=(const LogLock&) = delete;
-
- private:
-  static constexpr DWORD kWaitMs = 5000;
-  HANDLE mutex_;
-  bool held_ = false;
-};
-
-// Appends whole lines in one write, under the log mutex, so lines of other
-// processes sharing the file never cut into them. The file is opened for
-// appending only and closed again each time.
-void AppendToLog(const std::string& text) {
-  if (g_log_path.empty()) return;
-  const LogLock lock;
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    HANDLE file = CreateFileW(g_log_path.c_str(), FILE_APPEND_DATA,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      const DWORD error = GetLastError();
-      if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return;
-      Sleep(10);
-      continue;
-    }
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-    return;
-  }
-}
-
 // Logs `body` as one line (and `next`, when given, as a second line written
-// with it). Caller holds the lock.
-void Log(const std::string& body, const std::string& next = std::string()) {
+// with it), at `ms`. Caller holds the lock.
+void Log(const std::string& body, const std::string& next = std::string(),
+         long long ms = sim::NowUnixMs()) {
+  const std::string prefix = sim::LinePrefix(ms);
   std::string text;
   if (!g_config_errors_logged) {
     g_config_errors_logged = true;
     for (const std::string& error : g_config_errors) {
-      text += LinePrefix() + "sim error SELVIX_SIM_FAIL: " + error + "\n";
+      text += prefix + "sim error SELVIX_SIM_FAIL: " + error + "\n";
     }
   }
-  const std::string prefix = LinePrefix();
   text += prefix + body + "\n";
   if (!next.empty()) text += prefix + next + "\n";
-  AppendToLog(text);
+  sim::AppendToLog(text);
 }
 
 std::string Hex2(unsigned value) {
@@ -216,7 +178,9 @@ std::string Hex2(unsigned value) {
   return digits;
 }
 
-std::string Status(FT_STATUS status) { return " -> " + std::to_string(status); }
+std::string Status(sim::Status status) {
+  return " -> " + std::to_string(static_cast<unsigned long>(status));
+}
 
 // The string argument of FT_OpenEx as logged: quoted, with quotes,
 // backslashes and anything outside printable ASCII escaped.
@@ -238,93 +202,137 @@ std::string Quoted(const char* text) {
 
 // --- the device -------------------------------------------------------------
 
-// Counts the call and answers whether it is to fail by request.
-bool Injected(Call call) {
-  unsigned long& count = g_calls[static_cast<int>(call)];
-  ++count;
-  return g_faults.Fails(call, count);
+// The first driver call carries out what the control file holds already and
+// starts the control thread and the window. Caller holds the lock.
+void StartOnce() {
+  if (g_started) return;
+  g_started = true;
+  sim::StartControl(g_control_path);
+  if (g_window) sim::StartWindow(g_module);
 }
 
-// The status of a call made on `handle`, before the call's own work.
-FT_STATUS Check(Call call, FT_HANDLE handle) {
-  if (Injected(call)) return d2xx::FT_IO_ERROR;
-  if (handle == nullptr || handle != g_open) return d2xx::FT_INVALID_HANDLE;
-  return d2xx::FT_OK;
-}
+sim::Handle HandleValue(FT_HANDLE handle) { return reinterpret_cast<sim::Handle>(handle); }
 
-// A fresh handle each time the device is opened, never handed out again, so
-// that a handle kept past FT_Close stays invalid.
+// A fresh handle value for each open, never handed out again once adopted,
+// so that a handle kept past FT_Close stays invalid.
 FT_HANDLE NewHandle() { return HeapAlloc(GetProcessHeap(), 0, 16); }
 
+// The status of a call made on `handle`, before the call's own work. Caller
+// holds the lock.
+sim::Status Use(Call call, FT_HANDLE handle) {
+  StartOnce();
+  return g_device.Use(call, HandleValue(handle));
+}
+
+// The status a call returns, once the window is asked to show what it changed.
+FT_STATUS Answer(sim::Status status) {
+  sim::RefreshWindow();
+  return static_cast<FT_STATUS>(status);
+}
+
+// FT_OpenEx's first argument as logged.
+std::string OpenArgument(PVOID arg, DWORD flags) {
+  if (arg == nullptr) return "null";
+  if (flags == 1 || flags == d2xx::FT_OPEN_BY_DESCRIPTION) return Quoted(static_cast<const char*>(arg));
+  char raw[16];
+  std::snprintf(raw, sizeof raw, "0x%08lX", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(arg)));
+  return raw;
+}
+
 }  // namespace
+
+// --- what the control thread and the window reach -----------------------------
+
+namespace sim {
+
+DeviceChange ApplyAndLog(const ReadLine& read, const std::string& said, const char* source) {
+  Locked locked;
+  const std::string head = std::string("sim ") + source + " " + said + ": ";
+  if (!read.command) {
+    Log(head + "not understood (" + read.error + ")");
+    return DeviceChange::kNone;
+  }
+  const Applied applied = Apply(g_device, *read.command);
+  Log(head + applied.outcome);
+  return applied.change;
+}
+
+void LogSimLine(const std::string& body) {
+  Locked locked;
+  Log("sim " + body);
+}
+
+Snapshot TakeSnapshot() {
+  Locked locked;
+  return SnapshotOf(g_device, g_history);
+}
+
+bool StartPinnedThread(LPTHREAD_START_ROUTINE routine, void* parameter) {
+  HMODULE pinned = nullptr;
+  // (The module's base address lies inside the module.)
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                          reinterpret_cast<LPCWSTR>(g_module), &pinned)) {
+    return false;
+  }
+  HANDLE thread = CreateThread(nullptr, 0, routine, parameter, 0, nullptr);
+  if (!thread) return false;
+  CloseHandle(thread);
+  return true;
+}
+
+}  // namespace sim
+
+// --- the six calls ------------------------------------------------------------
 
 extern "C" {
 
 FT_STATUS WINAPI FT_OpenEx(PVOID arg, DWORD flags, FT_HANDLE* handle) {
   Locked locked;
-  const bool by_string = flags == 1 || flags == d2xx::FT_OPEN_BY_DESCRIPTION;
-  const char* text = static_cast<const char*>(arg);
-  std::string shown;
-  if (arg == nullptr) {
-    shown = "null";
-  } else if (by_string) {
-    shown = Quoted(text);
-  } else {
-    char raw[16];
-    std::snprintf(raw, sizeof raw, "0x%08lX",
-                  static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(arg)));
-    shown = raw;
+  StartOnce();
+  const FT_HANDLE fresh = NewHandle();
+  const sim::Status status = g_device.Open(static_cast<const char*>(arg), flags,
+                                           handle != nullptr, HandleValue(fresh));
+  if (status == sim::Status::kOk) {
+    *handle = fresh;
+  } else if (fresh != nullptr) {
+    HeapFree(GetProcessHeap(), 0, fresh);
   }
-
-  FT_STATUS status = d2xx::FT_DEVICE_NOT_FOUND;
-  if (Injected(Call::OpenEx)) {
-    status = d2xx::FT_IO_ERROR;
-  } else if (flags == d2xx::FT_OPEN_BY_DESCRIPTION && text != nullptr && handle != nullptr &&
-             g_attached && g_open == nullptr &&
-             std::strncmp(text, g_description.c_str(), g_description.size() + 1) == 0) {
-    // (A device that is open already cannot be opened a second time.)
-    FT_HANDLE fresh = NewHandle();
-    if (fresh != nullptr) {
-      g_open = fresh;
-      *handle = fresh;
-      status = d2xx::FT_OK;
-    }
-  }
-  Log("FT_OpenEx description=" + shown + " flags=" + std::to_string(flags) + Status(status));
-  if (status == d2xx::FT_OK && g_window) sim::StartWindow(g_module);
-  return status;
+  Log("FT_OpenEx description=" + OpenArgument(arg, flags) + " flags=" + std::to_string(flags) +
+      Status(status));
+  return Answer(status);
 }
 
 FT_STATUS WINAPI FT_ResetDevice(FT_HANDLE handle) {
   Locked locked;
-  const FT_STATUS status = Check(Call::ResetDevice, handle);
+  const sim::Status status = Use(Call::ResetDevice, handle);
   Log("FT_ResetDevice" + Status(status));
-  return status;
+  return Answer(status);
 }
 
 FT_STATUS WINAPI FT_SetDivisor(FT_HANDLE handle, USHORT divisor) {
   Locked locked;
-  const FT_STATUS status = Check(Call::SetDivisor, handle);
+  const sim::Status status = Use(Call::SetDivisor, handle);
   Log("FT_SetDivisor divisor=" + std::to_string(divisor) + Status(status));
-  return status;
+  return Answer(status);
 }
 
 FT_STATUS WINAPI FT_SetBitMode(FT_HANDLE handle, UCHAR mask, UCHAR mode) {
   Locked locked;
-  const FT_STATUS status = Check(Call::SetBitMode, handle);
+  const sim::Status status = Use(Call::SetBitMode, handle);
   Log("FT_SetBitMode mask=" + Hex2(mask) + " mode=" + std::to_string(mode) + Status(status));
-  return status;
+  return Answer(status);
 }
 
 FT_STATUS WINAPI FT_Write(FT_HANDLE handle, LPVOID buffer, DWORD bytes_to_write,
                           LPDWORD bytes_written) {
   Locked locked;
   const unsigned char* bytes = static_cast<const unsigned char*>(buffer);
-  FT_STATUS status = Check(Call::Write, handle);
-  if (status == d2xx::FT_OK && bytes == nullptr && bytes_to_write > 0) {
-    status = d2xx::FT_IO_ERROR;
+  sim::Status status = Use(Call::Write, handle);
+  if (status == sim::Status::kOk && bytes == nullptr && bytes_to_write > 0) {
+    status = sim::Status::kIoError;
   }
-  if (bytes_written != nullptr) *bytes_written = status == d2xx::FT_OK ? bytes_to_write : 0;
+  const bool sent = status == sim::Status::kOk;
+  if (bytes_written != nullptr) *bytes_written = sent ? bytes_to_write : 0;
 
   std::string shown;
   if (bytes != nullptr) {
@@ -335,23 +343,25 @@ FT_STATUS WINAPI FT_Write(FT_HANDLE handle, LPVOID buffer, DWORD bytes_to_write,
   }
   const std::string line =
       "FT_Write bytes=" + shown + " count=" + std::to_string(bytes_to_write) + Status(status);
-  if (status != d2xx::FT_OK || bytes_to_write == 0) {
+  if (!sent || bytes_to_write == 0) {
     Log(line);
-    return status;
+    return Answer(status);
   }
+  // The window shows each byte at the time the log gives it.
+  const long long now = sim::NowUnixMs();
+  for (DWORD i = 0; i < bytes_to_write; ++i) g_history.Add(now, bytes[i]);
   // The pins end up holding the last byte; that is what the switch follows.
   const unsigned char last = bytes[bytes_to_write - 1];
-  Log(line, "state " + sim::LogText(sim::DecodeControlByte(last)));
-  if (g_window) sim::ShowOnWindow(last);
-  return status;
+  Log(line, "state " + sim::LogText(sim::DecodeControlByte(last)), now);
+  return Answer(status);
 }
 
 FT_STATUS WINAPI FT_Close(FT_HANDLE handle) {
   Locked locked;
-  const FT_STATUS status = Check(Call::Close, handle);
-  if (status == d2xx::FT_OK) g_open = nullptr;
+  StartOnce();
+  const sim::Status status = g_device.Close(HandleValue(handle));
   Log("FT_Close" + Status(status));
-  return status;
+  return Answer(status);
 }
 
 }  // extern "C"
@@ -366,6 +376,6 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
     ReadSetup(instance);
   }
   // Nothing to undo at detach: the log is closed after every line, and the
-  // window thread (if any) ends with the process.
+  // simulator's threads end with the process.
   return TRUE;
 }

@@ -54,11 +54,6 @@ TEST(SwitchState, LogTextOfKnownBytes) {
             "A=input 4 disconnected B=input 4 disconnected");
 }
 
-TEST(SwitchState, WindowLines) {
-  EXPECT_EQ(sim::WindowLine('A', {1, true}), "Kana\xC5\x82 A: wej\xC5\x9B" "cie 1, pod\xC5\x82\xC4\x85" "czony");
-  EXPECT_EQ(sim::WindowLine('B', {4, false}), "Kana\xC5\x82 B: wej\xC5\x9B" "cie 4, od\xC5\x82\xC4\x85" "czony");
-}
-
 using sim::Call;
 
 TEST(FaultPlan, NothingFailsWithoutEntries) {
@@ -103,6 +98,14 @@ TEST(FaultPlan, BadEntriesAreReportedAndSkipped) {
   EXPECT_FALSE(plan.Fails(Call::Close, 10));
   EXPECT_FALSE(plan.Fails(Call::OpenEx, 10));
   EXPECT_TRUE(plan.Fails(Call::SetBitMode, 4));
+}
+
+TEST(FaultPlan, CallsAreFoundByTheirExactNames) {
+  EXPECT_EQ(sim::CallNamed("FT_Close"), Call::Close);
+  EXPECT_EQ(sim::CallNamed("FT_OpenEx"), Call::OpenEx);
+  EXPECT_EQ(sim::CallNamed("ft_close"), std::nullopt);
+  EXPECT_EQ(sim::CallNamed("FT_Close "), std::nullopt);
+  EXPECT_EQ(sim::CallNamed(""), std::nullopt);
 }
 
 TEST(FaultPlan, EarliestOfRepeatedEntriesCounts) {

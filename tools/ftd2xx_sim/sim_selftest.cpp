@@ -5,6 +5,8 @@
 //   sim_selftest CASE...         run only the named cases
 //   sim_selftest run DESC OTHER [HOLD_MS]  (child) the scripted call sequence
 //   sim_selftest burst N         (child) open, N writes, close
+//   sim_selftest replug CONTROL  (child) the cable pulled and plugged (selftest_replug.cpp)
+//   sim_selftest buttons CONTROL (child) the same through the window's buttons
 //
 // Each case starts children with its own SELVIX_SIM_* settings (the DLL reads
 // them when it loads) and compares the child's lines in the log, found by its
@@ -13,69 +15,17 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "d2xx.h"
+#include "selftest_replug.h"
+#include "selftest_support.h"
 
+namespace selftest {
 namespace {
 
-using d2xx::FT_HANDLE;
-using d2xx::FT_STATUS;
-
-std::wstring OwnFolder() {
-  wchar_t buffer[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-  std::wstring path(buffer, length);
-  path.erase(path.find_last_of(L"\\/") + 1);
-  return path;
-}
-
-std::string Narrow(const std::wstring& wide) {
-  std::string text;
-  for (wchar_t c : wide) text += c < 0x80 ? static_cast<char>(c) : '?';
-  return text;
-}
-
 // --- children ---------------------------------------------------------------
-
-struct Driver : d2xx::Functions {
-  HMODULE module = nullptr;
-};
-
-void ReportMissing(const char* name) { std::printf("missing export %s\n", name); }
-
-bool LoadDriver(Driver* driver) {
-  driver->module = LoadLibraryW((OwnFolder() + L"ftd2xx.dll").c_str());
-  if (!driver->module) {
-    std::printf("LoadLibrary failed: %lu\n", GetLastError());
-    return false;
-  }
-  return d2xx::Resolve(driver->module, *driver, ReportMissing);
-}
-
-// Exit code of a child whose driver said something impossible.
-constexpr int kBadAnswer = 3;
-int g_bad = 0;
-
-FT_STATUS Open(const Driver& d, const char* description, DWORD flags, FT_HANDLE* handle) {
-  FT_HANDLE got = nullptr;
-  const FT_STATUS status = d.openEx(const_cast<char*>(description), flags, &got);
-  std::printf("FT_OpenEx(\"%s\", %lu) -> %lu\n", description, flags, status);
-  if ((status == d2xx::FT_OK) != (got != nullptr)) ++g_bad;
-  if (status == d2xx::FT_OK) *handle = got;
-  return status;
-}
-
-FT_STATUS Write(const Driver& d, FT_HANDLE handle, std::vector<unsigned char> bytes) {
-  DWORD written = 12345;
-  const DWORD count = static_cast<DWORD>(bytes.size());
-  const FT_STATUS status = d.write(handle, bytes.data(), count, &written);
-  std::printf("FT_Write(%lu bytes) -> %lu, written %lu\n", count, status, written);
-  if (written != (status == d2xx::FT_OK ? count : 0)) ++g_bad;
-  return status;
-}
 
 int RunChild(const char* description, const char* other, DWORD hold_ms) {
   Driver d;
@@ -134,149 +84,6 @@ int BurstChild(int writes) {
 
 // --- cases ------------------------------------------------------------------
 
-struct Setting {
-  const wchar_t* name;
-  const wchar_t* value;  // null: not set
-};
-
-std::wstring g_shared_log;   // SELVIX_SIM_LOG for the cases that set it
-std::wstring g_default_log;  // where the DLL logs without it
-int g_failures = 0;
-
-void Check(bool ok, const std::string& what) {
-  std::printf("  %s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-  if (!ok) ++g_failures;
-}
-
-// Starts this program as a child with `arguments` and `settings` (the four
-// SELVIX_SIM_* variables not named there are removed).
-HANDLE StartChild(const std::wstring& arguments, const std::vector<Setting>& settings,
-                  DWORD* pid) {
-  const wchar_t* const names[] = {L"SELVIX_SIM_DEVICE", L"SELVIX_SIM_FAIL", L"SELVIX_SIM_LOG",
-                                  L"SELVIX_SIM_WINDOW"};
-  for (const wchar_t* name : names) SetEnvironmentVariableW(name, nullptr);
-  for (const Setting& setting : settings) SetEnvironmentVariableW(setting.name, setting.value);
-
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(self) + L"\" " + arguments;
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(self, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    std::printf("CreateProcess failed: %lu\n", GetLastError());
-    return nullptr;
-  }
-  CloseHandle(process.hThread);
-  *pid = process.dwProcessId;
-  return process.hProcess;
-}
-
-DWORD WaitChild(HANDLE process) {
-  DWORD code = 99;
-  if (WaitForSingleObject(process, 300000) != WAIT_OBJECT_0) {
-    TerminateProcess(process, 98);
-    WaitForSingleObject(process, 10000);
-  }
-  GetExitCodeProcess(process, &code);
-  CloseHandle(process);
-  return code;
-}
-
-std::vector<std::string> ReadLines(const std::wstring& path) {
-  std::vector<std::string> lines;
-  FILE* file = _wfopen(path.c_str(), L"rb");
-  if (!file) return lines;
-  std::string text;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  std::fclose(file);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();  // a cut-off last line
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
-bool AllDigits(const std::string& text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
-// The bodies of the lines of process `pid`, checking that every line in the
-// file has the "<ms> <pid> <body>" form with a time inside [from_ms, to_ms].
-std::vector<std::string> BodiesOf(const std::vector<std::string>& lines, DWORD pid,
-                                  long long from_ms, long long to_ms) {
-  std::vector<std::string> bodies;
-  const std::string wanted = std::to_string(pid);
-  int malformed = 0;
-  long long last_ms = 0;
-  bool in_order = true;
-  for (const std::string& line : lines) {
-    const std::size_t first = line.find(' ');
-    const std::size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
-    if (second == std::string::npos || !AllDigits(line.substr(0, first)) ||
-        !AllDigits(line.substr(first + 1, second - first - 1))) {
-      std::printf("  malformed line: %s\n", line.c_str());
-      ++malformed;
-      continue;
-    }
-    const long long ms = std::atoll(line.substr(0, first).c_str());
-    if (ms < from_ms || ms > to_ms) {
-      std::printf("  time out of range: %s\n", line.c_str());
-      ++malformed;
-    }
-    if (line.substr(first + 1, second - first - 1) != wanted) continue;
-    if (ms < last_ms) in_order = false;
-    last_ms = ms;
-    bodies.push_back(line.substr(second + 1));
-  }
-  Check(malformed == 0, "every line is \"<ms> <pid> ...\" with a current time");
-  Check(in_order, "times of one process never go back");
-  return bodies;
-}
-
-void CompareBodies(const std::vector<std::string>& got, const std::vector<std::string>& want) {
-  bool same = got.size() == want.size();
-  for (std::size_t i = 0; i < got.size() || i < want.size(); ++i) {
-    const std::string g = i < got.size() ? got[i] : "(none)";
-    const std::string w = i < want.size() ? want[i] : "(none)";
-    if (g != w) {
-      std::printf("  line %u: got  %s\n          want %s\n", static_cast<unsigned>(i + 1),
-                  g.c_str(), w.c_str());
-      same = false;
-    }
-  }
-  Check(same, "the process's log lines are the expected ones");
-}
-
-long long NowMs() { return static_cast<long long>(std::time(nullptr)) * 1000; }
-
-// One child running the scripted sequence.
-void RunCase(const char* name, const std::wstring& arguments, const std::vector<Setting>& settings,
-             const std::wstring& log, const std::vector<std::string>& want) {
-  std::printf("case %s\n", name);
-  DeleteFileW(log.c_str());
-  const long long from = NowMs() - 2000;
-  DWORD pid = 0;
-  HANDLE child = StartChild(arguments, settings, &pid);
-  if (!child) {
-    Check(false, "child started");
-    return;
-  }
-  Check(WaitChild(child) == 0, "child ran to the end, every answer consistent");
-  const std::vector<std::string> lines = ReadLines(log);
-  CompareBodies(BodiesOf(lines, pid, from, NowMs() + 2000), want);
-}
-
 std::vector<std::string> OpenedLines(const std::string& description, const std::string& other) {
   return {
       "FT_OpenEx description=\"" + other + "\" flags=2 -> 2",
@@ -286,11 +93,6 @@ std::vector<std::string> OpenedLines(const std::string& description, const std::
       "FT_ResetDevice -> 1",
       "FT_ResetDevice -> 0",
   };
-}
-
-std::vector<std::string> Joined(std::vector<std::string> head, const std::vector<std::string>& tail) {
-  head.insert(head.end(), tail.begin(), tail.end());
-  return head;
 }
 
 const std::vector<std::string> kNormalRest = {
@@ -306,14 +108,6 @@ const std::vector<std::string> kNormalRest = {
     "FT_Close -> 0",
     "FT_Write bytes=FF count=1 -> 1",
     "FT_SetDivisor divisor=7 -> 1",
-    "FT_Close -> 1",
-};
-
-const std::vector<std::string> kNothingAttached = {
-    "FT_OpenEx description=\"USB <-> Serial\" flags=2 -> 2",
-    "FT_OpenEx description=\"selvix\" flags=1 -> 2",
-    "FT_OpenEx description=\"selvix\" flags=2 -> 2",
-    "FT_Write bytes=FF count=1 -> 1",
     "FT_Close -> 1",
 };
 
@@ -441,12 +235,17 @@ struct NamedCase {
 const NamedCase kCases[] = {
     {"default", CaseDefault}, {"faults", CaseFaults}, {"serial", CaseSerial},
     {"none", CaseNone},       {"empty", CaseEmpty},   {"two", CaseTwoProcesses},
-    {"window", CaseWindow},
+    {"window", CaseWindow},   {"replayed", CaseReplayed}, {"replug", CaseReplug},
+    {"replug-window", CaseReplugWindow}, {"buttons", CaseButtons},
 };
 
 }  // namespace
+}  // namespace selftest
 
 int main(int argc, char** argv) {
+  using namespace selftest;
+  if (argc >= 3 && std::string(argv[1]) == "replug") return ReplugChild(argv[2]);
+  if (argc >= 3 && std::string(argv[1]) == "buttons") return ButtonsChild(argv[2]);
   if (argc >= 4 && std::string(argv[1]) == "run") {
     return RunChild(argv[2], argv[3], argc >= 5 ? static_cast<DWORD>(std::atol(argv[4])) : 0);
   }

@@ -1,17 +1,19 @@
-// The simulator's optional window (SELVIX_SIM_WINDOW=1): the switch's state
-// in two lines, in a window of its own run by a thread of its own.
+// The simulator's window (SELVIX_SIM_WINDOW=1): the switch drawn as it is
+// now, with buttons to pull out and plug in the USB cable and to make the
+// next driver call fail. It runs on a thread of its own and never takes the
+// focus from the program.
 #pragma once
 
 #include <windows.h>
 
-#include <cstdint>
-
 namespace sim {
 
-// Starts the window thread once; later calls do nothing. Never waits.
+// Starts the window's thread once (its class registered with `module`, the
+// simulator's DLL); later calls do nothing. Never waits.
 void StartWindow(HMODULE module);
 
-// Shows the state held in `byte`. Never waits; does nothing without a window.
-void ShowOnWindow(std::uint8_t byte);
+// Asks the window to draw the device afresh. Never waits; does nothing
+// without a window.
+void RefreshWindow();
 
 }  // namespace sim

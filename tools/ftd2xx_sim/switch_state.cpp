@@ -35,13 +35,4 @@ std::string LogText(const SwitchState& state) {
   return ChannelLogText('A', state.a) + " " + ChannelLogText('B', state.b);
 }
 
-std::string WindowLine(char channel, const ChannelState& state) {
-  std::string text = "Kana\xC5\x82 ";
-  text += channel;
-  text += ": wej\xC5\x9B" "cie ";
-  text += std::to_string(state.input);
-  text += state.connected ? ", pod\xC5\x82\xC4\x85" "czony" : ", od\xC5\x82\xC4\x85" "czony";
-  return text;
-}
-
 }  // namespace sim

@@ -1,5 +1,5 @@
-// What the switch makes of a control byte, and the text forms used in the
-// simulator's log and window. Plain C++, no <windows.h>, so it can be tested
+// What the switch makes of a control byte, and its text form in the
+// simulator's log. Plain C++, no <windows.h>, so it can be tested
 // on the host.
 //
 // Byte layout: bits 7 and 6 are always 1, channel B's field is bits 5-3 and
@@ -32,8 +32,5 @@ SwitchState DecodeControlByte(std::uint8_t byte);
 
 // "A=input 1 connected B=input 3 disconnected", as written to the log.
 std::string LogText(const SwitchState& state);
-
-// "Kanał A: wejście 1, podłączony" (UTF-8), one line of the window.
-std::string WindowLine(char channel, const ChannelState& state);
 
 }  // namespace sim
