@@ -8,6 +8,16 @@ RUN_KEY = r"Software\Microsoft\Windows\CurrentVersion\Run"
 # Where Windows marks the Run key's entries a user turned off, on 32-bit Windows.
 STARTUP_APPROVED_RUN = r"Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
 
+# The message of a start that finds no switch.
+NOT_CONNECTED = (
+    "Przełącznik video nie jest podłączony do\n"
+    "komputera lub nie działa poprawnie.\n"
+    "\n"
+    "Program uruchomi się, lecz funkcje\n"
+    "związane z komunikacją przez USB\n"
+    "zostaną wyłączone !!!"
+)
+
 # Menu command ids of the main window.
 CMD_START_WITH_WINDOWS = 101      # StartzWin
 CMD_START_WITH_WINDOWS_AUTO = 102  # StartzWinAuto

@@ -5,16 +5,9 @@ import shutil
 import unittest
 
 import harness
+from expect import NOT_CONNECTED
 from harness import TITLE, E2ETestCase, windows_path
 
-NOT_CONNECTED = (
-    "Przełącznik video nie jest podłączony do\n"
-    "komputera lub nie działa poprawnie.\n"
-    "\n"
-    "Program uruchomi się, lecz funkcje\n"
-    "związane z komunikacją przez USB\n"
-    "zostaną wyłączone !!!"
-)
 ALREADY_RUNNING = "Program jest już uruchomiony !!!"
 HARDWARE_ERROR = "Błąd w komunikacji ze sprzętem..."
 UNKNOWN_CODE_A = "Nieznany kod stanu kanału A !!!\n         Zalączam wejscie `1`"
