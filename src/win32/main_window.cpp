@@ -72,6 +72,9 @@ std::vector<ScreenRect> WorkAreas() {
 }  // namespace
 
 MainWindow::~MainWindow() {
+  // A run that never built the window has nothing to free, and loads no
+  // user-interface library to free nothing.
+  if (!instance_) return;
   Discard();
   for (HBITMAP bitmap : unlit_) DeleteObject(bitmap);
   for (HBITMAP bitmap : lit_) DeleteObject(bitmap);
@@ -399,8 +402,8 @@ void MainWindow::OnDrawPicture(const DRAWITEMSTRUCT& item) {
   const COLORREF transparent = GetPixel(memory, 0, info.bmHeight - 1);
   const int left = item.rcItem.left + (item.rcItem.right - item.rcItem.left - info.bmWidth) / 2;
   const int top = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - info.bmHeight) / 2;
-  TransparentBlt(item.hDC, left, top, info.bmWidth, info.bmHeight, memory, 0, 0, info.bmWidth,
-                 info.bmHeight, transparent);
+  GdiTransparentBlt(item.hDC, left, top, info.bmWidth, info.bmHeight, memory, 0, 0, info.bmWidth,
+                    info.bmHeight, transparent);
   SelectObject(memory, previous);
   DeleteDC(memory);
 }
