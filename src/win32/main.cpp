@@ -20,11 +20,25 @@
 namespace selvix::win32 {
 namespace {
 
+// user32 comes into the process with the first box, the window or the shell
+// (cmake/delay_load.cmake); until then no thread has a message queue.
+bool UserInterfaceLoaded() { return GetModuleHandleW(L"user32.dll") != nullptr; }
+
 class Win32Application : public Application {
  public:
   bool showMainWindow = false;
+  // A quit requested before anything loaded user32 (an auto start that
+  // showed no box): no queue, so nothing waits in one, and the run ends
+  // without a message loop rather than loading user32 for one.
+  bool quitWithoutQueue = false;
   void SetShowMainWindow(bool show) override { showMainWindow = show; }
-  void RequestTerminate() override { PostQuitMessage(0); }
+  void RequestTerminate() override {
+    if (UserInterfaceLoaded()) {
+      PostQuitMessage(0);
+    } else {
+      quitWithoutQueue = true;
+    }
+  }
 };
 
 int Run(HINSTANCE instance, int showCommand) {
@@ -49,6 +63,7 @@ int Run(HINSTANCE instance, int showCommand) {
     return 0;
   }
 
+  if (application.quitWithoutQueue) return 0;
   if (application.showMainWindow) {
     window.SetProgram(&program);
     if (!window.Create(instance)) return 0;

@@ -102,6 +102,9 @@ std::vector<ScreenRect> WorkAreas() {
 }  // namespace
 
 MainWindow::~MainWindow() {
+  // A run that never built the window has nothing to free, and loads no
+  // user-interface library to free nothing.
+  if (!instance_) return;
   Discard();
   for (HBITMAP bitmap : unlit_) DeleteObject(bitmap);
   for (HBITMAP bitmap : lit_) DeleteObject(bitmap);
