@@ -1,6 +1,8 @@
-/* A Win32 program that does nothing but load what selvix.exe loads: the same
- * system libraries, imported the same way, and the same manifest (version 6 of
- * the common controls). What selvix.exe auto costs above this is its own. */
+/* A Win32 program that does nothing but load the system libraries selvix.exe
+ * uses, imported the ordinary way, so that all of them load at start (as they
+ * did in selvix.exe before it loaded the user-interface and shell ones at
+ * their first call), with selvix.exe's manifest (version 6 of the common
+ * controls). */
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
