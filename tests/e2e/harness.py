@@ -40,6 +40,7 @@ from expect import (CHECKED_COMMANDS, CMD_BLANKING, CMD_DISCONNECT_A,  # noqa: F
 from probe_client import HarnessError, ProbeError, as_signed  # noqa: F401
 from screen import DEFAULT_WAIT, POLL_INTERVAL, Box, Menu, Rect, WindowState  # noqa: F401
 from sim_control import Carried, SimSwitch  # noqa: F401
+from shot import Shot  # noqa: F401
 from sim_log import SimLog, parse_device_change  # noqa: F401
 from stand_in_log import StandInRun, read_stand_in_log  # noqa: F401
 from wine_session import ARTIFACTS, ROOT, session, shutdown, windows_path  # noqa: F401
@@ -183,6 +184,49 @@ class E2ETestCase(unittest.TestCase):
             if time.monotonic() >= deadline:
                 return
             time.sleep(POLL_INTERVAL)
+
+    def wait_bytes(self, app, expected, timeout=5.0):
+        """Waits until the program has written len(expected) bytes; asserts
+        they are `expected`; returns [(ms, byte)]."""
+        try:
+            app.wait_log(lambda log: len(log.write_bytes(app.pid)) >= len(expected), timeout)
+        except AssertionError:
+            pass
+        writes = self.log.writes(app.pid)
+        self.assertEqual(["%02X" % b for _ms, b in writes], ["%02X" % b for b in expected])
+        return writes
+
+    @contextlib.contextmanager
+    def step(self, name):
+        """Names the step of a sequence in its failure."""
+        try:
+            yield
+        except AssertionError as error:
+            raise AssertionError("step %r: %s" % (name, error)) from error
+
+    # Screenshots ------------------------------------------------------------
+
+    def take_shot(self, app, name):
+        """A screenshot of the window, saved as `name` in the test's folder:
+        (window state, Shot, path)."""
+        state = app.window()
+        path = self.test_dir / name
+        self.assertTrue(app.screenshot(path), "screenshot %s" % name)
+        return state, Shot(path, state.rect), path
+
+    def wait_shot(self, app, name, check, timeout=5.0):
+        """Screenshots of the window until check(state, shot) passes (the
+        window may still be painting) or `timeout` seconds have passed, when
+        the check's failure is raised; returns (state, shot, path)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            state, shot, path = self.take_shot(app, name)
+            try:
+                check(state, shot)
+                return state, shot, path
+            except AssertionError:
+                if time.monotonic() >= deadline:
+                    raise
 
     # What is seen ---------------------------------------------------------------
 

@@ -7,13 +7,10 @@ changes; the focus rectangle, drawn once the keyboard is used and never for
 a mouse user.
 """
 
-import contextlib
-import time
 import unittest
 
 import harness
 from harness import PICTURES, SETTINGS_KEY, E2ETestCase, control_bytes
-from test_panel_settings import Shot
 
 # MSAA roles and states (oleacc.h).
 ROLE_CLIENT = 0x0A
@@ -47,25 +44,6 @@ class KeyboardScreenReaderTest(E2ETestCase):
         self.assertIsNotNone(focus, "no focus read")
         self.assertEqual((focus["id"], focus["name"]), (expected, INPUT_NAMES.get(expected)))
         self.assertTrue(focus["state"] & STATE_FOCUSED, focus)
-
-    def wait_bytes(self, app, expected, timeout=5.0):
-        """Waits until the program has written len(expected) bytes; asserts
-        they are `expected`; returns [(ms, byte)]."""
-        try:
-            app.wait_log(lambda log: len(log.write_bytes(app.pid)) >= len(expected), timeout)
-        except AssertionError:
-            pass
-        writes = self.log.writes(app.pid)
-        self.assertEqual(["%02X" % b for _ms, b in writes], ["%02X" % b for b in expected])
-        return writes
-
-    @contextlib.contextmanager
-    def step(self, name):
-        """Names the step of a sequence in its failure."""
-        try:
-            yield
-        except AssertionError as error:
-            raise AssertionError("step %r: %s" % (name, error)) from error
 
     def checked(self, read):
         """{control id: reads checked} of the eight inputs."""
@@ -252,21 +230,6 @@ class KeyboardScreenReaderTest(E2ETestCase):
         self.wait_shot(app, "keyboard.png", focus_on_a1)
         app.close()
         self.assertEqual(app.wait_exit(), 0)
-
-    def wait_shot(self, app, name, check, timeout=5.0):
-        """Screenshots of the window until check(state, shot) passes or
-        `timeout` seconds have passed, when the check's failure is raised."""
-        deadline = time.monotonic() + timeout
-        while True:
-            state = app.window()
-            path = self.test_dir / name
-            self.assertTrue(app.screenshot(path), "screenshot %s" % name)
-            try:
-                check(state, Shot(path, state.rect))
-                return
-            except AssertionError:
-                if time.monotonic() >= deadline:
-                    raise
 
 
 if __name__ == "__main__":

@@ -8,13 +8,10 @@ Set SELVIX_UPDATE_SCREENSHOT=1 to have test_lit_inputs_and_disconnected_captions
 write the README's screenshot, docs/window.png, from the window it checks.
 """
 
-import contextlib
 import os
-import re
 import subprocess
 import time
 import unittest
-from collections import Counter
 
 import harness
 from harness import (PICTURES, ROOT, SETTINGS_KEY, TITLE, E2ETestCase, Rect, control_byte,
@@ -108,52 +105,6 @@ def expected_checks(roz_a=False, roz_b=False, wyg=False, razem=False):
     return {"RozA": roz_a, "RozB": roz_b, "wyg": wyg, "razem": razem}
 
 
-class Shot:
-    """A screenshot of the window, read pixel by pixel (ImageMagick's convert)."""
-
-    def __init__(self, path, window_rect):
-        data = subprocess.run(["convert", str(path), "-depth", "8", "ppm:-"],
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              check=True, timeout=30).stdout
-        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
-        if header is None:
-            raise AssertionError("%s: not an 8-bit picture" % path)
-        self.width, self.height = int(header.group(1)), int(header.group(2))
-        self.data = data[header.end():]
-        # The screenshot starts at the window's corner, cut to the screen.
-        self.left, self.top = max(window_rect.left, 0), max(window_rect.top, 0)
-
-    def pixel(self, x, y):
-        """The colour at screen position x, y."""
-        i = 3 * ((y - self.top) * self.width + (x - self.left))
-        return tuple(self.data[i:i + 3])
-
-    def pixels(self, rect):
-        """(x, y, colour) for every pixel of the screen rectangle `rect`."""
-        for y in range(max(rect.top, self.top), min(rect.bottom, self.top + self.height)):
-            for x in range(max(rect.left, self.left), min(rect.right, self.left + self.width)):
-                yield x, y, self.pixel(x, y)
-
-    def count(self, rect, colour):
-        return sum(1 for _x, _y, c in self.pixels(rect) if c == colour)
-
-    def count_reddish(self, rect):
-        """Pixels that are clearly red, pure or blended into the background."""
-        return sum(1 for _x, _y, (r, g, b) in self.pixels(rect) if r >= 150 and g <= 110 and b <= 110)
-
-    def most_common(self, rect):
-        return Counter(c for _x, _y, c in self.pixels(rect)).most_common(1)[0][0]
-
-    def ink(self, rect, background):
-        """Bounding box (Rect) of the pixels in `rect` that differ from
-        `background`, or None when there are none."""
-        points = [(x, y) for x, y, c in self.pixels(rect) if c != background]
-        if not points:
-            return None
-        xs, ys = [x for x, _y in points], [y for _x, y in points]
-        return Rect(min(xs), min(ys), max(xs) + 1, max(ys) + 1)
-
-
 def caption_strip(box):
     """The band of a group box above its pictures, where its caption is drawn."""
     top_of_pictures = min(top for _left, top in INPUT_PLACES.values())
@@ -181,17 +132,6 @@ class PanelSettingsTest(E2ETestCase):
         stored = self.wait_for(lambda: self.reg_get("HKCU", SETTINGS_KEY, name),
                                lambda stored: stored == expected, timeout)
         self.assertEqual(stored, expected, "%s right after the toggle" % name)
-
-    def wait_bytes(self, app, expected, timeout=5.0):
-        """Waits until the program has written len(expected) bytes; asserts
-        they are `expected`; returns [(ms, byte)]."""
-        try:
-            app.wait_log(lambda log: len(log.write_bytes(app.pid)) >= len(expected), timeout)
-        except AssertionError:
-            pass
-        writes = self.log.writes(app.pid)
-        self.assertEqual(["%02X" % b for _ms, b in writes], ["%02X" % b for b in expected])
-        return writes
 
     def wait_panel(self, app, expected, timeout=5.0):
         """Waits until the panel shows `expected` (see panel()); asserts it."""
@@ -237,34 +177,6 @@ class PanelSettingsTest(E2ETestCase):
             if control.visible:
                 self.assertTrue(inside(control.rect, state.client),
                                 "%r lies in the client area" % (control,))
-
-    def take_shot(self, app, name):
-        state = app.window()
-        path = self.test_dir / name
-        self.assertTrue(app.screenshot(path), "screenshot %s" % name)
-        return state, Shot(path, state.rect), path
-
-    def wait_shot(self, app, name, check, timeout=5.0):
-        """Screenshots of the window until check(state, shot) passes (the
-        window may still be painting) or `timeout` seconds have passed, when
-        the check's failure is raised; returns (state, shot, path)."""
-        deadline = time.monotonic() + timeout
-        while True:
-            state, shot, path = self.take_shot(app, name)
-            try:
-                check(state, shot)
-                return state, shot, path
-            except AssertionError:
-                if time.monotonic() >= deadline:
-                    raise
-
-    @contextlib.contextmanager
-    def step(self, name):
-        """Names the step of a sequence in its failure."""
-        try:
-            yield
-        except AssertionError as error:
-            raise AssertionError("step %r: %s" % (name, error)) from error
 
     def set_log_pixels(self, dpi):
         self.reg_set("HKCU", DESKTOP_KEY, "LogPixels", "dword", dpi)
