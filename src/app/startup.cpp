@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/instance_guard.h"
 #include "app/service_tool.h"
 #include "app/uninstall.h"
 #include "domain/names.h"
@@ -52,7 +53,7 @@ void EndStartUp(Program& program) { program.application.RequestTerminate(); }
 void StartUp(Program& program, Mode mode) {
   program.application.SetShowMainWindow(false);
 
-  if (program.system.CreateInstanceMutexAlreadyExists(names::kInstanceMutexName)) {
+  if (AnotherCopyRuns(program.system.CreateInstanceMutex(names::kInstanceMutexName))) {
     program.dialogs.Show(BoxKind::Information, texts::kAppTitle, texts::kAlreadyRunning);
     EndStartUp(program);
     return;

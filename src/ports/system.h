@@ -16,14 +16,23 @@ constexpr std::uint32_t kFileAttributeReadOnly = 0x01;
 constexpr std::uint32_t kFileAttributeArchive = 0x20;
 constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
 
+// What creating the named instance mutex came to.
+enum class MutexCreation {
+  Created,         // the mutex is new
+  AlreadyExisted,  // it existed and was opened
+  // It exists but may not be opened: a copy under another token (the
+  // elevated copy, another account's "Run as") created it, in the same log-on.
+  AccessDenied,
+  Failed,  // any other failure
+};
+
 class System {
  public:
   virtual ~System() = default;
 
-  // Creates the named mutex, owned by this process and never released.
-  // True only when another copy holds it (app/instance_guard.h): the system
-  // reports that it already existed, or that it exists but may not be opened.
-  virtual bool CreateInstanceMutexAlreadyExists(const std::string& name) = 0;
+  // Creates the named mutex, owned by this process and never released, and
+  // tells what the system answered (app/instance_guard.h reads it).
+  virtual MutexCreation CreateInstanceMutex(const std::string& name) = 0;
 
   // Each is empty when the folder cannot be had or its path does not fit
   // in kFolderBufferChars.

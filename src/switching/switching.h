@@ -30,9 +30,10 @@ class Switching {
   std::uint8_t& Flag(Option option) {
     return option == Option::Blanking ? BlankingOn : TogetherOn;
   }
-  bool IsOn(Option option) const {
-    return (option == Option::Blanking ? BlankingOn : TogetherOn) == 1;
+  std::uint8_t Flag(Option option) const {
+    return option == Option::Blanking ? BlankingOn : TogetherOn;
   }
+  bool IsOn(Option option) const { return Flag(option) == 1; }
 
   // Selects input n on `channel`, keeping its connected or disconnected state;
   // in together mode the other channel follows; with blanking a connected

@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "app/instance_guard.h"
 #include "proc_address.h"
 #include "win32/text.h"
 
@@ -26,17 +25,13 @@ std::optional<std::string> Folder(Fetch fetch) {
 
 }  // namespace
 
-bool Win32System::CreateInstanceMutexAlreadyExists(const std::string& name) {
+MutexCreation Win32System::CreateInstanceMutex(const std::string& name) {
   // The handle is kept for the whole run; the system releases it at the end.
   const HANDLE mutex = CreateMutexW(nullptr, TRUE, Wide(name).c_str());
   const DWORD error = GetLastError();
-  MutexCreation creation = MutexCreation::Created;
-  if (mutex) {
-    if (error == ERROR_ALREADY_EXISTS) creation = MutexCreation::AlreadyExisted;
-  } else {
-    creation = error == ERROR_ACCESS_DENIED ? MutexCreation::AccessDenied : MutexCreation::Failed;
-  }
-  return AnotherCopyRuns(creation);
+  if (mutex) return error == ERROR_ALREADY_EXISTS ? MutexCreation::AlreadyExisted
+                                                  : MutexCreation::Created;
+  return error == ERROR_ACCESS_DENIED ? MutexCreation::AccessDenied : MutexCreation::Failed;
 }
 
 std::optional<std::string> Win32System::WindowsDirectory() {

@@ -13,7 +13,7 @@ class Win32System : public System {
   // while the window is not there.
   explicit Win32System(const HWND& owner) : owner_(owner) {}
 
-  bool CreateInstanceMutexAlreadyExists(const std::string& name) override;
+  MutexCreation CreateInstanceMutex(const std::string& name) override;
   std::optional<std::string> WindowsDirectory() override;
   std::optional<std::string> SystemDirectory() override;
   std::optional<std::string> DesktopDirectory() override;

@@ -18,6 +18,9 @@ NOT_CONNECTED = (
     "zostaną wyłączone !!!"
 )
 
+# The pause between a blanking write and the change itself.
+BLANKING_PAUSE_MS = 500
+
 # Menu command ids of the main window.
 CMD_START_WITH_WINDOWS = 101      # StartzWin
 CMD_START_WITH_WINDOWS_AUTO = 102  # StartzWinAuto

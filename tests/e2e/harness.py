@@ -32,7 +32,7 @@ import unittest
 
 import app as app_module
 from app import App, LaunchedProcess, Observation  # noqa: F401
-from expect import (CHECKED_COMMANDS, CMD_BLANKING, CMD_DISCONNECT_A,  # noqa: F401
+from expect import (BLANKING_PAUSE_MS, CHECKED_COMMANDS, CMD_BLANKING, CMD_DISCONNECT_A,  # noqa: F401
                     CMD_DISCONNECT_B, CMD_SERVICE_TOOL, CMD_START_WITH_WINDOWS,
                     CMD_START_WITH_WINDOWS_AUTO, CMD_TOGETHER, IDCANCEL, IDNO, IDOK, IDYES,
                     PICTURE_IDS, PICTURES, RUN_KEY, SETTINGS_KEY, STARTUP_APPROVED_RUN,
@@ -195,6 +195,15 @@ class E2ETestCase(unittest.TestCase):
         writes = self.log.writes(app.pid)
         self.assertEqual(["%02X" % b for _ms, b in writes], ["%02X" % b for b in expected])
         return writes
+
+    def assert_paused(self, writes, first, what):
+        """The write at index `first` of [(ms, byte)] is followed by the next
+        one after the blanking pause at least (by the simulator's time
+        stamps), and after one pause only."""
+        gap = writes[first + 1][0] - writes[first][0]
+        self.assertGreaterEqual(gap, BLANKING_PAUSE_MS, "%s: pause between the blanking "
+                                "write and the final write" % what)
+        self.assertLess(gap, 3 * BLANKING_PAUSE_MS, "%s: one pause, not more" % what)
 
     @contextlib.contextmanager
     def step(self, name):

@@ -20,7 +20,6 @@ STATE_CHECKED = 0x10
 STATE_INVISIBLE = 0x8000
 STATE_FOCUSABLE = 0x100000
 
-BLANKING_PAUSE_MS = 500
 BITMAP_SIZE = 50
 
 
@@ -106,8 +105,7 @@ class KeyboardScreenReaderTest(E2ETestCase):
                 sent = sent + control_bytes(pairs)
                 writes = self.wait_bytes(app, sent)
                 if blanked:
-                    gap = writes[before + 1][0] - writes[before][0]
-                    self.assertGreaterEqual(gap, BLANKING_PAUSE_MS, "the blanking pause")
+                    self.assert_paused(writes, before, name)
                 state = app.wait_until(lambda s: (s.lit("A"), s.lit("B")) == (lit_a, lit_b),
                                        what="A %s, B %s lit" % (lit_a, lit_b))
                 # In this run B is disconnected exactly while none of its inputs is lit.

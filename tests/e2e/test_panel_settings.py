@@ -14,8 +14,8 @@ import time
 import unittest
 
 import harness
-from harness import (PICTURES, ROOT, SETTINGS_KEY, TITLE, E2ETestCase, Rect, control_byte,
-                     control_bytes)
+from harness import (BLANKING_PAUSE_MS, PICTURES, ROOT, SETTINGS_KEY, TITLE, E2ETestCase, Rect,
+                     control_byte, control_bytes)
 
 A, B = PICTURES["A"], PICTURES["B"]
 UNLIT, LIT = 0, 1          # index into PICTURES[channel][input]
@@ -53,7 +53,6 @@ MENU = [
 
 PURE_RED = (255, 0, 0)
 PURE_BLUE = (0, 0, 255)      # the bitmaps' transparent colour
-BLANKING_PAUSE_MS = 500
 DESKTOP_KEY = r"Control Panel\Desktop"
 DOCS_SCREENSHOT = ROOT / "docs" / "window.png"
 
@@ -142,14 +141,6 @@ class PanelSettingsTest(E2ETestCase):
             self.assertIsNotNone(state, "the window is gone")
             self.assertEqual(panel(state), expected)
             return state
-
-    def assert_paused(self, writes, first, what):
-        """The write at index `first` is followed by the next one after the
-        blanking pause at least (by the simulator's time stamps)."""
-        gap = writes[first + 1][0] - writes[first][0]
-        self.assertGreaterEqual(gap, BLANKING_PAUSE_MS, "%s: pause between the blanking "
-                                "write and the final write" % what)
-        self.assertLess(gap, 3 * BLANKING_PAUSE_MS, "%s: one pause, not more" % what)
 
     def assert_layout(self, state):
         """Window, boxes, pictures and credit label at the places of the layout."""

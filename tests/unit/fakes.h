@@ -266,7 +266,7 @@ class FakeSystem : public System {
  public:
   explicit FakeSystem(Log& log) : log_(log) {}
 
-  bool mutexExists = false;
+  MutexCreation mutex = MutexCreation::Created;
   std::optional<std::string> windowsDirectory = std::string("C:\\windows");
   std::optional<std::string> systemDirectory = std::string("C:\\windows\\system32");
   std::optional<std::string> desktopDirectory = std::string("C:\\users\\ola\\Desktop");
@@ -279,9 +279,9 @@ class FakeSystem : public System {
   std::set<std::string> unstartable;
   bool underWow64 = false;
 
-  bool CreateInstanceMutexAlreadyExists(const std::string& name) override {
+  MutexCreation CreateInstanceMutex(const std::string& name) override {
     log_.push_back("mutex " + name);
-    return mutexExists;
+    return mutex;
   }
   std::optional<std::string> WindowsDirectory() override { return windowsDirectory; }
   std::optional<std::string> SystemDirectory() override { return systemDirectory; }

@@ -73,16 +73,20 @@ TEST(StartUp, AutoModeRunsEveryStepThenEndsWithoutTheWindow) {
   EXPECT_EQ(rig.Only("FT_Write"), (Log{"FT_Write FB", "FT_Write E3"}));
 }
 
+// A copy under the same token finds the mutex; one under another token (an
+// elevated copy) is denied it.
 TEST(StartUp, ASecondCopyShowsItsBoxAndTouchesNothing) {
-  for (Mode mode : {Mode::Normal, Mode::Auto, Mode::Uninstall}) {
-    Rig rig;
-    rig.system.mutexExists = true;
-    rig.system.files["C:\\windows\\MProg.exe"] = 0;
-    StartUp(rig.program, mode);
-    EXPECT_EQ(rig.log, (Log{"mutex selvix.exe", "info box: Program jest już uruchomiony !!!",
-                            "terminate"}));
-    EXPECT_FALSE(rig.application.showMainWindow);
-    EXPECT_TRUE(rig.registry.keys.empty());
+  for (MutexCreation found : {MutexCreation::AlreadyExisted, MutexCreation::AccessDenied}) {
+    for (Mode mode : {Mode::Normal, Mode::Auto, Mode::Uninstall}) {
+      Rig rig;
+      rig.system.mutex = found;
+      rig.system.files["C:\\windows\\MProg.exe"] = 0;
+      StartUp(rig.program, mode);
+      EXPECT_EQ(rig.log, (Log{"mutex selvix.exe", "info box: Program jest już uruchomiony !!!",
+                              "terminate"}));
+      EXPECT_FALSE(rig.application.showMainWindow);
+      EXPECT_TRUE(rig.registry.keys.empty());
+    }
   }
 }
 
