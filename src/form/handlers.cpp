@@ -26,29 +26,42 @@ void InputClick(Program& program, Channel channel, std::int32_t n) {
 // switch has been set. A code that does not fit the look stops it between
 // the two.
 void DisconnectToggle(Program& program, Channel channel) {
-  std::int32_t& code = program.switching.Code(channel);
+  Switching& switching = program.switching;
   ChannelLooks& looks = program.looks;
   if (looks.ShownDisconnected(channel)) {
     looks.ShowConnectedCaption(channel);
-    if (!Disconnected(code)) return;
-    code = InputOf(code);
-    program.switching.SetChannel(channel, code);
-    looks.ShowTopPicture(channel, code, false);
+    if (!Disconnected(switching.Code(channel))) return;
+    switching.Reconnect(channel);
+    looks.ShowTopPicture(channel, switching.Code(channel), false);
   } else {
     looks.ShowDisconnectedCaption(channel);
-    if (!Connected(code)) return;
-    const std::int32_t n = code;
-    code = DisconnectedCodeOf(n);
-    program.switching.SetChannel(channel, n);
+    if (!Connected(switching.Code(channel))) return;
+    switching.Disconnect(channel);
     looks.LightInput(channel, 0);
   }
+}
+
+void RouteInput(Program& program, Channel channel, std::int32_t n) {
+  if (!IsInput(n)) return;
+  Switching& switching = program.switching;
+  ChannelLooks& looks = program.looks;
+  looks.ShowChannelConnected(channel, n);
+  if (switching.IsOn(Option::Together)) {
+    const Channel other = Other(channel);
+    looks.LightInput(other, Connected(switching.Code(other)) ? n : 0);
+  }
+  switching.Route(channel, n);
+}
+
+void SetConnected(Program& program, Channel channel, bool connected) {
+  if (program.looks.ShownDisconnected(channel) == connected) DisconnectToggle(program, channel);
 }
 
 void DeviceChanged(Program& program) {
   SwitchLink& link = program.link;
   const Switching& switching = program.switching;
-  if (link.WriteAgain(ControlByte(switching.StanA, switching.StanB))) return;
-  if (link.Reopen()) link.SendState(switching.StanA, switching.StanB);
+  if (link.WriteAgain(ControlByte(switching.Code(Channel::A), switching.Code(Channel::B)))) return;
+  if (link.Reopen()) link.SendState(switching.Code(Channel::A), switching.Code(Channel::B));
 }
 
 void RozAClick(Program& program) { DisconnectToggle(program, Channel::A); }

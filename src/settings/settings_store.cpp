@@ -57,7 +57,7 @@ void SettingsStore::LoadOption(RegistryAccess& settings, Option option) {
   } else {
     settings.WriteBool(setting.valueName, false);
   }
-  switching_.Flag(option) = on ? 1 : 0;
+  switching_.SetOption(option, on);
   unstored_[static_cast<std::size_t>(option)] = false;
   panel_.SetChecked(setting.item, on);
 }
@@ -75,14 +75,11 @@ void SettingsStore::ShowStoredLook(Channel channel) {
 
 void SettingsStore::LoadChannel(RegistryAccess& settings, Channel channel) {
   const char* name = CodeValueOf(channel);
-  std::int32_t& code = switching_.Code(channel);
   if (settings.ValueExists(name)) {
-    code = settings.ReadInteger(name);
-    switching_.SetChannel(channel, InputOf(code));
+    switching_.Load(channel, settings.ReadInteger(name));
     ShowStoredLook(channel);
   } else {
-    code = 1;
-    switching_.SetChannel(channel, 1);
+    switching_.Load(channel, 1);
     ShowStoredLook(channel);
     settings.WriteInteger(name, 1);
   }
@@ -113,8 +110,8 @@ bool SettingsStore::WritePositionAndCodes() {
   if (!settings.OpenKey(names::kSettingsKey, true)) return false;
   settings.WriteInteger(names::kValueLeft, panel_.Left());
   settings.WriteInteger(names::kValueTop, panel_.Top());
-  settings.WriteInteger(names::kValueStanA, switching_.StanA);
-  settings.WriteInteger(names::kValueStanB, switching_.StanB);
+  settings.WriteInteger(names::kValueStanA, switching_.Code(Channel::A));
+  settings.WriteInteger(names::kValueStanB, switching_.Code(Channel::B));
   settings.CloseKey();
   return true;
 }
@@ -146,7 +143,7 @@ void SettingsStore::ToggleOption(Option option) {
   }
   settings.WriteBool(setting.valueName, on);
   settings.CloseKey();
-  switching_.Flag(option) = on ? 1 : 0;
+  switching_.SetOption(option, on);
   unstored_[index] = false;
 }
 

@@ -1,5 +1,7 @@
 #include "switching/switching.h"
 
+#include <algorithm>
+
 #include "domain/channel_code.h"
 #include "link/switch_link.h"
 #include "ports/system.h"
@@ -23,9 +25,9 @@ void Switching::Send(Channel selecting, std::int32_t own, std::int32_t other) {
   }
 }
 
-void Switching::SetChannel(Channel channel, std::int32_t n) {
-  std::int32_t& own = Code(channel);
-  std::int32_t& other = Code(Other(channel));
+void Switching::Apply(Channel channel, std::int32_t n) {
+  std::int32_t& own = CodeOf(channel);
+  std::int32_t& other = CodeOf(Other(channel));
   const bool together = IsOn(Option::Together);
 
   own = MoveTo(own, n);
@@ -39,6 +41,48 @@ void Switching::SetChannel(Channel channel, std::int32_t n) {
     system_.Sleep(kBlankingPauseMs);
   }
   Send(channel, own, other);
+}
+
+void Switching::Notify() {
+  // A copy: an observer may detach itself (or another) while it is told.
+  const std::vector<SwitchingObserver*> observers = observers_;
+  for (SwitchingObserver* observer : observers) observer->ChannelsChanged();
+}
+
+void Switching::SetChannel(Channel channel, std::int32_t n) {
+  Apply(channel, n);
+  Notify();
+}
+
+void Switching::Disconnect(Channel channel) {
+  const std::int32_t n = Code(channel);
+  CodeOf(channel) = DisconnectedCodeOf(n);
+  Apply(channel, n);
+  Notify();
+}
+
+void Switching::Reconnect(Channel channel) {
+  std::int32_t& code = CodeOf(channel);
+  code = InputOf(code);
+  Apply(channel, code);
+  Notify();
+}
+
+void Switching::Route(Channel channel, std::int32_t n) {
+  if (!IsInput(n)) return;  // callers parse their input; this is the last guard
+  CodeOf(channel) = n;
+  Apply(channel, n);
+  Notify();
+}
+
+void Switching::Load(Channel channel, std::int32_t storedCode) {
+  CodeOf(channel) = storedCode;
+  Apply(channel, InputOf(storedCode));
+}
+
+void Switching::Detach(SwitchingObserver& observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), &observer),
+                   observers_.end());
 }
 
 }  // namespace selvix

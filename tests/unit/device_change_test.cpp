@@ -93,8 +93,8 @@ TEST(DeviceChange, FollowsTheSwitchFromEveryState) {
     for (std::size_t e = 0; e < std::size(kEvents); ++e) {
       Rig rig;
       kStates[s].reach(rig);
-      rig.program.switching.StanA = 2;
-      rig.program.switching.StanB = 3;
+      Stan(rig.program.switching, Channel::A) = 2;
+      Stan(rig.program.switching, Channel::B) = 3;
       kEvents[e].happen(rig);
       rig.log.clear();
 

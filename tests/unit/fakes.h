@@ -334,6 +334,30 @@ class FakeApplication : public Application {
 };
 
 // One program over a full set of fakes sharing one log.
+}  // namespace selvix::testing
+
+namespace selvix {
+// The tests' set-up puts codes and option bytes in place as they are, odd
+// values included, without sending anything.
+struct SwitchingTestAccess {
+  static std::int32_t& Code(Switching& switching, Channel channel) {
+    return switching.CodeOf(channel);
+  }
+  static std::uint8_t& Flag(Switching& switching, Option option) {
+    return switching.FlagOf(option);
+  }
+};
+}  // namespace selvix
+
+namespace selvix::testing {
+
+inline std::int32_t& Stan(Switching& switching, Channel channel) {
+  return SwitchingTestAccess::Code(switching, channel);
+}
+inline std::uint8_t& Flag(Switching& switching, Option option) {
+  return SwitchingTestAccess::Flag(switching, option);
+}
+
 struct Rig {
   Log log;
   FakeDialogs dialogs{log};
@@ -458,7 +482,7 @@ inline FakeRegistry::Values& RunValues(Rig& rig) {
 // Puts a channel in the state a channel on `code` has: plain caption and its
 // input lit for 1-4, red caption and nothing lit for 11-14.
 inline void Show(Rig& rig, Channel channel, std::int32_t code) {
-  rig.program.switching.Code(channel) = code;
+  Stan(rig.program.switching, channel) = code;
   if (Disconnected(code)) {
     rig.program.looks.ShowChannelDisconnected(channel);
   } else {
@@ -489,8 +513,8 @@ inline void Mark(Program& program, CheckItem item, bool checked) {
     }
     case CheckItem::wyg:
     case CheckItem::razem:
-      program.switching.Flag(item == CheckItem::wyg ? Option::Blanking : Option::Together) =
-          checked ? 1 : 0;
+      program.switching.SetOption(item == CheckItem::wyg ? Option::Blanking : Option::Together,
+                                  checked);
       program.panel.SetChecked(item, checked);
       return;
   }

@@ -126,7 +126,7 @@ void Select(Rig& rig, Channel channel, int input) {
 TEST(SelectionRunsHandler, SelectingTheSelectedInputSendsAgainOnAAndNothingOnB) {
   Rig rig;
   rig.OpenLink();
-  rig.program.switching.BlankingOn = 1;
+  Flag(rig.program.switching, Option::Blanking) = 1;
   Show(rig, Channel::A, 2);
   Show(rig, Channel::B, 4);
   Select(rig, Channel::B, 4);
@@ -146,7 +146,7 @@ TEST(InputChecked, OnlyTheLitInputOfAConnectedChannel) {
   EXPECT_EQ(CheckedInputs(rig.panel, Channel::B), "");
 
   // Together mode moves disconnected B to A's input: still none checked on B.
-  rig.program.switching.TogetherOn = 1;
+  Flag(rig.program.switching, Option::Together) = 1;
   InputClick(rig.program, Channel::A, 1);
   EXPECT_EQ(CheckedInputs(rig.panel, Channel::A), "1");
   EXPECT_EQ(CheckedInputs(rig.panel, Channel::B), "");

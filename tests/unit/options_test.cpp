@@ -30,7 +30,7 @@ TEST(DisconnectToggle, DisconnectingWithBlankingSendsOneByteWithoutAPause) {
   for (Channel channel : {Channel::A, Channel::B}) {
     Rig rig;
     rig.OpenLink();
-    rig.program.switching.BlankingOn = 1;
+    Flag(rig.program.switching, Option::Blanking) = 1;
     Show(rig, channel, 3);
     Show(rig, Other(channel), 2);
     const std::string otherBefore = Look(rig.panel, Other(channel));
@@ -52,7 +52,7 @@ TEST(DisconnectToggle, ReconnectingBlanksPausesThenConnects) {
     for (Channel channel : {Channel::A, Channel::B}) {
       Rig rig;
       rig.OpenLink();
-      rig.program.switching.BlankingOn = blanking;
+      Flag(rig.program.switching, Option::Blanking) = blanking;
       Show(rig, channel, 14);
       Show(rig, Other(channel), 1);
 
@@ -76,9 +76,9 @@ TEST(DisconnectToggle, DisconnectingAndReconnectingBringsBackTheSameInput) {
     rig.OpenLink();
     Show(rig, Channel::B, n);
     RozBClick(rig.program);
-    EXPECT_EQ(rig.program.switching.StanB, n + 10);
+    EXPECT_EQ(rig.program.switching.Code(Channel::B), n + 10);
     RozBClick(rig.program);
-    EXPECT_EQ(rig.program.switching.StanB, n);
+    EXPECT_EQ(rig.program.switching.Code(Channel::B), n);
     EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B, " + std::to_string(n) + " lit");
     EXPECT_EQ(rig.log, (Log{WriteOf(1, n + 10), WriteOf(1, n)}));
   }
@@ -91,13 +91,13 @@ TEST(DisconnectToggle, TogetherModeMovesTheOtherChannelOnTheSwitchOnly) {
   rig.OpenLink();
   Show(rig, Channel::A, 1);
   Show(rig, Channel::B, 3);
-  rig.program.switching.TogetherOn = 1;
+  Flag(rig.program.switching, Option::Together) = 1;
 
   RozAClick(rig.program);
 
   EXPECT_EQ(rig.log, (Log{WriteOf(11, 1)}));
-  EXPECT_EQ(rig.program.switching.StanA, 11);
-  EXPECT_EQ(rig.program.switching.StanB, 1);
+  EXPECT_EQ(rig.program.switching.Code(Channel::A), 11);
+  EXPECT_EQ(rig.program.switching.Code(Channel::B), 1);
   EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B, 3 lit");
   EXPECT_EQ(Look(rig.panel, Channel::A), "Kanał A - Rozłączony ! (red), none lit");
 }
@@ -121,7 +121,7 @@ TEST(DisconnectToggle, ACodeThatDoesNotFitTheMarkOnlyChangesMarkAndCaption) {
     for (const Case& c : cases) {
       Rig rig;
       rig.OpenLink();
-      rig.program.switching.Code(channel) = c.code;
+      Stan(rig.program.switching, channel) = c.code;
       Mark(rig.program, DisconnectItem(channel), c.checked);
       if (c.code == 3 || c.code == 13) rig.panel.SetTopPictureVisible(channel, 3, false);
 
@@ -144,8 +144,8 @@ TEST(DisconnectToggle, ACodeThatDoesNotFitTheMarkOnlyChangesMarkAndCaption) {
 TEST(DisconnectToggle, PicturesChangeOnlyAfterTheSwitchIsSet) {
   {
     TracingRig rig;
-    rig.traced.switching.BlankingOn = 1;
-    rig.traced.switching.StanA = 13;
+    Flag(rig.traced.switching, Option::Blanking) = 1;
+    Stan(rig.traced.switching, Channel::A) = 13;
     Mark(rig.traced, CheckItem::RozA, true);
     rig.OpenTracedLink();
     RozAClick(rig.traced);
@@ -155,7 +155,7 @@ TEST(DisconnectToggle, PicturesChangeOnlyAfterTheSwitchIsSet) {
   {
     TracingRig rig;
     rig.OpenTracedLink();
-    rig.traced.switching.StanB = 2;
+    Stan(rig.traced.switching, Channel::B) = 2;
     rig.panel.SetTopPictureVisible(Channel::B, 2, false);
     RozBClick(rig.traced);
     EXPECT_EQ(rig.log, (Log{"check RozB on", "caption B: Kanał B - Rozłączony ! (red)",
@@ -202,8 +202,8 @@ TEST(OptionToggle, EachToggleIsStoredAtOnceAndSendsNothing) {
     EXPECT_EQ(rig.log, (Log{"reg set " + std::string(o.value) + " = 0"})) << o.name;
     EXPECT_EQ(rig.program.switching.Flag(o.option), 0) << o.name;
     EXPECT_EQ(Checks(rig.panel), "");
-    EXPECT_EQ(rig.program.switching.StanA, 1);
-    EXPECT_EQ(rig.program.switching.StanB, 3);
+    EXPECT_EQ(rig.program.switching.Code(Channel::A), 1);
+    EXPECT_EQ(rig.program.switching.Code(Channel::B), 3);
   }
 }
 

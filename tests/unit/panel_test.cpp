@@ -62,9 +62,9 @@ TEST(InputClick, ADisconnectedChannelChangesNothingAndSendsNothing) {
         for (int n = 1; n <= 4; ++n) {
           Rig rig;
           rig.OpenLink();
-          rig.program.switching.TogetherOn = together;
-          rig.program.switching.BlankingOn = 1;
-          rig.program.switching.Code(channel) = code;
+          Flag(rig.program.switching, Option::Together) = together;
+          Flag(rig.program.switching, Option::Blanking) = 1;
+          Stan(rig.program.switching, channel) = code;
           rig.program.looks.ShowChannelDisconnected(channel);
           Show(rig, Other(channel), 2);
           const std::string ownBefore = Look(rig.panel, channel);
@@ -92,7 +92,7 @@ TEST(InputClick, ADisconnectedChannelMakesTheClickedInputUnlit) {
   rig.panel.SetTopPictureVisible(Channel::A, 2, false);
   InputClick(rig.program, Channel::A, 2);
   EXPECT_EQ(LitInputs(rig.panel, Channel::A), "none lit");
-  EXPECT_EQ(rig.program.switching.StanA, 12);
+  EXPECT_EQ(rig.program.switching.Code(Channel::A), 12);
 }
 
 // Together mode off: the clicked input is lit and sent; the other channel's
@@ -148,7 +148,7 @@ TEST(InputClick, TogetherModeThePicturesOfTheOtherChannelFollow) {
   for (const Case& c : cases) {
     Rig rig;
     rig.OpenLink();
-    rig.program.switching.TogetherOn = 1;
+    Flag(rig.program.switching, Option::Together) = 1;
     Show(rig, Channel::A, c.a);
     Show(rig, Channel::B, c.b);
     const std::string checksBefore = Checks(rig.panel);
@@ -159,8 +159,8 @@ TEST(InputClick, TogetherModeThePicturesOfTheOtherChannelFollow) {
                              std::to_string(c.a) + "/" + std::to_string(c.b);
     EXPECT_EQ(LitInputs(rig.panel, Channel::A), c.litA) << name;
     EXPECT_EQ(LitInputs(rig.panel, Channel::B), c.litB) << name;
-    EXPECT_EQ(rig.program.switching.StanA, c.finalA) << name;
-    EXPECT_EQ(rig.program.switching.StanB, c.finalB) << name;
+    EXPECT_EQ(rig.program.switching.Code(Channel::A), c.finalA) << name;
+    EXPECT_EQ(rig.program.switching.Code(Channel::B), c.finalB) << name;
     EXPECT_EQ(rig.log, (Log{WriteOf(c.finalA, c.finalB)})) << name;
     // Captions and check marks are not the handler's business.
     EXPECT_EQ(Checks(rig.panel), checksBefore) << name;
@@ -169,14 +169,14 @@ TEST(InputClick, TogetherModeThePicturesOfTheOtherChannelFollow) {
 
 TEST(InputClick, TogetherModeADisconnectedOtherChannelLosesAStaleLitPicture) {
   Rig rig;
-  rig.program.switching.TogetherOn = 1;
+  Flag(rig.program.switching, Option::Together) = 1;
   Show(rig, Channel::A, 1);
   Show(rig, Channel::B, 13);
   rig.panel.SetTopPictureVisible(Channel::B, 2, false);
   rig.panel.SetTopPictureVisible(Channel::B, 3, false);
   InputClick(rig.program, Channel::A, 2);
   EXPECT_EQ(LitInputs(rig.panel, Channel::B), "none lit");
-  EXPECT_EQ(rig.program.switching.StanB, 12);
+  EXPECT_EQ(rig.program.switching.Code(Channel::B), 12);
 }
 
 // The pictures are set first, then the selection is sent; no caption or
@@ -184,10 +184,10 @@ TEST(InputClick, TogetherModeADisconnectedOtherChannelLosesAStaleLitPicture) {
 TEST(InputClick, PicturesAreSetBeforeTheSelectionIsSent) {
   TracingRig rig;
   rig.OpenTracedLink();
-  rig.traced.switching.TogetherOn = 1;
-  rig.traced.switching.BlankingOn = 1;
-  rig.traced.switching.StanA = 1;
-  rig.traced.switching.StanB = 4;
+  Flag(rig.traced.switching, Option::Together) = 1;
+  Flag(rig.traced.switching, Option::Blanking) = 1;
+  Stan(rig.traced.switching, Channel::A) = 1;
+  Stan(rig.traced.switching, Channel::B) = 4;
   InputClick(rig.traced, Channel::B, 3);
   EXPECT_EQ(rig.log, (Log{"pictures B: 3 lit", "pictures A: 3 lit", WriteOf(13, 13), "sleep 500",
                           WriteOf(3, 3)}));
@@ -196,7 +196,7 @@ TEST(InputClick, PicturesAreSetBeforeTheSelectionIsSent) {
 TEST(InputClick, ClickingTheLitButtonOfASelectedInputSendsItAgainWithItsBlank) {
   Rig rig;
   rig.OpenLink();
-  rig.program.switching.BlankingOn = 1;
+  Flag(rig.program.switching, Option::Blanking) = 1;
   Show(rig, Channel::A, 2);
   Show(rig, Channel::B, 4);
   InputClick(rig.program, Channel::A, 2);
@@ -208,15 +208,15 @@ TEST(InputClick, WithTheLinkDownPicturesAndCodesStillChange) {
   Rig rig;
   rig.driver.attached.clear();
   rig.OpenLink();
-  rig.program.switching.TogetherOn = 1;
+  Flag(rig.program.switching, Option::Together) = 1;
   Show(rig, Channel::A, 1);
   Show(rig, Channel::B, 1);
   InputClick(rig.program, Channel::B, 4);
   EXPECT_EQ(rig.log, Log{});
   EXPECT_EQ(LitInputs(rig.panel, Channel::A), "4 lit");
   EXPECT_EQ(LitInputs(rig.panel, Channel::B), "4 lit");
-  EXPECT_EQ(rig.program.switching.StanA, 4);
-  EXPECT_EQ(rig.program.switching.StanB, 4);
+  EXPECT_EQ(rig.program.switching.Code(Channel::A), 4);
+  EXPECT_EQ(rig.program.switching.Code(Channel::B), 4);
 }
 
 }  // namespace

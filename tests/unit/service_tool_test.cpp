@@ -174,7 +174,7 @@ TEST(UnprogrammedControllerDialogue, AnsweringNoStartsWithTheWindowAndSendsNothi
   rig.log.clear();
   InputClick(rig.program, Channel::A, 3);
   EXPECT_EQ(rig.log, Log{});
-  EXPECT_EQ(rig.program.switching.StanA, 3);
+  EXPECT_EQ(rig.program.switching.Code(Channel::A), 3);
 }
 
 // --- The "MProg" menu command ---
@@ -236,8 +236,8 @@ TEST(ProgramEEPRMa1Click, WithTheToolMissingTheProgramGoesOnWithTheLinkDown) {
   InputClick(rig.program, Channel::B, 2);
   RozAClick(rig.program);
   EXPECT_EQ(rig.log, Log{});
-  EXPECT_EQ(rig.program.switching.StanA, 11);
-  EXPECT_EQ(rig.program.switching.StanB, 2);
+  EXPECT_EQ(rig.program.switching.Code(Channel::A), 11);
+  EXPECT_EQ(rig.program.switching.Code(Channel::B), 2);
 
   // A second command finds nothing left to close.
   ProgramEEPRMa1Click(rig.program);
@@ -254,7 +254,7 @@ TEST(ProgramEEPRMa1Click, WithTheToolNotStartedTheProgramGoesOnWithTheLinkDown) 
 
   InputClick(rig.program, Channel::B, 2);
   EXPECT_EQ(rig.log, Log{});
-  EXPECT_EQ(rig.program.switching.StanB, 2);
+  EXPECT_EQ(rig.program.switching.Code(Channel::B), 2);
 
   // The tool that starts now hands over, with nothing left to close.
   rig.system.unstartable.clear();
@@ -269,8 +269,8 @@ TEST(ProgramEEPRMa1Click, HandingOverSavesNothing) {
               {"StanB", Dword(3)},      {"Pozycja_gora", Dword(50)}, {"Pozycja_lewo", Dword(60)}};
   rig.OpenLink();
   rig.system.files[kTool] = 0;
-  rig.program.switching.StanA = 4;
-  rig.program.switching.StanB = 14;
+  Stan(rig.program.switching, Channel::A) = 4;
+  Stan(rig.program.switching, Channel::B) = 14;
   rig.panel.SetLeft(10);
 
   ProgramEEPRMa1Click(rig.program);

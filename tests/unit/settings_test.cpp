@@ -35,10 +35,10 @@ TEST(LoadSettings, FirstStartWritesTheSixDefaultsAndSendsInputOneOnBothChannels)
   EXPECT_EQ(Look(rig.panel, Channel::A), "Kanał A, 1 lit");
   EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B, 1 lit");
   EXPECT_EQ(Checks(rig.panel), "");
-  EXPECT_EQ(rig.program.switching.BlankingOn, 0);
-  EXPECT_EQ(rig.program.switching.TogetherOn, 0);
-  EXPECT_EQ(rig.program.switching.StanA, 1);
-  EXPECT_EQ(rig.program.switching.StanB, 1);
+  EXPECT_EQ(rig.program.switching.Flag(Option::Blanking), 0);
+  EXPECT_EQ(rig.program.switching.Flag(Option::Together), 0);
+  EXPECT_EQ(rig.program.switching.Code(Channel::A), 1);
+  EXPECT_EQ(rig.program.switching.Code(Channel::B), 1);
   EXPECT_EQ(Settings(rig).size(), 6u);
 }
 
@@ -59,8 +59,8 @@ TEST(LoadSettings, OnlyTheMissingValueIsWrittenTheOthersAreRead) {
     auto expected = [&](const char* name) {
       return name == std::string(missing) ? fallback : FullSettings()[name].dword;
     };
-    EXPECT_EQ(rig.program.switching.StanA, expected("StanA")) << missing;
-    EXPECT_EQ(rig.program.switching.StanB, expected("StanB")) << missing;
+    EXPECT_EQ(rig.program.switching.Code(Channel::A), expected("StanA")) << missing;
+    EXPECT_EQ(rig.program.switching.Code(Channel::B), expected("StanB")) << missing;
     EXPECT_EQ(rig.panel.Top(), expected("Pozycja_gora")) << missing;
     EXPECT_EQ(rig.panel.Left(), expected("Pozycja_lewo")) << missing;
     EXPECT_EQ(Settings(rig).size(), 6u) << missing;
@@ -101,8 +101,8 @@ TEST(LoadSettings, TogetherModeEndsBothChannelsOnChannelBsInputAndTheCloseSavesI
   Settings(rig) = stored;
   rig.program.settings.LoadSettings();
   EXPECT_EQ(rig.log, (Log{WriteOf(2, 2), WriteOf(3, 3)}));
-  EXPECT_EQ(rig.program.switching.StanA, 3);
-  EXPECT_EQ(rig.program.switching.StanB, 3);
+  EXPECT_EQ(rig.program.switching.Code(Channel::A), 3);
+  EXPECT_EQ(rig.program.switching.Code(Channel::B), 3);
   EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B, 3 lit");
   EXPECT_EQ(Checks(rig.panel), "razem");
 
@@ -121,8 +121,8 @@ TEST(LoadSettings, AnyNonZeroOptionValueLoadsAsOn) {
     values["Razem"] = Dword(stored);
     Settings(rig) = values;
     rig.program.settings.LoadSettings();
-    EXPECT_EQ(rig.program.switching.BlankingOn, 1) << stored;
-    EXPECT_EQ(rig.program.switching.TogetherOn, 1) << stored;
+    EXPECT_EQ(rig.program.switching.Flag(Option::Blanking), 1) << stored;
+    EXPECT_EQ(rig.program.switching.Flag(Option::Together), 1) << stored;
     EXPECT_EQ(Checks(rig.panel), "wyg razem") << stored;
     // Both options work: A is blanked together with B, both end on B's input.
     EXPECT_EQ(rig.log, (Log{WriteOf(12, 12), "sleep 500", WriteOf(2, 2), WriteOf(13, 13),
@@ -207,10 +207,10 @@ TEST(LoadSettings, AKeyThatDoesNotOpenIsReportedAndNothingElseHappens) {
   EXPECT_EQ(Checks(rig.panel), "");
   EXPECT_EQ(rig.panel.Left(), 483);
   EXPECT_EQ(rig.panel.Top(), 388);
-  EXPECT_EQ(rig.program.switching.StanA, 1);
-  EXPECT_EQ(rig.program.switching.StanB, 1);
-  EXPECT_EQ(rig.program.switching.BlankingOn, 0);
-  EXPECT_EQ(rig.program.switching.TogetherOn, 0);
+  EXPECT_EQ(rig.program.switching.Code(Channel::A), 1);
+  EXPECT_EQ(rig.program.switching.Code(Channel::B), 1);
+  EXPECT_EQ(rig.program.switching.Flag(Option::Blanking), 0);
+  EXPECT_EQ(rig.program.switching.Flag(Option::Together), 0);
 }
 
 // Another type is refused by the size of its data: what fits in four bytes is
@@ -297,10 +297,10 @@ TEST(Koniec, SavesThePositionThenBothCodesAsTheEndOfTheSessionDoes) {
     Settings(rig) = FullSettings();
     rig.panel.SetLeft(100);
     rig.panel.SetTop(200);
-    rig.program.switching.StanA = 12;
-    rig.program.switching.StanB = 4;
-    rig.program.switching.BlankingOn = 1;
-    rig.program.switching.TogetherOn = 1;
+    Stan(rig.program.switching, Channel::A) = 12;
+    Stan(rig.program.switching, Channel::B) = 4;
+    Flag(rig.program.switching, Option::Blanking) = 1;
+    Flag(rig.program.switching, Option::Together) = 1;
     save(rig.program);
     EXPECT_EQ(rig.log, (Log{"reg set Pozycja_lewo = 100", "reg set Pozycja_gora = 200",
                             "reg set StanA = 12", "reg set StanB = 4"}))
@@ -341,8 +341,8 @@ TEST(Koniec, AFailingWriteEscapesAndTheLaterValuesAreNotWritten) {
     rig.registry.failingWrites.insert(name);
     rig.panel.SetLeft(100);
     rig.panel.SetTop(200);
-    rig.program.switching.StanA = 3;
-    rig.program.switching.StanB = 14;
+    Stan(rig.program.switching, Channel::A) = 3;
+    Stan(rig.program.switching, Channel::B) = 14;
     EXPECT_EQ(RegistryFailure([&] { koniec(rig.program); }),
               "Failed to set data for '" + std::string(name) + "'");
     EXPECT_EQ(rig.log, log) << name;
@@ -373,8 +373,8 @@ TEST(SaveAtSessionEnd, AFailureShowsNoBoxAndLeavesTheOlderValues) {
     rig.registry.failingWrites.insert(c.failingWrite);
     rig.panel.SetLeft(100);
     rig.panel.SetTop(200);
-    rig.program.switching.StanA = 3;
-    rig.program.switching.StanB = 14;
+    Stan(rig.program.switching, Channel::A) = 3;
+    Stan(rig.program.switching, Channel::B) = 14;
     EXPECT_EQ(RegistryFailure([&] { rig.program.settings.SaveSettingsAtSessionEnd(); }), "(no error)")
         << c.name;
     EXPECT_EQ(rig.log, c.log) << c.name;

@@ -50,10 +50,10 @@ TEST_P(SwitchingRules, FollowTheTableForEitherChannel) {
   for (const RuleCase& c : kRules) {
     Rig rig;
     rig.OpenLink();
-    rig.program.switching.TogetherOn = c.together;
-    rig.program.switching.BlankingOn = c.blanking;
-    rig.program.switching.Code(own) = c.ownDisconnected ? 13 : 3;
-    rig.program.switching.Code(other) = c.otherDisconnected ? 14 : 4;
+    Flag(rig.program.switching, Option::Together) = c.together;
+    Flag(rig.program.switching, Option::Blanking) = c.blanking;
+    Stan(rig.program.switching, own) = c.ownDisconnected ? 13 : 3;
+    Stan(rig.program.switching, other) = c.otherDisconnected ? 14 : 4;
 
     rig.program.switching.SetChannel(own, 2);
 
@@ -76,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(BothChannels, SwitchingRules, ::testing::Values(Channel
 TEST(SetChannel, OptionsCountOnlyWhenExactlyOne) {
   Rig rig;
   rig.OpenLink();
-  rig.program.switching.BlankingOn = 2;
-  rig.program.switching.TogetherOn = 2;
+  Flag(rig.program.switching, Option::Blanking) = 2;
+  Flag(rig.program.switching, Option::Together) = 2;
   rig.program.switching.SetChannelA(3);
   EXPECT_EQ(rig.log, (Log{WriteOf(3, 1)}));
 }
@@ -85,32 +85,32 @@ TEST(SetChannel, OptionsCountOnlyWhenExactlyOne) {
 TEST(SetChannel, SelectingTheSelectedInputWithBlankingStillBlanks) {
   Rig rig;
   rig.OpenLink();
-  rig.program.switching.BlankingOn = 1;
-  rig.program.switching.StanA = 2;
-  rig.program.switching.StanB = 4;
+  Flag(rig.program.switching, Option::Blanking) = 1;
+  Stan(rig.program.switching, Channel::A) = 2;
+  Stan(rig.program.switching, Channel::B) = 4;
   rig.program.switching.SetChannelA(2);
   EXPECT_EQ(rig.log, (Log{WriteOf(12, 4), "sleep 500", WriteOf(2, 4)}));
 }
 
 TEST(SetChannel, WithTheLinkDownCodesChangeAndThePauseStillHappens) {
   Rig rig;
-  rig.program.switching.BlankingOn = 1;
-  rig.program.switching.TogetherOn = 1;
+  Flag(rig.program.switching, Option::Blanking) = 1;
+  Flag(rig.program.switching, Option::Together) = 1;
   rig.program.switching.SetChannelB(3);
   EXPECT_EQ(rig.log, (Log{"sleep 500"}));
-  EXPECT_EQ(rig.program.switching.StanA, 3);
-  EXPECT_EQ(rig.program.switching.StanB, 3);
+  EXPECT_EQ(rig.program.switching.Code(Channel::A), 3);
+  EXPECT_EQ(rig.program.switching.Code(Channel::B), 3);
 }
 
 TEST(SetChannel, AWriteFailingInTheBlankingStepStillPausesAndSendsNothingMore) {
   Rig rig;
   rig.OpenLink();
   rig.driver.failFrom["FT_Write"] = 1;
-  rig.program.switching.BlankingOn = 1;
+  Flag(rig.program.switching, Option::Blanking) = 1;
   rig.program.switching.SetChannelA(3);
   EXPECT_EQ(rig.log, (Log{WriteOf(13, 1) + " -> fail", "FT_Close",
                           "box: Błąd w komunikacji ze sprzętem...FT_Write", "sleep 500"}));
-  EXPECT_EQ(rig.program.switching.StanA, 3);
+  EXPECT_EQ(rig.program.switching.Code(Channel::A), 3);
 }
 
 // The bounds differ on purpose: 10 is neither kept disconnected (> 10) nor
@@ -118,10 +118,10 @@ TEST(SetChannel, AWriteFailingInTheBlankingStepStillPausesAndSendsNothingMore) {
 TEST(SetChannel, CodeTenIsNeitherKeptDisconnectedNorBlanked) {
   Rig rig;
   rig.OpenLink();
-  rig.program.switching.BlankingOn = 1;
-  rig.program.switching.StanA = 10;
+  Flag(rig.program.switching, Option::Blanking) = 1;
+  Stan(rig.program.switching, Channel::A) = 10;
   rig.program.switching.SetChannelA(10);
-  EXPECT_EQ(rig.program.switching.StanA, 10);
+  EXPECT_EQ(rig.program.switching.Code(Channel::A), 10);
   EXPECT_EQ(rig.Only("sleep"), Log{});
 }
 
