@@ -36,12 +36,14 @@ HMODULE LoadByFullPath(Folder folder, const wchar_t* name) {
 
 // SetDefaultDllDirectories and the LOAD_LIBRARY_SEARCH_* flags came with
 // Windows 8 and an update of Windows Vista and 7; without them, at least the
-// working folder is taken out of the search.
+// working folder is taken out of the search, and the libraries loaded at
+// their first call are still taken from the system folder by their full
+// path (delay_load_from_system.cpp).
 void LimitDllSearch() {
   BOOL(WINAPI * setDefaultDllDirectories)(DWORD) = nullptr;
   if (TakeProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories",
                       setDefaultDllDirectories) &&
-      setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)) {
+      setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) {
     return;
   }
   SetDllDirectoryW(L"");

@@ -309,7 +309,9 @@ class E2ETestCase(unittest.TestCase):
     def holding(self, name, kind):
         """While the block runs, the probe holds a named object `name`: kind
         "denied-mutex" (a mutex no other process may open, as one created
-        under another token) or "event" (another type under that name)."""
+        under another token), "event" (another type under that name) or
+        "file" (`name` an existing file's Windows path, held open so that
+        nobody may write it, as while a copy of a program runs from it)."""
         self.probe.run("hold-object", name, kind)
         try:
             yield

@@ -5,11 +5,12 @@ box, the window, the shell); one that cannot be loaded then ends the run as
 a fatal application error (the system's box on Windows)."""
 
 import re
+import shutil
 import subprocess
 import unittest
 from pathlib import Path
 
-from harness import E2ETestCase
+from harness import E2ETestCase, windows_path
 
 ROOT = Path(__file__).resolve().parents[2]
 SELVIX_EXE = ROOT / "build" / "win32" / "selvix.exe"
@@ -83,6 +84,25 @@ class LibrariesOnDemandTest(E2ETestCase):
         output = (self.test_dir / "selvix-1.out").read_text(encoding="utf-8", errors="replace")
         self.assertRegex(output, r'FatalAppExitW L"shell32\.dll: \S')
         self.assertNotIn("xception", output)
+
+    def test_a_system_library_planted_beside_the_program_is_not_loaded(self):
+        # oleacc.dll is not one of Windows' known DLLs, and the program loads
+        # it when a screen reader first asks. A file of that name beside the
+        # program (here a DLL without its functions) must not be the one
+        # loaded; ftd2xx.dll is the only library taken from there.
+        shutil.copy(self.session.config.simulator_dll, self.app_dir / "oleacc.dll")
+        app = self.start()
+        app.wait_window()
+        names = {c["name"] for c in app.accessibility()["controls"]}
+        self.assertIn("Kanał A, wejście 1", names)
+        modules = [path.lower() for path in self.probe.run("modules", app.pid)["modules"]]
+        system = self.probe.folders()["system"].lower() + "\\"
+        self.assertIn(system + "oleacc.dll", modules)
+        program_folder = windows_path(self.app_dir).lower().rstrip("\\") + "\\"
+        self.assertEqual(sorted(path[len(program_folder):] for path in modules
+                                if path.startswith(program_folder)),
+                         ["ftd2xx.dll", "selvix.exe"])
+
 
 if __name__ == "__main__":
     unittest.main()

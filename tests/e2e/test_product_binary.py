@@ -40,6 +40,16 @@ class ProductBinaryTest(unittest.TestCase):
         self.assertLessEqual(imported, SYSTEM_DLLS)
         self.assertNotIn("ftd2xx.dll", imported)
 
+    def test_selvix_exe_is_terminal_server_aware(self):
+        # Without the mark a remote-desktop server gives the program a
+        # per-user Windows folder (GetWindowsDirectory), not the one where
+        # the service tool lies and which uninstall mode cleans.
+        characteristics = re.search(r"DllCharacteristics\s+([0-9a-fA-F]+)",
+                                    headers(BUILD / "selvix.exe"))
+        self.assertIsNotNone(characteristics, "no DllCharacteristics in the headers")
+        self.assertTrue(int(characteristics.group(1), 16) & 0x8000,
+                        "IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE not set")
+
     def test_selvix_exe_does_not_import_msimg32(self):
         # Not one of the system's known DLLs: Windows would take a file of
         # that name from the program's folder first.

@@ -148,8 +148,9 @@ void FoldersCommand(const Args&, Json* json) {
 }
 
 // Creates a named object and holds it until release-object: KIND is
-// denied-mutex (a mutex no other process may open) or event (an object of
-// another type than a mutex under that name).
+// denied-mutex (a mutex no other process may open), event (an object of
+// another type than a mutex under that name) or file (NAME is an existing
+// file's path, held open so that nobody may write it).
 void HoldObjectCommand(const Args& args, Json* json) {
   const std::wstring& name = args.positional[0];
   const std::wstring& kind = args.positional[1];
@@ -159,6 +160,11 @@ void HoldObjectCommand(const Args& args, Json* json) {
     object = CreateDeniedMutex(name);
   } else if (kind == L"event") {
     object = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+  } else if (kind == L"file") {
+    // Open to read, sharing reading alone: nobody may write the file, as
+    // while Windows runs it as a program (a copy in another session).
+    object = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (object == INVALID_HANDLE_VALUE) object = nullptr;
   } else {
     Fail(L"no kind " + kind);
   }
@@ -177,6 +183,22 @@ void ReleaseObjectCommand(const Args& args, Json* json) {
   if (found == Held().end()) return;
   CloseHandle(found->second);
   Held().erase(found);
+}
+
+// The full paths of the modules loaded in process PID.
+void ModulesCommand(const Args& args, Json* json) {
+  const DWORD pid = static_cast<DWORD>(ParseNumber(args.positional[0]));
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+  if (snapshot == INVALID_HANDLE_VALUE) Fail(L"CreateToolhelp32Snapshot: " + ErrorText(GetLastError()));
+  MODULEENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  json->Key("modules");
+  json->BeginArray();
+  for (BOOL more = Module32FirstW(snapshot, &entry); more; more = Module32NextW(snapshot, &entry)) {
+    json->String(entry.szExePath);
+  }
+  json->EndArray();
+  CloseHandle(snapshot);
 }
 
 // A file's attributes, or that it is missing.
