@@ -17,7 +17,7 @@ install(FILES ${PROJECT_BINARY_DIR}/CZYTAJ.txt DESTINATION .)
 # two cannot drift: CPACK_SELVIX_<NAME> for the NSIS template.
 file(STRINGS ${PROJECT_SOURCE_DIR}/src/domain/names.h selvix_name_lines REGEX "installer: ")
 foreach(line IN LISTS selvix_name_lines)
-  if(NOT line MATCHES "\"(.*)\";[ ]*// installer: ([A-Z_]+)")
+  if(NOT line MATCHES "\"(.*)\";[ ]*// installer: ([A-Z0-9_]+)")
     message(FATAL_ERROR "names.h: cannot read the installer's name in: ${line}")
   endif()
   # Kept with the C++ text's doubled backslashes: CPack writes the value into
@@ -25,7 +25,8 @@ foreach(line IN LISTS selvix_name_lines)
   # which makes each pair one backslash again, as NSIS wants it.
   set(CPACK_SELVIX_${CMAKE_MATCH_2} "${CMAKE_MATCH_1}")
 endforeach()
-foreach(name SETTINGS_KEY RUN_KEY RUN_VALUE ARG_AUTO ARG_UNINSTALL MUTEX SHORTCUT)
+foreach(name SETTINGS_KEY RUN_KEY RUN_VALUE STARTUP_APPROVED_KEY STARTUP_APPROVED_RUN
+             STARTUP_APPROVED_RUN32 ARG_AUTO ARG_UNINSTALL MUTEX SHORTCUT)
   if(NOT DEFINED CPACK_SELVIX_${name})
     message(FATAL_ERROR "names.h has no line marked \"installer: ${name}\"")
   endif()

@@ -31,10 +31,9 @@ inline constexpr char kAppRegName[] = "selvix";           // installer: RUN_VALU
 // the same name under this key, whose first byte is odd while it is off. The
 // subkey is kStartupApprovedRun32 for the 32-bit Run key of 64-bit Windows,
 // read in the 64-bit registry view, and kStartupApprovedRun on 32-bit Windows.
-inline constexpr char kStartupApprovedKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved";
-inline constexpr char kStartupApprovedRun[] = "Run";
-inline constexpr char kStartupApprovedRun32[] = "Run32";
+inline constexpr char kStartupApprovedKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved";  // installer: STARTUP_APPROVED_KEY
+inline constexpr char kStartupApprovedRun[] = "Run";      // installer: STARTUP_APPROVED_RUN
+inline constexpr char kStartupApprovedRun32[] = "Run32";  // installer: STARTUP_APPROVED_RUN32
 
 // Command line: each selects its mode only as the single argument.
 inline constexpr char kArgAuto[] = "auto";          // installer: ARG_AUTO

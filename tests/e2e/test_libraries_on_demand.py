@@ -88,20 +88,23 @@ class LibrariesOnDemandTest(E2ETestCase):
     def test_a_system_library_planted_beside_the_program_is_not_loaded(self):
         # oleacc.dll is not one of Windows' known DLLs, and the program loads
         # it when a screen reader first asks. A file of that name beside the
-        # program (here a DLL without its functions) must not be the one
-        # loaded; ftd2xx.dll is the only library taken from there.
+        # program (here a DLL without its functions, which would end the run)
+        # must not be the one loaded: Wine's loader tells which file it
+        # loaded. ftd2xx.dll is the one library taken from there.
         shutil.copy(self.session.config.simulator_dll, self.app_dir / "oleacc.dll")
-        app = self.start()
+        app = self.start(env={"WINEDEBUG": "-all,+loaddll"})
         app.wait_window()
         names = {c["name"] for c in app.accessibility()["controls"]}
         self.assertIn("Kanał A, wejście 1", names)
-        modules = [path.lower() for path in self.probe.run("modules", app.pid)["modules"]]
+        self.assertTrue(app.running)
+        output = (self.test_dir / "selvix-1.out").read_text(encoding="utf-8", errors="replace")
+        loaded = [path.replace("\\\\", "\\").lower()
+                  for path in re.findall(r'Loaded L"([^"]+)"', output)]
         system = self.probe.folders()["system"].lower() + "\\"
-        self.assertIn(system + "oleacc.dll", modules)
-        program_folder = windows_path(self.app_dir).lower().rstrip("\\") + "\\"
-        self.assertEqual(sorted(path[len(program_folder):] for path in modules
-                                if path.startswith(program_folder)),
-                         ["ftd2xx.dll", "selvix.exe"])
+        self.assertIn(system + "oleacc.dll", loaded)
+        program_folder = windows_path(self.app_dir).lower() + "\\"
+        self.assertNotIn(program_folder + "oleacc.dll", loaded)
+        self.assertIn(program_folder + "ftd2xx.dll", loaded)
 
 
 if __name__ == "__main__":

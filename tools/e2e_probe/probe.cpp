@@ -74,7 +74,6 @@ const Command kCommands[] = {
     {L"kill-selvix", KillSelvixCommand, 0, 0, L": terminate every selvix.exe"},
     {L"launch", LaunchCommand, 1, 2, L"COMMAND_LINE [DIR] [--env NAME=VALUE]..."},
     {L"process", ProcessCommand, 1, 1, L"PID [--wait MS]: a launched process's end"},
-    {L"modules", ModulesCommand, 1, 1, L"PID: the full paths of a process's modules"},
     {L"hold-object", HoldObjectCommand, 2, 2, L"NAME denied-mutex|event|file: create (or open) and hold it"},
     {L"release-object", ReleaseObjectCommand, 1, 1, L"NAME: close what hold-object holds"},
     {L"folders", FoldersCommand, 0, 0, L": the Windows, system and desktop folders"},

@@ -83,6 +83,5 @@ void LaunchCommand(const Args& args, Json* json);
 void HoldObjectCommand(const Args& args, Json* json);
 void ReleaseObjectCommand(const Args& args, Json* json);
 void ProcessCommand(const Args& args, Json* json);
-void ModulesCommand(const Args& args, Json* json);
 
 }  // namespace probe

@@ -185,22 +185,6 @@ void ReleaseObjectCommand(const Args& args, Json* json) {
   Held().erase(found);
 }
 
-// The full paths of the modules loaded in process PID.
-void ModulesCommand(const Args& args, Json* json) {
-  const DWORD pid = static_cast<DWORD>(ParseNumber(args.positional[0]));
-  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
-  if (snapshot == INVALID_HANDLE_VALUE) Fail(L"CreateToolhelp32Snapshot: " + ErrorText(GetLastError()));
-  MODULEENTRY32W entry = {};
-  entry.dwSize = sizeof entry;
-  json->Key("modules");
-  json->BeginArray();
-  for (BOOL more = Module32FirstW(snapshot, &entry); more; more = Module32NextW(snapshot, &entry)) {
-    json->String(entry.szExePath);
-  }
-  json->EndArray();
-  CloseHandle(snapshot);
-}
-
 // A file's attributes, or that it is missing.
 void FileAttrsCommand(const Args& args, Json* json) {
   const DWORD attributes = GetFileAttributesW(args.positional[0].c_str());
