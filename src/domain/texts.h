@@ -88,6 +88,14 @@ inline constexpr const char* kAutostartAutoWriteFailed =
     "Błąd w dostępie do rejestru...Zapis autostartu auto";
 inline constexpr const char* kAutostartAutoDeleteFailed =
     "Błąd w dostępie do rejestru...Kasowanie autostartu auto";
+// Turning a form on from a folder whose files ordinary users may change.
+inline constexpr const char* kAutostartUnsafeFolder =
+    "Uwaga !!! Start z Windows nie został włączony.\n\n"
+    "Program jest uruchomiony z folderu, w którym pliki mogą zmieniać\n"
+    "zwykli użytkownicy, a z Windows uruchamiałby się u wszystkich\n"
+    "użytkowników tego komputera.\n\n"
+    "Należy zainstalować program instalatorem albo przenieść go do folderu\n"
+    "Program Files i ponownie włączyć start z Windows.";
 
 // Uninstall
 inline constexpr const char* kDeleteFailed = "Błąd podczas kasowania ";

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace selvix {
 
@@ -24,6 +25,39 @@ enum class MutexCreation {
   // elevated copy, another account's "Run as") created it, in the same log-on.
   AccessDenied,
   Failed,  // any other failure
+};
+
+// Whom a file's or folder's security names: the machine's administrators
+// (the group, the system account, Windows' installer service), the groups of
+// ordinary users, and anyone else (one account, a group of its own).
+enum class Trustee {
+  Administrators,
+  LocalSystem,
+  TrustedInstaller,
+  Users,
+  AuthenticatedUsers,
+  Everyone,
+  Interactive,
+  Other,
+};
+
+// Who may change a file or folder, as its security says.
+struct ObjectRights {
+  bool read = false;  // its owner and access list could be read
+  Trustee owner = Trustee::Other;
+  // Those given a right to change it (write, add or delete files, change
+  // its rights or owner) by an entry that applies to it; no access list at
+  // all gives Everyone every right.
+  std::vector<Trustee> writers;
+};
+
+// The folder of the running program's file, and the file itself.
+struct ProgramPlace {
+  // The folder lies below the system's Program Files folder, where only
+  // administrators may create folders.
+  bool underProgramFiles = false;
+  ObjectRights folder;
+  ObjectRights file;
 };
 
 class System {
@@ -58,6 +92,8 @@ class System {
 
   // The full path of the running program's executable file.
   virtual std::string ExecutablePath() = 0;
+  // Where that file lies, and who may change it and its folder.
+  virtual ProgramPlace ExecutablePlace() = 0;
 
   virtual void Sleep(unsigned milliseconds) = 0;
 };

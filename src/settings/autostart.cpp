@@ -1,5 +1,7 @@
 #include "settings/autostart.h"
 
+#include <algorithm>
+
 #include "domain/names.h"
 #include "domain/texts.h"
 #include "domain/vocabulary.h"
@@ -54,6 +56,26 @@ bool MarksDisabled(const std::optional<std::vector<std::uint8_t>>& data) {
   return data && !data->empty() && (data->front() & 1) != 0;
 }
 
+namespace {
+
+bool IsAdministration(Trustee trustee) {
+  return trustee == Trustee::Administrators || trustee == Trustee::LocalSystem ||
+         trustee == Trustee::TrustedInstaller;
+}
+
+bool OnlyAdministratorsMayChange(const ObjectRights& rights) {
+  // An owner may always change the object's rights.
+  return rights.read && IsAdministration(rights.owner) &&
+         std::all_of(rights.writers.begin(), rights.writers.end(), IsAdministration);
+}
+
+}  // namespace
+
+bool MayStartWithWindows(const ProgramPlace& place) {
+  return place.underProgramFiles ||
+         (OnlyAdministratorsMayChange(place.folder) && OnlyAdministratorsMayChange(place.file));
+}
+
 bool Autostart::DisabledByWindows(const StartupApproval& approval) {
   RegistryAccess approved(registry_, RegistryRoot::LocalMachine, approval.view);
   const bool disabled =
@@ -98,6 +120,10 @@ void Autostart::ReadAutostartState() {
 
 void Autostart::ToggleAutostart(AutostartForm form) {
   const bool turningOn = !Marked(form);
+  if (turningOn && !MayStartWithWindows(system_.ExecutablePlace())) {
+    ShowMessage(dialogs_, texts::kAutostartUnsafeFolder);
+    return;
+  }
   Mark(form, turningOn);
   if (turningOn) Mark(ItemOf(form).other, false);
 

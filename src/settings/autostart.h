@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ports/registry.h"
+#include "ports/system.h"
 
 namespace selvix {
 
@@ -39,6 +40,11 @@ StartupApproval StartupApprovalOf(bool underWow64);
 // A mark turns the entry off when it is binary data whose first byte is odd;
 // a missing mark, or one that cannot be read, leaves it on.
 bool MarksDisabled(const std::optional<std::vector<std::uint8_t>>& data);
+// The start with Windows runs the program at every user's log-on, so it is
+// registered only for a copy that no ordinary user may change: one below
+// Program Files, or one whose folder and file only administrators may change
+// (owned by them, and no one else given a right to change them).
+bool MayStartWithWindows(const ProgramPlace& place);
 
 class Autostart {
  public:
@@ -49,7 +55,8 @@ class Autostart {
   // Windows has the entry turned off.
   void ReadAutostartState();
   // Turns the form on (registering it, replacing the other, and removing a
-  // mark by which Windows turned the entry off) or off (the mark stays).
+  // mark by which Windows turned the entry off) or off (the mark stays). A
+  // copy that may not start with Windows says so and changes nothing.
   void ToggleAutostart(AutostartForm form);
 
   bool Marked(AutostartForm form) const { return marked_[static_cast<std::size_t>(form)]; }

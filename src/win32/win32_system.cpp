@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "proc_address.h"
+#include "win32/program_place.h"
 #include "win32/text.h"
 
 namespace selvix::win32 {
@@ -112,6 +113,8 @@ std::string Win32System::ExecutablePath() {
     buffer.resize(buffer.size() * 2);
   }
 }
+
+ProgramPlace Win32System::ExecutablePlace() { return ReadProgramPlace(Wide(ExecutablePath())); }
 
 void Win32System::Sleep(unsigned milliseconds) { ::Sleep(milliseconds); }
 

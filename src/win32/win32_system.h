@@ -24,6 +24,7 @@ class Win32System : public System {
   bool RemoveFile(const std::string& path) override;
   bool ShellOpen(const std::string& file, const std::string& parameters) override;
   std::string ExecutablePath() override;
+  ProgramPlace ExecutablePlace() override;
   void Sleep(unsigned milliseconds) override;
 
  private:

@@ -20,7 +20,8 @@ import unittest
 import zipfile
 
 from app import LaunchedProcess
-from harness import RUN_KEY, SETTINGS_KEY, E2ETestCase, control_bytes, windows_path
+from harness import (RUN_KEY, SETTINGS_KEY, STARTUP_APPROVED_RUN, E2ETestCase, control_bytes,
+                     windows_path)
 from pe_file import version_info, without_signature
 from timestamp_server import TimestampServer
 from wine_session import ROOT
@@ -42,6 +43,12 @@ COMMON_PROGRAMS = r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs"
 UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\selvix"
 TAVERON_KEY = r"Software\TAVERON"
 INSTALLED_FILES = ["CZYTAJ.txt", "odinstaluj.exe", "selvix.exe"]
+
+# The exit codes of a run that ends without installing or uninstalling.
+EXIT_CANCELLED = 2
+EXIT_FOLDER_REFUSED = 3
+# Windows' mark of a start-up entry the user turned off (its first byte odd).
+TURNED_OFF_MARK = "030000000000000000000000"
 
 INSTALL_TIMEOUT = 180   # one run of the installer, under a loaded machine
 UNINSTALL_TIMEOUT = 120
@@ -176,10 +183,15 @@ class InstallerTest(E2ETestCase):
                 found.append("%s\\%s" % (root, key))
         if self.run_value() is not None:
             found.append("HKLM\\%s\\selvix" % RUN_KEY)
+        if self.startup_mark() is not None:
+            found.append("HKLM\\%s\\selvix" % STARTUP_APPROVED_RUN)
         return found
 
     def run_value(self):
         return self.reg_get("HKLM", RUN_KEY, "selvix")
+
+    def startup_mark(self):
+        return self.reg_get("HKLM", STARTUP_APPROVED_RUN, "selvix")
 
     def installed_files(self):
         folder = self.unix(INSTALL_DIR)
@@ -297,6 +309,8 @@ class InstallerTest(E2ETestCase):
         self.place_stand_in(mprog)
         self.place_stand_in(driver_uninstaller)
         self.place_file(folders["system"] + r"\FTD2XXUN.INI", b"[Uninstall]\r\n")
+        # Windows' mark of the entry goes with it.
+        self.reg_set("HKLM", STARTUP_APPROVED_RUN, "selvix", "binary", TURNED_OFF_MARK)
         self.assertEqual(self.uninstall_silently(env=self.stand_in_env()), [])
         self.assertTrue(self.probe.reg_key_exists("HKCU", TAVERON_KEY))
         self.assertIsNotNone(self.probe.file_attributes(mprog))
@@ -306,32 +320,44 @@ class InstallerTest(E2ETestCase):
         plain, auto = '"%s"' % EXE, '"%s" auto' % EXE
         other = '"C:\\Other place\\selvix.exe" auto'
         cases = [
-            # installer options, Run value before, Run value after
-            (["/AUTOSTART=window"], None, plain),
-            (["/AUTOSTART=auto"], plain, auto),
-            (["/AUTOSTART=none"], auto, None),
-            ([], other, other),
-            ([], None, None),
+            # installer options, Run value before, Run value after; Windows'
+            # turned-off mark of the entry, set before, stays after (turning
+            # a form on clears it, as the program does; turning off keeps it)
+            (["/AUTOSTART=window"], None, plain, False),
+            (["/AUTOSTART=auto"], plain, auto, False),
+            (["/AUTOSTART=none"], auto, None, True),
+            ([], other, other, True),
+            ([], None, None, True),
         ]
-        for options, before, after in cases:
+        for options, before, after, mark_stays in cases:
             with self.subTest(options=options, before=before):
                 if before is None:
                     self.reg_delete_value("HKLM", RUN_KEY, "selvix")
                 else:
                     self.reg_set("HKLM", RUN_KEY, "selvix", "sz", before)
+                self.reg_set("HKLM", STARTUP_APPROVED_RUN, "selvix", "binary", TURNED_OFF_MARK)
                 self.assertEqual(self.install("/S", *options), 0)
                 self.assertEqual(self.installed_files(), INSTALLED_FILES)
                 self.assertEqual(self.run_value(), None if after is None else ("sz", after))
+                self.assertEqual(self.startup_mark() is not None, mark_stays)
 
     def test_refused_installs_place_nothing(self):
         cases = [
-            # why, installer options, how a copy of the program runs (None: none runs)
-            ("unknown autostart choice", ["/S", "/AUTOSTART=sometimes"], None),
-            ("the program runs", ["/S", "/AUTOSTART=auto"], "here"),
+            # why, installer options, how a copy of the program runs (None:
+            # none runs), the exit code
+            ("unknown autostart choice", ["/S", "/AUTOSTART=sometimes"], None, EXIT_CANCELLED),
+            ("the program runs", ["/S", "/AUTOSTART=auto"], "here", EXIT_CANCELLED),
             # Its mutex exists but may not be opened.
-            ("the program runs under another token", ["/S"], "another token"),
+            ("the program runs under another token", ["/S"], "another token", EXIT_CANCELLED),
+            # Only below Program Files, however the folder is written.
+            ("a folder outside Program Files", ["/S", r"/D=C:\selvix"], None, EXIT_FOLDER_REFUSED),
+            ("a folder that leaves Program Files", ["/S", r"/D=%s\..\selvix" % PROGRAM_FILES],
+             None, EXIT_FOLDER_REFUSED),
+            ("Program Files itself", ["/S", "/D=" + PROGRAM_FILES], None, EXIT_FOLDER_REFUSED),
+            ("a folder beside Program Files", ["/S", "/D=%s x86\\selvix" % PROGRAM_FILES], None,
+             EXIT_FOLDER_REFUSED),
         ]
-        for name, options, running in cases:
+        for name, options, running, exit_code in cases:
             with self.subTest(name), contextlib.ExitStack() as stack:
                 self.new_case(name)
                 if running == "here":
@@ -340,10 +366,43 @@ class InstallerTest(E2ETestCase):
                 elif running == "another token":
                     stack.enter_context(self.holding("selvix.exe", "denied-mutex"))
                 # A silent installer never waits on a message box: it ends,
-                # with the exit code of a cancelled install.
-                self.assertEqual(self.install(*options), 2)
+                # with the exit code that says why.
+                self.assertEqual(self.install(*options), exit_code)
                 # (A running program has written its settings itself.)
                 self.assertEqual(self.traces(settings=False), [])
+                self.assertFalse(self.unix(r"C:\selvix").exists())
+
+    def test_a_folder_below_program_files_is_taken_in_any_spelling(self):
+        folder = PROGRAM_FILES + r"\Other\selvix"
+        self.addCleanup(shutil.rmtree, self.unix(PROGRAM_FILES + r"\Other"), True)
+        self.assertEqual(self.install("/S", "/AUTOSTART=window", "/D=" + folder.lower()), 0)
+        self.assertEqual(sorted(os.listdir(self.unix(folder))), INSTALLED_FILES)
+        kind, data = self.run_value()
+        self.assertEqual(data.lower(), '"%s\\selvix.exe"' % folder.lower())
+        self.assertEqual(self.uninstall_silently(), [])
+
+    def test_install_and_uninstall_over_a_copy_running_elsewhere_change_nothing(self):
+        # A copy in another session (another user's, a remote desktop) has
+        # its instance mutex out of sight; Windows keeps its file from being
+        # written, as the probe does here.
+        self.assertEqual(self.install("/S", "/AUTOSTART=none"), 0)
+        self.unix(EXE).write_bytes(b"MZ an older selvix.exe")
+        self.reg_set("HKLM", UNINSTALL_KEY, "DisplayVersion", "sz", "0.9")
+        before = self.traces()
+        with self.holding(EXE, "file"):
+            self.assertEqual(self.install("/S", "/AUTOSTART=auto"), EXIT_CANCELLED)
+            self.assertEqual(self.unix(EXE).read_bytes(), b"MZ an older selvix.exe")
+            self.assertEqual(self.reg_get("HKLM", UNINSTALL_KEY, "DisplayVersion"), ("sz", "0.9"))
+            self.assertIsNone(self.run_value())
+
+            # The uninstaller run in place (_?=), which is how a script gets
+            # its exit code: the uninstaller otherwise goes on from a copy of
+            # itself after its first process has ended with 0.
+            command = '"%s" /S _?=%s' % (UNINSTALLER, INSTALL_DIR)
+            self.assertEqual(self.run_windows_program(command, UNINSTALL_TIMEOUT), EXIT_CANCELLED)
+            self.assertEqual(self.traces(), before)
+            self.assertEqual(self.installed_files(), INSTALLED_FILES)
+        self.assertEqual(self.uninstall_silently(), [])
 
     def test_signed_packages_carry_sha256_signatures_and_unsigned_ones_say_so(self):
         folder = self.test_dir / "signing"

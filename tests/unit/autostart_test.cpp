@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
+#include "domain/texts.h"
 #include "form/handlers.h"
 
 namespace selvix::testing {
@@ -478,6 +479,99 @@ TEST(AutostartClick, AMarkThatCannotBeRemovedIsReportedAsNotSaved) {
       EXPECT_EQ(Registered(rig), form.data) << form.name;
       EXPECT_EQ(MarkState(rig, place), "03") << form.name;
     }
+  }
+}
+
+// --- Only a copy that no ordinary user may change starts with Windows ---
+
+ObjectRights AdministratorsOnly() {
+  return {true, Trustee::Administrators,
+          {Trustee::Administrators, Trustee::LocalSystem, Trustee::TrustedInstaller}};
+}
+
+TEST(MayStartWithWindows, OnlyWhenNoOrdinaryUserMayChangeTheFolderOrTheFile) {
+  const auto with = [](ObjectRights rights, auto change) {
+    change(rights);
+    return rights;
+  };
+  const ObjectRights safe = AdministratorsOnly();
+  const ObjectRights unread = with(safe, [](ObjectRights& r) { r.read = false; });
+  struct Case {
+    const char* name;
+    ObjectRights rights;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"administrators, the system and the installer service alone", safe, true},
+      {"no one may change it", {true, Trustee::LocalSystem, {}}, true},
+      {"owned by the installer service", {true, Trustee::TrustedInstaller, {}}, true},
+      {"rights that cannot be read", unread, false},
+      // A user's own folder (Downloads): that user owns it and may write it.
+      {"owned by one account", {true, Trustee::Other, {Trustee::Administrators}}, false},
+      {"one account may write", with(safe, [](ObjectRights& r) { r.writers.push_back(Trustee::Other); }),
+       false},
+      // A folder made under C:\ inherits "Authenticated Users: Modify".
+      {"authenticated users may write",
+       with(safe, [](ObjectRights& r) { r.writers.push_back(Trustee::AuthenticatedUsers); }), false},
+      {"users may write", with(safe, [](ObjectRights& r) { r.writers.push_back(Trustee::Users); }),
+       false},
+      {"everyone may write (or no access list)",
+       with(safe, [](ObjectRights& r) { r.writers.push_back(Trustee::Everyone); }), false},
+      {"interactive users may write",
+       with(safe, [](ObjectRights& r) { r.writers.push_back(Trustee::Interactive); }), false},
+  };
+  for (const Case& c : cases) {
+    // The folder and the file each decide; below Program Files the place alone.
+    EXPECT_EQ(MayStartWithWindows({false, c.rights, safe}), c.allowed) << "folder: " << c.name;
+    EXPECT_EQ(MayStartWithWindows({false, safe, c.rights}), c.allowed) << "file: " << c.name;
+    EXPECT_TRUE(MayStartWithWindows({true, c.rights, c.rights})) << "Program Files: " << c.name;
+  }
+}
+
+TEST(AutostartClick, ACopyOrdinaryUsersMayChangeIsNotRegisteredAndSaysWhy) {
+  for (const ClickCase& c : kItems) {
+    for (bool otherRegistered : {false, true}) {
+      Rig rig;
+      rig.system.executablePath = "C:\\Users\\ola\\Downloads\\selvix\\selvix.exe";
+      rig.system.executablePlace = {false, {true, Trustee::Other, {Trustee::Other}},
+                                    {true, Trustee::Other, {Trustee::Other}}};
+      RunValues(rig);
+      const ClickCase& other = &c == &kItems[0] ? kItems[1] : kItems[0];
+      if (otherRegistered) {
+        RunValues(rig)["selvix"] = Sz(other.data);
+        Mark(rig.program, other.item, true);
+      }
+
+      c.click(rig.program);
+
+      const std::string name = std::string(c.name) + (otherRegistered ? " over the other" : "");
+      EXPECT_EQ(rig.log, (Log{std::string("box: ") + texts::kAutostartUnsafeFolder})) << name;
+      EXPECT_EQ(Checks(rig.panel), otherRegistered ? other.name : "") << name;
+      EXPECT_EQ(Registered(rig), otherRegistered ? other.data : "(none)") << name;
+    }
+  }
+}
+
+TEST(AutostartClick, ACopyOrdinaryUsersMayChangeMayStillTurnTheStartOff) {
+  for (const ClickCase& c : kItems) {
+    Rig rig;
+    rig.system.executablePlace = {false, {}, {}};
+    RunValues(rig)["selvix"] = Sz(c.data);
+    Mark(rig.program, c.item, true);
+    c.click(rig.program);
+    EXPECT_EQ(rig.log, (Log{"reg delete selvix"})) << c.name;
+    EXPECT_EQ(Checks(rig.panel), "") << c.name;
+  }
+}
+
+TEST(AutostartClick, ACopyOnlyAdministratorsMayChangeOutsideProgramFilesIsRegistered) {
+  for (const ClickCase& c : kItems) {
+    Rig rig;
+    rig.system.executablePlace = {false, AdministratorsOnly(), AdministratorsOnly()};
+    RunValues(rig);
+    c.click(rig.program);
+    EXPECT_EQ(Registered(rig), c.data) << c.name;
+    EXPECT_EQ(Checks(rig.panel), c.name);
   }
 }
 

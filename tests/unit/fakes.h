@@ -271,6 +271,7 @@ class FakeSystem : public System {
   std::optional<std::string> systemDirectory = std::string("C:\\windows\\system32");
   std::optional<std::string> desktopDirectory = std::string("C:\\users\\ola\\Desktop");
   std::string executablePath = "C:\\Program Files\\selvix\\selvix.exe";
+  ProgramPlace executablePlace = {true, {}, {}};
   // Existing files and their attributes.
   std::map<std::string, std::uint32_t> files;
   // Files that may not be deleted.
@@ -314,6 +315,7 @@ class FakeSystem : public System {
     return ok;
   }
   std::string ExecutablePath() override { return executablePath; }
+  ProgramPlace ExecutablePlace() override { return executablePlace; }
   void Sleep(unsigned milliseconds) override {
     log_.push_back("sleep " + std::to_string(milliseconds));
   }
