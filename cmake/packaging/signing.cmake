@@ -65,5 +65,13 @@ elseif(DEFINED CPACK_TEMPORARY_DIRECTORY)
       selvix_sign(${program})
     endforeach()
     message(STATUS "selvix: ${CPACK_GENERATOR} package signed with ${pkcs12}")
+    # Without a timestamp Windows takes the signature for valid only as long
+    # as the certificate is: once it expires (or is revoked), the signed
+    # files count as unsigned.
+    if(timestamp_url STREQUAL "")
+      message(STATUS "selvix: ${CPACK_GENERATOR} package signed without a timestamp "
+                     "(SELVIX_SIGN_TIMESTAMP_URL is not set): its signature ends when the "
+                     "certificate expires")
+    endif()
   endif()
 endif()

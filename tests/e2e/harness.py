@@ -145,6 +145,27 @@ class E2ETestCase(unittest.TestCase):
         self.app_dir.mkdir(parents=True, exist_ok=True)
         return self.app_dir
 
+    def use_program_files_folder(self, name="selvix"):
+        """Starts the program from the folder `name` below the prefix's
+        Program Files from now on, until new_case(); the folder goes when the
+        test ends. Only a copy there may start with Windows: under Wine every
+        other folder is the user's own."""
+        top = self.session.unix_path(r"C:\Program Files\selvix-e2e")
+        self.app_dir = top / _safe_name(self.id()) / name
+        shutil.rmtree(self.app_dir, ignore_errors=True)
+        self.app_dir.mkdir(parents=True)
+        self.addCleanup(shutil.rmtree, top, True)
+        return self.app_dir
+
+    def program_path(self):
+        """The Windows path of the program in the test's program folder, as
+        the program itself sees it (on C: inside the prefix, else on Z:)."""
+        exe = (self.app_dir / "selvix.exe").resolve()
+        drive_c = (self.session.prefix / "drive_c").resolve()
+        if drive_c in exe.parents:
+            return "C:\\" + str(exe.relative_to(drive_c)).replace("/", "\\")
+        return windows_path(exe)
+
     def launch(self, command_line, cwd=None, device="selvix", env=None):
         """Starts a command line the way Windows starts a Run entry at logon
         (CreateProcess with no application name), in `cwd` (a Windows path;

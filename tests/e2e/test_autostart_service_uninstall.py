@@ -7,7 +7,7 @@ import unittest
 import harness
 from harness import (CMD_SERVICE_TOOL, CMD_START_WITH_WINDOWS, CMD_START_WITH_WINDOWS_AUTO, IDNO,
                      IDOK, IDYES, PICTURES, RUN_KEY, SETTINGS_KEY, STARTUP_APPROVED_RUN, TITLE,
-                     E2ETestCase, control_byte, windows_path)
+                     E2ETestCase, control_byte)
 
 QUESTION_CAPTION = "Uwaga !!! prawdopodobnie niezaprogramowana pamięć EEPROM..."
 QUESTION = (
@@ -36,6 +36,16 @@ TOOL_MISSING = "Brak pliku MProg.exe !!!"
 UNINSTALLER_MISSING = "Brak pliku FTDIUNIN.EXE !!!"
 DELETE_FAILED = "Błąd podczas kasowania "
 ALREADY_RUNNING = "Program jest już uruchomiony !!!"
+UNSAFE_FOLDER = (
+    "Uwaga !!! Start z Windows nie został włączony.\n"
+    "\n"
+    "Program jest uruchomiony z folderu, w którym pliki mogą zmieniać\n"
+    "zwykli użytkownicy, a z Windows uruchamiałby się u wszystkich\n"
+    "użytkowników tego komputera.\n"
+    "\n"
+    "Należy zainstalować program instalatorem albo przenieść go do folderu\n"
+    "Program Files i ponownie włączyć start z Windows."
+)
 
 TAVERON_KEY = r"Software\TAVERON"
 # Windows' marks of a start-up entry as it writes them: 02 and zeros for on,
@@ -100,9 +110,6 @@ class AutostartServiceUninstallTest(E2ETestCase):
     def startup_mark(self):
         return self.reg_get("HKLM", STARTUP_APPROVED_RUN, "selvix")
 
-    def program_path(self):
-        return windows_path(self.app_dir / "selvix.exe")
-
     def assert_tool_started_once(self):
         runs = self.wait_stand_in_runs(1)
         self.assertEqual(len(runs), 1, runs)
@@ -129,6 +136,7 @@ class AutostartServiceUninstallTest(E2ETestCase):
     # Autostart ------------------------------------------------------------------
 
     def test_start_menu_writes_both_autostart_forms_and_a_restart_shows_them(self):
+        self.use_program_files_folder()
         app = self.start()
         app.wait_window()
         self.assertEqual(autostart_marks(app), (False, False))
@@ -182,7 +190,7 @@ class AutostartServiceUninstallTest(E2ETestCase):
                 self.assertEqual(self.run_value(), None if data is None else ("sz", data))
 
     def test_stored_commands_start_the_program_from_a_folder_with_blanks(self):
-        self.use_app_folder("Program Files/Video Switch")
+        self.use_program_files_folder("Video Switch")
         self.assertIn(" ", self.program_path())
         self.reg_set("HKCU", SETTINGS_KEY, "StanA", "dword", 3)
         self.reg_set("HKCU", SETTINGS_KEY, "StanB", "dword", 2)
@@ -220,6 +228,7 @@ class AutostartServiceUninstallTest(E2ETestCase):
 
     def test_an_entry_windows_turned_off_shows_unchecked_until_turned_on_again(self):
         # A 32-bit prefix is 32-bit Windows: the marks lie in StartupApproved\Run.
+        self.use_program_files_folder()
         plain = '"%s"' % self.program_path()
         old = '"C:\\Old\\selvix.exe"'
         cases = [
@@ -261,6 +270,34 @@ class AutostartServiceUninstallTest(E2ETestCase):
             self.assertEqual(app.boxes(), [])
             app.close()
             self.assertEqual(app.wait_exit(), 0)
+
+    def test_a_copy_in_a_users_own_folder_does_not_start_with_windows(self):
+        # The test's program folder is the user's own, as a zip unpacked in
+        # Downloads is: every user's log-on would start a file one user may
+        # replace. Turning a form on says why and changes nothing; turning
+        # the start off still works.
+        plain = '"%s"' % self.program_path()
+        for command in (CMD_START_WITH_WINDOWS, CMD_START_WITH_WINDOWS_AUTO):
+            with self.subTest(command=command):
+                self.new_case(str(command))
+                app = self.start()
+                app.wait_window()
+                app.command(command)
+                box = app.wait_box()
+                self.assert_plain_message(box, UNSAFE_FOLDER)
+                box.press("OK")
+                self.assertEqual(autostart_marks(app), (False, False))
+                self.assertIsNone(self.run_value())
+        with self.subTest("turning off"):
+            self.reg_set("HKLM", RUN_KEY, "selvix", "sz", plain)
+            self.end_programs()
+            app = self.start()
+            app.wait_window()
+            self.assertEqual(autostart_marks(app), (True, False))
+            app.command(CMD_START_WITH_WINDOWS)
+            self.wait_run_value(None)
+            self.assertEqual(autostart_marks(app), (False, False))
+            self.assertEqual(app.boxes(), [])
 
     # The unprogrammed controller at start-up -------------------------------------------
 

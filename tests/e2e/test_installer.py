@@ -413,12 +413,19 @@ class InstallerTest(E2ETestCase):
         self.assertNotEqual(code, 0)
         self.assertIn("No signature found", checked)
 
+        # Signed without a timestamp: the build says so.
+        output = make_packages(folder / "no-timestamp", {"SELVIX_SIGN_PKCS12": str(pkcs12),
+                                                         "SELVIX_SIGN_PASSWORD_FILE": str(password)})
+        self.assertEqual(output.count("package signed with"), 2, output)
+        self.assertEqual(output.count("signed without a timestamp"), 2, output)
+
         signed = folder / "signed"
         with TimestampServer(folder / "timestamps") as timestamps:
             output = make_packages(signed, {"SELVIX_SIGN_PKCS12": str(pkcs12),
                                             "SELVIX_SIGN_PASSWORD_FILE": str(password),
                                             "SELVIX_SIGN_TIMESTAMP_URL": timestamps.url})
         self.assertEqual(output.count("package signed with"), 2, output)
+        self.assertNotIn("without a timestamp", output)
         with zipfile.ZipFile(signed / ZIP.name) as archive:
             (signed / "from-zip.exe").write_bytes(
                 archive.read("selvix-%s-win32/selvix.exe" % VERSION_TEXT))
