@@ -204,10 +204,14 @@ TEST(ProgramEEPRMa1Click, ClosesAReadyLinkAndHandsOverWhenTheToolIsThere) {
       {"ready, tool missing", LinkBefore::Ready, false, false, {"FT_Close", kToolMissing}},
       {"ready, close fails, tool missing", LinkBefore::Ready, true, false,
        {"FT_Close -> fail", kCloseFailed, kToolMissing}},
-      // A link that is not ready is not closed, even with a handle still open.
+      // A handle left open by a configuration that failed is closed too: the
+      // tool could not open the controller beside it.
       {"not configured, tool", LinkBefore::NotConfigured, false, true,
-       {kOpenTool, kReconnect, "terminate"}},
-      {"not configured, tool missing", LinkBefore::NotConfigured, false, false, {kToolMissing}},
+       {"FT_Close", kOpenTool, kReconnect, "terminate"}},
+      {"not configured, tool missing", LinkBefore::NotConfigured, false, false,
+       {"FT_Close", kToolMissing}},
+      {"not configured, close fails, tool", LinkBefore::NotConfigured, true, true,
+       {"FT_Close -> fail", kCloseFailed, kOpenTool, kReconnect, "terminate"}},
       {"down, tool", LinkBefore::Down, false, true, {kOpenTool, kReconnect, "terminate"}},
       {"down, tool missing", LinkBefore::Down, false, false, {kToolMissing}},
   };
