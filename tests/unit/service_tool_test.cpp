@@ -150,9 +150,11 @@ TEST(UnprogrammedControllerDialogue, AToolThatDoesNotStartGoesOnLikeAMissingTool
     EXPECT_TRUE(rig.registry.Has(RegistryRoot::CurrentUser, "Software\\TAVERON\\selvix"))
         << present;
 
+    // A click reaches no switch and shows nothing (the codes are stored).
     rig.log.clear();
     InputClick(rig.program, Channel::A, 3);
-    EXPECT_EQ(rig.log, Log{}) << present;
+    EXPECT_EQ(rig.Only("FT_"), Log{}) << present;
+    EXPECT_EQ(rig.Only("box"), Log{}) << present;
   }
 }
 
@@ -173,7 +175,8 @@ TEST(UnprogrammedControllerDialogue, AnsweringNoStartsWithTheWindowAndSendsNothi
 
   rig.log.clear();
   InputClick(rig.program, Channel::A, 3);
-  EXPECT_EQ(rig.log, Log{});
+  EXPECT_EQ(rig.Only("FT_"), Log{});
+  EXPECT_EQ(rig.Only("box"), Log{});
   EXPECT_EQ(rig.program.switching.Code(Channel::A), 3);
 }
 

@@ -294,8 +294,9 @@ bool Has(const std::string& list, const std::string& name) {
   return (", " + list + ",").find(", " + name + ",") != std::string::npos;
 }
 
-// Every device change went to the top-level windows, the registered kind to
-// the message-only one as well, and every window answered.
+// Every device-tree change went to the top-level windows; every arrival and
+// removal to the two windows that registered for them, and to no other (the
+// simulator's own window never registers); every window answered.
 void CheckTold(const std::vector<std::string>& bodies, bool with_window) {
   int lines = 0;
   for (const std::string& body : bodies) {
@@ -306,7 +307,7 @@ void CheckTold(const std::vector<std::string>& bodies, bool with_window) {
     for (const auto& [name, list] : told) {
       const bool nodes = name == "DBT_DEVNODES_CHANGED";
       right = right && Has(list, "SelftestTop") && Has(list, "SelftestMessageOnly") != nodes &&
-              Has(list, "SelvixSwitchSimulator") == with_window &&
+              Has(list, "SelvixSwitchSimulator") == (with_window && nodes) &&
               list.find("no answer") == std::string::npos;
     }
     Check(right, "told as Windows tells: " + body);
