@@ -102,6 +102,19 @@ class DesktopTest(E2ETestCase):
         stored = self.settings()
         self.assertEqual((stored["Pozycja_lewo"], stored["Pozycja_gora"]), (91, 57))
 
+    def test_a_click_is_stored_at_once_and_survives_the_process_being_killed(self):
+        app = self.start()
+        app.wait_window()
+        app.click(PICTURES["A"][2][UNLIT])
+        self.wait_bytes(app, control_bytes([(1, 1), (1, 1), (2, 1)]))
+        app.kill()
+        self.assertEqual(self.settings()["StanA"], 2)
+
+        auto = self.start(args=["auto"])
+        seen = auto.observe_until_exit()
+        self.assertEqual((seen.exit_code, seen.boxes), (0, []))
+        self.assertEqual(self.log.write_bytes(auto.pid), control_bytes([(2, 1), (2, 1)]))
+
     def test_a_position_off_every_screen_is_placed_on_screen_and_not_stored(self):
         width, height = SCREEN
         cases = [
