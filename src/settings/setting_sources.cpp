@@ -18,19 +18,23 @@ std::optional<std::int32_t> DwordOf(const std::optional<RegistryValue>& value,
 
 }  // namespace
 
-std::optional<RegistryValue> SettingSources::Read(const char* key, const std::string& name) const {
+std::optional<RegistryValue> SettingSources::Read(const char* key, RegistryView view,
+                                                  const std::string& name) const {
   const std::unique_ptr<RegistryKey> opened =
-      registry_.OpenToRead(RegistryRoot::LocalMachine, key, RegistryView::Default);
+      registry_.OpenToRead(RegistryRoot::LocalMachine, key, view);
   if (!opened) return std::nullopt;
   return opened->Get(name);
 }
 
 std::optional<RegistryValue> SettingSources::Policy(const std::string& name) const {
-  return Read(names::kPolicyKey, name);
+  // Group Policy writes the machine's policies in the 64-bit view of 64-bit
+  // Windows (the same key on 32-bit Windows).
+  return Read(names::kPolicyKey, RegistryView::Wide64, name);
 }
 
 std::optional<RegistryValue> SettingSources::Machine(const std::string& name) const {
-  return Read(names::kSettingsKey, name);
+  // The defaults in the program's own view, as the Run key is read.
+  return Read(names::kSettingsKey, RegistryView::Default, name);
 }
 
 std::optional<std::int32_t> SettingSources::PolicyDword(const std::string& name,

@@ -3,7 +3,8 @@
 // (HKLM\Software\TAVERON\selvix, the program's own registry view) is the
 // default for a user who has no value of their own, and a value under the
 // policies key (HKLM\Software\Policies\TAVERON\selvix, as Group Policy writes
-// it) wins over the user's and cannot be changed in the program. The
+// it, in the 64-bit view of 64-bit Windows) wins over the user's and cannot
+// be changed in the program. The
 // program reads both and never writes either. A value there of another type,
 // or out of range, counts as none.
 #pragma once
@@ -17,6 +18,7 @@ namespace selvix {
 
 class Registry;
 struct RegistryValue;
+enum class RegistryView;
 
 class SettingSources {
  public:
@@ -31,7 +33,8 @@ class SettingSources {
   std::optional<std::int32_t> MachineDword(const std::string& name, const Check& valid) const;
 
  private:
-  std::optional<RegistryValue> Read(const char* key, const std::string& name) const;
+  std::optional<RegistryValue> Read(const char* key, RegistryView view,
+                                    const std::string& name) const;
 
   Registry& registry_;
 };

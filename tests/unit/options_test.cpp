@@ -308,7 +308,10 @@ TEST(OptionSources, APolicyWinsThenTheUsersValueThenTheMachinesDefault) {
     rig.OpenLink();
     if (c.user) rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey)["Wygaszenie"] = *c.user;
     if (c.machine) rig.registry.At(RegistryRoot::LocalMachine, kSettingsKey)["Wygaszenie"] = *c.machine;
-    if (c.policy) rig.registry.At(RegistryRoot::LocalMachine, kPolicies)["Wygaszenie"] = *c.policy;
+    if (c.policy) {
+      rig.registry.At(RegistryRoot::LocalMachine, kPolicies, RegistryView::Wide64)["Wygaszenie"] =
+          *c.policy;
+    }
 
     rig.program.settings.LoadSettings();
 
