@@ -12,6 +12,8 @@ namespace selvix::names {
 
 // Registry, per user: the settings key and its six values.
 inline constexpr char kSettingsKey[] = "Software\\TAVERON\\selvix";  // installer: SETTINGS_KEY
+// Registry, per machine: an organisation's policies (Group Policy), read only.
+inline constexpr char kPolicyKey[] = "Software\\Policies\\TAVERON\\selvix";  // installer: POLICY_KEY
 inline constexpr char kValueBlanking[] = "Wygaszenie";
 inline constexpr char kValueTogether[] = "Razem";
 inline constexpr char kValueStanA[] = "StanA";
@@ -25,6 +27,9 @@ inline constexpr char kValueLeft[] = "Pozycja_lewo";
 inline constexpr char kRunKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Run";  // installer: RUN_KEY
 inline constexpr char kAppRegName[] = "selvix";           // installer: RUN_VALUE
+// The same value as a message names it.
+inline constexpr char kRunValuePath[] =
+    "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\\selvix";
 
 // Registry, per machine, kept by Windows: a start-up entry the user turned
 // off (Task Manager, Settings) keeps its Run value and gets a binary value of

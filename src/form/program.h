@@ -37,7 +37,8 @@ struct Program {
         switching(link, platform.system),
         looks(platform.panel),
         settings(platform.registry, platform.dialogs, switching, looks, platform.panel),
-        autostart(platform.registry, platform.dialogs, platform.system, platform.panel) {}
+        autostart(platform.registry, platform.dialogs, platform.system, platform.panel),
+        keeper(settings) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -52,6 +53,7 @@ struct Program {
   ChannelLooks looks;
   SettingsStore settings;
   Autostart autostart;
+  CodesKeeper keeper;  // watches the channels once the start-up has loaded them
 };
 
 }  // namespace selvix
