@@ -419,7 +419,7 @@ class InstallerTest(E2ETestCase):
         # Signed without a timestamp: the build says so.
         output = make_packages(folder / "no-timestamp", {"SELVIX_SIGN_PKCS12": str(pkcs12),
                                                          "SELVIX_SIGN_PASSWORD_FILE": str(password)})
-        self.assertEqual(output.count("package signed with"), 2, output)
+        self.assertEqual(output.count("package signed with "), 2, output)
         self.assertEqual(output.count("signed without a timestamp"), 2, output)
 
         signed = folder / "signed"
@@ -427,7 +427,7 @@ class InstallerTest(E2ETestCase):
             output = make_packages(signed, {"SELVIX_SIGN_PKCS12": str(pkcs12),
                                             "SELVIX_SIGN_PASSWORD_FILE": str(password),
                                             "SELVIX_SIGN_TIMESTAMP_URL": timestamps.url})
-        self.assertEqual(output.count("package signed with"), 2, output)
+        self.assertEqual(output.count("package signed with "), 2, output)
         self.assertNotIn("without a timestamp", output)
         with zipfile.ZipFile(signed / ZIP.name) as archive:
             (signed / "from-zip.exe").write_bytes(
