@@ -93,6 +93,14 @@ inline constexpr const char* kAutostartAutoDeleteFailed =
 inline constexpr const char* kDeleteFailed = "Błąd podczas kasowania ";
 inline constexpr const char* kUninstallerMissing = "Brak pliku FTDIUNIN.EXE !!!";
 
+// The command line (standard output and error)
+inline constexpr const char* kCommandUsage =
+    "Użycie: selvix.exe A=1..4|A=off|A=on [B=1..4|B=off|B=on]  lub  selvix.exe status";
+inline constexpr const char* kCommandBad = "Nieznane polecenie: ";
+inline constexpr const char* kCommandNotConnected =
+    "Przełącznik nie jest podłączony; stan zapisano i zostanie wysłany po podłączeniu.";
+inline constexpr const char* kCommandNoAnswer = "Uruchomiony program nie odpowiedział.";
+
 // Accessible names of the inputs, as screen readers read them, by channel
 // (A, B) and input (1-4; 0 unused).
 inline constexpr const char* kInputNames[2][5] = {

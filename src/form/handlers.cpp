@@ -64,6 +64,11 @@ void DeviceChanged(Program& program) {
   if (link.Reopen()) link.SendState(switching.Code(Channel::A), switching.Code(Channel::B));
 }
 
+void Resumed(Program& program) {
+  const Switching& switching = program.switching;
+  program.link.WriteAgain(ControlByte(switching.Code(Channel::A), switching.Code(Channel::B)));
+}
+
 void RozAClick(Program& program) { DisconnectToggle(program, Channel::A); }
 void RozBClick(Program& program) { DisconnectToggle(program, Channel::B); }
 void wygClick(Program& program) { program.settings.ToggleOption(Option::Blanking); }

@@ -37,6 +37,11 @@ void StartzWinAutoClick(Program& program);
 // switch was missing, or pulled out) is opened again, silently, and gets the
 // current state of both channels.
 void DeviceChanged(Program& program);
+// Windows has resumed from sleep or hibernation, across which it does not
+// tell of a switch whose power went: a ready link sends the current byte
+// again, and a write that fails drops the link as a pulled cable does,
+// without a message, to be opened again at the next device change.
+void Resumed(Program& program);
 
 // The close handler: saves the position and both codes. A registry failure
 // escapes it, and the window then stays open.

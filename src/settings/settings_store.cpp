@@ -120,6 +120,17 @@ void SettingsStore::SaveSettings() {
   if (!WritePositionAndCodes()) ShowMessage(dialogs_, texts::kSaveFailed);
 }
 
+void SettingsStore::SaveCodes() {
+  RegistryAccess settings(registry_, RegistryRoot::CurrentUser);
+  if (!settings.OpenKey(names::kSettingsKey, true)) {
+    ShowMessage(dialogs_, texts::kSaveFailed);
+    return;
+  }
+  settings.WriteInteger(names::kValueStanA, switching_.Code(Channel::A));
+  settings.WriteInteger(names::kValueStanB, switching_.Code(Channel::B));
+  settings.CloseKey();
+}
+
 void SettingsStore::SaveSettingsAtSessionEnd() {
   try {
     WritePositionAndCodes();

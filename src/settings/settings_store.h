@@ -38,6 +38,10 @@ class SettingsStore {
   // silently: a key that does not open, or a write that fails, leaves the
   // older values.
   void SaveSettingsAtSessionEnd();
+  // Saves both codes alone, as a command from the command line changed them
+  // in a run without the window; the message of a failed save when the key
+  // does not open. A failed write escapes.
+  void SaveCodes();
 
   // Turns the option's menu item and stores the new state at once; the
   // option itself changes only once it is stored.

@@ -17,6 +17,7 @@
 #include "form/program.h"
 #include "link/control_byte.h"
 #include "panel/panel_state.h"
+#include "ports/console.h"
 #include "settings/registry_access.h"
 
 namespace selvix::testing {
@@ -333,6 +334,32 @@ class FakeApplication : public Application {
   Log& log_;
 };
 
+// Standard output and error, each line logged as "out: ..." or "err: ...".
+class FakeConsole : public Console {
+ public:
+  explicit FakeConsole(Log& log) : log_(log) {}
+  void Out(const std::string& line) override { log_.push_back("out: " + line); }
+  void Error(const std::string& line) override { log_.push_back("err: " + line); }
+
+ private:
+  Log& log_;
+};
+
+// The running copy as a command handed to it meets it: `answer` gives the
+// packed answer, or none when it does not answer in time.
+class FakeHandOff : public HandOff {
+ public:
+  explicit FakeHandOff(Log& log) : log_(log) {}
+  std::optional<std::uint32_t> answer;
+  std::optional<std::uint32_t> Send(const std::string& text) override {
+    log_.push_back("hand off " + text);
+    return answer;
+  }
+
+ private:
+  Log& log_;
+};
+
 // One program over a full set of fakes sharing one log.
 }  // namespace selvix::testing
 
@@ -367,6 +394,8 @@ struct Rig {
   StatePanel panel;
   FakeApplication application{log};
   Program program{Platform{registry, dialogs, driver, system, panel, application}};
+  FakeConsole console{log};
+  FakeHandOff handOff{log};
 
   // Opens the link as a start would, then forgets what that logged.
   void OpenLink() {
