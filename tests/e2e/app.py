@@ -70,6 +70,7 @@ class App:
         self.args = list(args)
         self._pids_before = pids_before
         self._pid = pid
+        self.streams = None  # (stdout path, stderr path) when started with them apart
 
     # Process ------------------------------------------------------------
 
@@ -117,6 +118,13 @@ class App:
                 self.process.wait(10)
             except subprocess.TimeoutExpired:
                 pass
+
+    def output(self):
+        """(standard output, standard error) as written so far, as text
+        with Windows line ends made plain (needs start(streams_apart=True))."""
+        out_path, err_path = self.streams
+        return tuple(path.read_bytes().decode("utf-8").replace("\r\n", "\n")
+                     for path in (out_path, err_path))
 
     # Looking -------------------------------------------------------------
 
@@ -287,6 +295,12 @@ class App:
     def command(self, command_id):
         """Posts WM_COMMAND with a menu item's id to the main window."""
         self.probe.run("command", command_id, *self._pid_args())
+
+    def resume(self):
+        """Tells the program's top-level windows of a resume from sleep, as
+        Windows does (WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, sent);
+        returns the classes of the windows that answered."""
+        return self.probe.run("resume", *self._pid_args())["told"]
 
     def close(self):
         """Posts WM_CLOSE to the main window."""

@@ -58,6 +58,7 @@ void ClickCommand(const Args& args, Json* json);
 void MenuItemCommand(const Args& args, Json* json);
 void CloseCommand(const Args& args, Json* json);
 void EndSessionCommand(const Args& args, Json* json);
+void ResumeCommand(const Args& args, Json* json);
 
 void MenuCommand(const Args& args, Json* json);
 

@@ -355,4 +355,42 @@ void EndSessionCommand(const Args& args, Json* json) {
   json->Key("agreed").Bool(agreed != 0);
 }
 
+namespace {
+
+struct TopLevelSearch {
+  DWORD pid;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK AddTopLevel(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<TopLevelSearch*>(data);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid == search->pid) search->found.push_back(window);
+  return TRUE;
+}
+
+}  // namespace
+
+// The resume from sleep as Windows tells it: WM_POWERBROADCAST with
+// PBT_APMRESUMEAUTOMATIC sent to every top-level window of the process,
+// hidden ones included. Answers the classes of the windows that answered.
+void ResumeCommand(const Args& args, Json* json) {
+  if (args.pid == 0) Fail(L"resume needs --pid");
+  TopLevelSearch search{args.pid, {}};
+  EnumWindows(AddTopLevel, reinterpret_cast<LPARAM>(&search));
+  json->Key("told").BeginArray();
+  for (HWND window : search.found) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(window, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0,
+                             SMTO_ABORTIFHUNG, kSendTimeoutMs, &answer)) {
+      continue;
+    }
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    json->String(name);
+  }
+  json->EndArray();
+}
+
 }  // namespace probe
