@@ -101,6 +101,19 @@ inline constexpr const char* kCommandNotConnected =
     "Przełącznik nie jest podłączony; stan zapisano i zostanie wysłany po podłączeniu.";
 inline constexpr const char* kCommandNoAnswer = "Uruchomiony program nie odpowiedział.";
 
+// Global hotkeys: the menu item, the dialog and its rows, in the order of
+// settings/hotkeys.h.
+inline constexpr const char* kMenuHotkeys = "Skróty klawiszowe…";
+inline constexpr const char* kHotkeysCaption = "Skróty klawiszowe";
+inline constexpr const char* kHotkeyTaken = "zajęty przez inny program";
+inline constexpr const char* kHotkeyOk = "OK";
+inline constexpr const char* kHotkeyCancel = "Anuluj";
+inline constexpr const char* kHotkeyLabels[] = {
+    "Kanał A: wejście 1",     "Kanał A: wejście 2",     "Kanał A: wejście 3",
+    "Kanał A: wejście 4",     "Kanał B: wejście 1",     "Kanał B: wejście 2",
+    "Kanał B: wejście 3",     "Kanał B: wejście 4",     "Kanał A: rozłącz / połącz",
+    "Kanał B: rozłącz / połącz", "Kanał A: następne wejście", "Kanał B: następne wejście"};
+
 // Accessible names of the inputs, as screen readers read them, by channel
 // (A, B) and input (1-4; 0 unused).
 inline constexpr const char* kInputNames[2][5] = {

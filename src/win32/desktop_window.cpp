@@ -1,6 +1,11 @@
 #include "win32/desktop_window.h"
 
+#include <exception>
+
 #include "form/handlers.h"
+#include "form/program.h"
+#include "ports/messages.h"
+#include "win32/hotkeys_dialog.h"
 
 namespace selvix::win32 {
 
@@ -13,6 +18,7 @@ DesktopWindow::~DesktopWindow() {
 }
 
 bool DesktopWindow::Create(HINSTANCE instance) {
+  instance_ = instance;
   WNDCLASSEXW windowClass = {};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = WindowProc;
@@ -22,7 +28,10 @@ bool DesktopWindow::Create(HINSTANCE instance) {
   // A tool window: no taskbar button even if something should show it.
   CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, nullptr, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                   instance, this);
-  return hwnd_ != nullptr;
+  if (!hwnd_) return false;
+  hotkeys_ = LoadHotkeys(program_.registry);
+  taken_ = RegisterHotkeys(*this, hotkeys_);
+  return true;
 }
 
 LRESULT CALLBACK DesktopWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
@@ -39,6 +48,9 @@ LRESULT CALLBACK DesktopWindow::WindowProc(HWND hwnd, UINT message, WPARAM wPara
     case WM_POWERBROADCAST:
       window->OnPowerBroadcast(wParam);
       return TRUE;
+    case WM_HOTKEY:
+      window->OnHotkey(wParam);
+      return 0;
     case WM_NCDESTROY:
       window->hwnd_ = nullptr;
       break;
@@ -57,5 +69,35 @@ void DesktopWindow::OnPowerBroadcast(WPARAM event) {
   } catch (...) {
   }
 }
+
+// A hotkey switches as a click does, boxes included.
+void DesktopWindow::OnHotkey(WPARAM id) {
+  try {
+    HotkeyPressed(program_, static_cast<int>(id));
+  } catch (const std::exception& failure) {
+    ShowErrorBox(program_.dialogs, failure.what());
+  } catch (...) {
+    ShowErrorBox(program_.dialogs, "");
+  }
+}
+
+void DesktopWindow::EditHotkeys() {
+  if (!hwnd_) return;
+  ShowHotkeysDialog(instance_, owner_, hotkeys_, taken_,
+                    [this](const HotkeyValues& values) { return ApplyHotkeys(values); });
+}
+
+HotkeyTaken DesktopWindow::ApplyHotkeys(const HotkeyValues& values) {
+  hotkeys_ = values;
+  SaveHotkeys(program_.registry, hotkeys_);
+  taken_ = RegisterHotkeys(*this, hotkeys_);
+  return taken_;
+}
+
+bool DesktopWindow::Register(int id, std::uint32_t modifiers, std::uint32_t key) {
+  return RegisterHotKey(hwnd_, id, modifiers, key) != FALSE;
+}
+
+void DesktopWindow::Unregister(int id) { UnregisterHotKey(hwnd_, id); }
 
 }  // namespace selvix::win32

@@ -38,7 +38,12 @@ class Win32Application : public Application {
   // showed no box): no queue, so nothing waits in one, and the run ends
   // without a message loop rather than loading user32 for one.
   bool quitWithoutQueue = false;
+  // The window that keeps the hotkeys, while the main window runs.
+  DesktopWindow* desktop = nullptr;
   void SetShowMainWindow(bool show) override { showMainWindow = show; }
+  void EditHotkeys() override {
+    if (desktop) desktop->EditHotkeys();
+  }
   void RequestTerminate() override {
     if (UserInterfaceLoaded()) {
       PostQuitMessage(0);
@@ -94,15 +99,15 @@ int Run(HINSTANCE instance, int showCommand) {
   }
 
   if (application.quitWithoutQueue) return 0;
-  // Commands from the command line, and the resume from sleep, reach the
-  // program while its window runs.
+  // Commands from the command line, the resume from sleep and the hotkeys
+  // reach the program while its window runs.
   HandOffWindow handOffWindow(program, dialogs);
-  DesktopWindow desktopWindow(program);
+  DesktopWindow desktopWindow(program, window.Handle());
   if (application.showMainWindow) {
     window.SetProgram(&program);
     if (!window.Create(instance)) return 0;
     handOffWindow.Create(instance);
-    desktopWindow.Create(instance);
+    if (desktopWindow.Create(instance)) application.desktop = &desktopWindow;
     ShowWindow(window.Handle(), showCommand);
   }
   MSG message;

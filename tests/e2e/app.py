@@ -300,7 +300,17 @@ class App:
         """Tells the program's top-level windows of a resume from sleep, as
         Windows does (WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, sent);
         returns the classes of the windows that answered."""
-        return self.probe.run("resume", *self._pid_args())["told"]
+        return self.probe.run("send-top", 0x0218, 7, 0, *self._pid_args())["told"]
+
+    def hotkey(self, hotkey_id, value):
+        """A hotkey pressed, as Windows tells the window that registered it:
+        WM_HOTKEY with its id, and in lParam the modifiers (Alt 1, Control 2,
+        Shift 4) and the key of the hotkey control's `value`; sent to the
+        program's top-level windows, of which only that one knows it."""
+        flags, key = value >> 8, value & 0xFF
+        modifiers = (1 if flags & 4 else 0) | (2 if flags & 2 else 0) | (4 if flags & 1 else 0)
+        return self.probe.run("send-top", 0x0312, hotkey_id, modifiers | key << 16,
+                              *self._pid_args())["told"]
 
     def close(self):
         """Posts WM_CLOSE to the main window."""

@@ -18,6 +18,7 @@
 #include "link/control_byte.h"
 #include "panel/panel_state.h"
 #include "ports/console.h"
+#include "settings/hotkeys.h"
 #include "settings/registry_access.h"
 
 namespace selvix::testing {
@@ -329,6 +330,7 @@ class FakeApplication : public Application {
   bool showMainWindow = true;  // the core must clear it first
   void SetShowMainWindow(bool show) override { showMainWindow = show; }
   void RequestTerminate() override { log_.push_back("terminate"); }
+  void EditHotkeys() override { log_.push_back("hotkeys dialog"); }
 
  private:
   Log& log_;
@@ -355,6 +357,24 @@ class FakeHandOff : public HandOff {
     log_.push_back("hand off " + text);
     return answer;
   }
+
+ private:
+  Log& log_;
+};
+
+// The system's hotkeys: combinations ("modifiers:key" in hex) that another
+// program holds are refused.
+class FakeRegistrar : public HotkeyRegistrar {
+ public:
+  explicit FakeRegistrar(Log& log) : log_(log) {}
+  std::set<std::string> heldElsewhere;
+  bool Register(int id, std::uint32_t modifiers, std::uint32_t key) override {
+    const std::string combination = Hex(modifiers) + ":" + Hex(key);
+    const bool ok = !heldElsewhere.count(combination);
+    log_.push_back("hotkey " + std::to_string(id) + " " + combination + (ok ? "" : " -> taken"));
+    return ok;
+  }
+  void Unregister(int id) override { log_.push_back("drop hotkey " + std::to_string(id)); }
 
  private:
   Log& log_;

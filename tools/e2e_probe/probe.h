@@ -58,7 +58,10 @@ void ClickCommand(const Args& args, Json* json);
 void MenuItemCommand(const Args& args, Json* json);
 void CloseCommand(const Args& args, Json* json);
 void EndSessionCommand(const Args& args, Json* json);
-void ResumeCommand(const Args& args, Json* json);
+void SendTopCommand(const Args& args, Json* json);
+void TryHotkeyCommand(const Args& args, Json* json);
+void HoldHotkeyCommand(const Args& args, Json* json);
+void ReleaseHotkeysCommand(const Args& args, Json* json);
 
 void MenuCommand(const Args& args, Json* json);
 
