@@ -114,6 +114,18 @@ inline constexpr const char* kHotkeyLabels[] = {
     "Kanał B: wejście 3",     "Kanał B: wejście 4",     "Kanał A: rozłącz / połącz",
     "Kanał B: rozłącz / połącz", "Kanał A: następne wejście", "Kanał B: następne wejście"};
 
+// The notification area: the menu item, the icon's tooltip and menu.
+inline constexpr const char* kMenuTray = "Ikona w zasobniku";
+inline constexpr const char* kTrayInputNames[5] = {nullptr, "Wejście 1", "Wejście 2", "Wejście 3",
+                                                   "Wejście 4"};
+inline constexpr const char* kTrayDisconnected = "rozłączony";
+inline constexpr const char* kTrayInvalid = "nieznany stan";
+inline constexpr const char* kTrayChannelA = "Kanał A";
+inline constexpr const char* kTrayChannelB = "Kanał B";
+inline constexpr const char* kTrayShowWindow = "Pokaż okno";
+inline constexpr const char* kTrayExit = "Zakończ";
+inline constexpr const char* kTrayStoreFailed = "Błąd w dostępie do rejestru...Zapis Zasobnik";
+
 // Accessible names of the inputs, as screen readers read them, by channel
 // (A, B) and input (1-4; 0 unused).
 inline constexpr const char* kInputNames[2][5] = {

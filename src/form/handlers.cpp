@@ -90,6 +90,7 @@ void HotkeyPressed(Program& program, int id) {
 }
 
 void SkrotyClick(Program& program) { program.application.EditHotkeys(); }
+void ZasobnikClick(Program& program) { program.tray.Toggle(); }
 
 void RozAClick(Program& program) { DisconnectToggle(program, Channel::A); }
 void RozBClick(Program& program) { DisconnectToggle(program, Channel::B); }

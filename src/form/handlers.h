@@ -48,6 +48,9 @@ void Resumed(Program& program);
 void HotkeyPressed(Program& program, int id);
 // Ustawienia → "Skróty klawiszowe…": the dialog of the hotkeys.
 void SkrotyClick(Program& program);
+// Ustawienia → "Ikona w zasobniku": the icon shown or removed, the choice
+// stored at once.
+void ZasobnikClick(Program& program);
 
 // The close handler: saves the position and both codes. A registry failure
 // escapes it, and the window then stays open.

@@ -13,6 +13,7 @@
 #include "ports/system.h"
 #include "settings/autostart.h"
 #include "settings/settings_store.h"
+#include "settings/tray_setting.h"
 #include "switching/switching.h"
 
 namespace selvix {
@@ -37,7 +38,8 @@ struct Program {
         switching(link, platform.system),
         looks(platform.panel),
         settings(platform.registry, platform.dialogs, switching, looks, platform.panel),
-        autostart(platform.registry, platform.dialogs, platform.system, platform.panel) {}
+        autostart(platform.registry, platform.dialogs, platform.system, platform.panel),
+        tray(platform.registry, platform.dialogs, platform.panel, platform.application) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -52,6 +54,7 @@ struct Program {
   ChannelLooks looks;
   SettingsStore settings;
   Autostart autostart;
+  TraySetting tray;
 };
 
 }  // namespace selvix

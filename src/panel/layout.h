@@ -97,6 +97,7 @@ enum Command : int {
   kWyg = 203,
   kRazem = 204,
   kSkroty = 205,
+  kZasobnik = 206,
   kProgramEEPRMa1 = 301,
 };
 
@@ -108,7 +109,7 @@ struct MenuItem {
 struct Menu {
   const char* name;
   const char* caption;
-  MenuItem items[5];
+  MenuItem items[6];
 };
 inline constexpr Menu kMenu[] = {
     {"Ustawienia1",
@@ -121,7 +122,8 @@ inline constexpr Menu kMenu[] = {
       {"RozB", texts::kMenuRozB, kRozB},
       {"wyg", texts::kMenuWyg, kWyg},
       {"razem", texts::kMenuRazem, kRazem},
-      {"Skroty", texts::kMenuHotkeys, kSkroty}}},
+      {"Skroty", texts::kMenuHotkeys, kSkroty},
+      {"Zasobnik", texts::kMenuTray, kZasobnik}}},
     {"Narzdziaserwisowe1",
      texts::kMenuService,
      {{"ProgramEEPRMa1", texts::kMenuMProg, kProgramEEPRMa1}}},
@@ -135,6 +137,7 @@ inline constexpr int CommandOf(CheckItem item) {
     case CheckItem::RozB: return kRozB;
     case CheckItem::wyg: return kWyg;
     case CheckItem::razem: return kRazem;
+    case CheckItem::Zasobnik: return kZasobnik;
   }
   return 0;
 }

@@ -49,6 +49,8 @@ class Application {
   // Opens the dialog of the global hotkeys (Ustawienia → "Skróty
   // klawiszowe…"), which stores and registers what the user sets.
   virtual void EditHotkeys() = 0;
+  // Shows or removes the icon in the notification area.
+  virtual void ShowTrayIcon(bool shown) = 0;
 };
 
 }  // namespace selvix

@@ -331,6 +331,9 @@ class FakeApplication : public Application {
   void SetShowMainWindow(bool show) override { showMainWindow = show; }
   void RequestTerminate() override { log_.push_back("terminate"); }
   void EditHotkeys() override { log_.push_back("hotkeys dialog"); }
+  void ShowTrayIcon(bool shown) override {
+    log_.push_back(std::string("tray icon ") + (shown ? "on" : "off"));
+  }
 
  private:
   Log& log_;
@@ -454,15 +457,16 @@ inline std::string Look(const StatePanel& panel, Channel channel) {
 }
 
 inline const char* ItemName(CheckItem item) {
-  static const char* const kNames[] = {"StartzWin", "StartzWinAuto", "RozA",
-                                       "RozB",      "wyg",           "razem"};
+  static const char* const kNames[] = {"StartzWin", "StartzWinAuto", "RozA", "RozB",
+                                       "wyg",       "razem",         "Zasobnik"};
   return kNames[static_cast<int>(item)];
 }
 // The checked menu items, in menu order, blank-separated; "" for none.
 inline std::string Checks(const PanelState& state) {
   std::string checked;
   for (CheckItem item : {CheckItem::StartzWin, CheckItem::StartzWinAuto, CheckItem::RozA,
-                         CheckItem::RozB, CheckItem::wyg, CheckItem::razem}) {
+                         CheckItem::RozB, CheckItem::wyg, CheckItem::razem,
+                         CheckItem::Zasobnik}) {
     if (state.IsChecked(item)) checked += std::string(checked.empty() ? "" : " ") + ItemName(item);
   }
   return checked;
@@ -564,6 +568,9 @@ inline void Mark(Program& program, CheckItem item, bool checked) {
     case CheckItem::razem:
       program.switching.SetOption(item == CheckItem::wyg ? Option::Blanking : Option::Together,
                                   checked);
+      program.panel.SetChecked(item, checked);
+      return;
+    case CheckItem::Zasobnik:
       program.panel.SetChecked(item, checked);
       return;
   }
