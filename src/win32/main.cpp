@@ -44,6 +44,9 @@ class Win32Application : public Application {
   void EditHotkeys() override {
     if (desktop) desktop->EditHotkeys();
   }
+  void ShowTrayIcon(bool shown) override {
+    if (desktop) desktop->ShowTrayIcon(shown);
+  }
   void RequestTerminate() override {
     if (UserInterfaceLoaded()) {
       PostQuitMessage(0);
@@ -108,6 +111,7 @@ int Run(HINSTANCE instance, int showCommand) {
     if (!window.Create(instance)) return 0;
     handOffWindow.Create(instance);
     if (desktopWindow.Create(instance)) application.desktop = &desktopWindow;
+    program.tray.Load();
     ShowWindow(window.Handle(), showCommand);
   }
   MSG message;

@@ -300,7 +300,7 @@ class App:
         """Tells the program's top-level windows of a resume from sleep, as
         Windows does (WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, sent);
         returns the classes of the windows that answered."""
-        return self.probe.run("send-top", 0x0218, 7, 0, *self._pid_args())["told"]
+        return self.send_top(0x0218, 7, 0)
 
     def hotkey(self, hotkey_id, value):
         """A hotkey pressed, as Windows tells the window that registered it:
@@ -309,7 +309,13 @@ class App:
         program's top-level windows, of which only that one knows it."""
         flags, key = value >> 8, value & 0xFF
         modifiers = (1 if flags & 4 else 0) | (2 if flags & 2 else 0) | (4 if flags & 1 else 0)
-        return self.probe.run("send-top", 0x0312, hotkey_id, modifiers | key << 16,
+        return self.send_top(0x0312, hotkey_id, modifiers | key << 16)
+
+    def send_top(self, message, wparam, lparam, window_class=None):
+        """Sends a message to the program's top-level windows (of one class);
+        returns the classes of those that answered."""
+        only = [window_class] if window_class else []
+        return self.probe.run("send-top", message, wparam, lparam, *only,
                               *self._pid_args())["told"]
 
     def close(self):

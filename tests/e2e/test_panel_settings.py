@@ -49,7 +49,8 @@ MENU = [
                     (CMD_ROZ_B, 'Rozłącz kanał "B"'),
                     (CMD_WYG, "Przełączaj z wygaszeniem"),
                     (CMD_RAZEM, "Przełączaj oba kanły razem"),
-                    (CMD_SKROTY, "Skróty klawiszowe…")]),
+                    (CMD_SKROTY, "Skróty klawiszowe…"),
+                    (harness.CMD_TRAY, "Ikona w zasobniku")]),
     ("Serwis", [(harness.CMD_SERVICE_TOOL, "MProg")]),
 ]
 

@@ -374,8 +374,8 @@ BOOL CALLBACK AddTopLevel(HWND window, LPARAM data) {
 
 // A message Windows sends or posts to a program's top-level windows (the
 // resume from sleep, WM_POWERBROADCAST; a hotkey, WM_HOTKEY), sent to every
-// top-level window of the process, hidden ones included. Answers the classes
-// of the windows that answered.
+// top-level window of the process, hidden ones included, or to those of one
+// class. Answers the classes of the windows that answered.
 void SendTopCommand(const Args& args, Json* json) {
   if (args.pid == 0) Fail(L"send-top needs --pid");
   const UINT message = static_cast<UINT>(ParseNumber(args.positional[0]));
@@ -384,14 +384,16 @@ void SendTopCommand(const Args& args, Json* json) {
   TopLevelSearch search{args.pid, {}};
   EnumWindows(AddTopLevel, reinterpret_cast<LPARAM>(&search));
   json->Key("told").BeginArray();
+  const std::wstring only = args.positional.size() > 3 ? args.positional[3] : std::wstring();
   for (HWND window : search.found) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (!only.empty() && only != name) continue;
     DWORD_PTR answer = 0;
     if (!SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG, kSendTimeoutMs,
                              &answer)) {
       continue;
     }
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
     json->String(name);
   }
   json->EndArray();
