@@ -135,4 +135,8 @@ inline constexpr const char* kInputNames[2][5] = {
      "Kanał B, wejście 4"},
 };
 
+// An input's default action, as screen readers name a radio button's: it
+// selects the input.
+inline constexpr const char* kInputDefaultAction = "Zaznacz";
+
 }  // namespace selvix::texts

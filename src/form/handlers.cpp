@@ -58,11 +58,17 @@ void SetConnected(Program& program, Channel channel, bool connected) {
   if (program.looks.ShownDisconnected(channel) == connected) DisconnectToggle(program, channel);
 }
 
-void DeviceChanged(Program& program) {
+bool DeviceChanged(Program& program) {
   SwitchLink& link = program.link;
   const Switching& switching = program.switching;
-  if (link.WriteAgain(ControlByte(switching.Code(Channel::A), switching.Code(Channel::B)))) return;
-  if (link.Reopen()) link.SendState(switching.Code(Channel::A), switching.Code(Channel::B));
+  if (link.WriteAgain(ControlByte(switching.Code(Channel::A), switching.Code(Channel::B)))) {
+    return false;
+  }
+  if (link.Reopen()) {
+    link.SendState(switching.Code(Channel::A), switching.Code(Channel::B));
+    return false;
+  }
+  return !link.HandedOver();
 }
 
 void Resumed(Program& program) {

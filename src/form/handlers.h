@@ -35,8 +35,10 @@ void StartzWinAutoClick(Program& program);
 // the device tree): a ready link sends the switch its current byte again,
 // which also tells whether it is still there; a link that is not ready (the
 // switch was missing, or pulled out) is opened again, silently, and gets the
-// current state of both channels.
-void DeviceChanged(Program& program);
+// current state of both channels. True when the switch did not answer to
+// that reopen: the driver may not be ready yet, and one more try a little
+// later is worth it.
+bool DeviceChanged(Program& program);
 // Windows has resumed from sleep or hibernation, across which it does not
 // tell of a switch whose power went: a ready link sends the current byte
 // again, and a write that fails drops the link as a pulled cable does,

@@ -39,6 +39,7 @@ struct Program {
         looks(platform.panel),
         settings(platform.registry, platform.dialogs, switching, looks, platform.panel),
         autostart(platform.registry, platform.dialogs, platform.system, platform.panel),
+        keeper(settings),
         tray(platform.registry, platform.dialogs, platform.panel, platform.application) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -54,6 +55,7 @@ struct Program {
   ChannelLooks looks;
   SettingsStore settings;
   Autostart autostart;
+  CodesKeeper keeper;  // watches the channels once the start-up has loaded them
   TraySetting tray;
 };
 

@@ -120,15 +120,19 @@ void SettingsStore::SaveSettings() {
   if (!WritePositionAndCodes()) ShowMessage(dialogs_, texts::kSaveFailed);
 }
 
-void SettingsStore::SaveCodes() {
+// Opens the settings key and writes both codes; false when the key does not
+// open. A failed write escapes.
+bool SettingsStore::WriteCodes() {
   RegistryAccess settings(registry_, RegistryRoot::CurrentUser);
-  if (!settings.OpenKey(names::kSettingsKey, true)) {
-    ShowMessage(dialogs_, texts::kSaveFailed);
-    return;
-  }
+  if (!settings.OpenKey(names::kSettingsKey, true)) return false;
   settings.WriteInteger(names::kValueStanA, switching_.Code(Channel::A));
   settings.WriteInteger(names::kValueStanB, switching_.Code(Channel::B));
   settings.CloseKey();
+  return true;
+}
+
+void SettingsStore::SaveCodes() {
+  if (!WriteCodes()) ShowMessage(dialogs_, texts::kSaveFailed);
 }
 
 void SettingsStore::SaveSettingsAtSessionEnd() {
@@ -136,6 +140,14 @@ void SettingsStore::SaveSettingsAtSessionEnd() {
     WritePositionAndCodes();
   } catch (const RegistryError&) {
     // The process may end at any moment now; no box can wait for the user.
+  }
+}
+
+void SettingsStore::StoreCodes() {
+  try {
+    WriteCodes();
+  } catch (const RegistryError&) {
+    // The close stores them again, with its own report.
   }
 }
 

@@ -94,13 +94,13 @@ class CommandLineTest(E2ETestCase):
         window = self.start()
         window.wait_window()
         steps = [
-            # args, the running copy's new bytes, lit A, lit B, stdout
-            (["A=2"], [(2, 4)], [2], [4], ""),
-            (["B=off"], [(2, 14)], [2], [], ""),
-            (["b=on", "a=1"], [(2, 4), (1, 4)], [1], [4], ""),
-            (["status"], [], [1], [4], "A=1 B=4 switch=connected\n"),
+            # args, the running copy's new bytes, lit A, lit B, stdout, stored codes
+            (["A=2"], [(2, 4)], [2], [4], "", (2, 4)),
+            (["B=off"], [(2, 14)], [2], [], "", (2, 14)),
+            (["b=on", "a=1"], [(2, 4), (1, 4)], [1], [4], "", (1, 4)),
+            (["status"], [], [1], [4], "A=1 B=4 switch=connected\n", (1, 4)),
         ]
-        for args, pairs, lit_a, lit_b, stdout in steps:
+        for args, pairs, lit_a, lit_b, stdout, stored_after in steps:
             with self.step(" ".join(args)):
                 before = len(self.log.write_bytes(window.pid))
                 code, out, err, _app = self.run_command(*args)
@@ -112,8 +112,9 @@ class CommandLineTest(E2ETestCase):
                                           what="A %s, B %s lit" % (lit_a, lit_b))
                 self.assertTrue(state.visible)
                 self.assertEqual(window.boxes(), [])
-        # As after clicks, the codes are stored when the window closes.
-        self.assertEqual(self.stored_codes(), (3, 4))
+                # As after a click, the running copy stores the codes at once.
+                self.assertEqual(self.wait_for(self.stored_codes, lambda codes: codes == (
+                    stored_after)), stored_after)
         window.close()
         self.assertEqual(window.wait_exit(), 0)
         self.assertEqual(self.stored_codes(), (1, 4))

@@ -12,8 +12,6 @@ NIN_SELECT = 0x0400              # WM_USER: a left click on the icon
 NIN_KEYSELECT = NIN_SELECT | 1   # Enter on it
 ICON_ID = 1
 WM_COMMAND = 0x0111
-WM_SYSCOMMAND = 0x0112
-SC_MINIMIZE = 0xF020
 # The menu's commands: A's inputs from 401, B's from 411, the toggles, the window's.
 TRAY_A3, TRAY_B4, TRAY_ROZ_B, TRAY_EXIT = 403, 414, 422, 432
 
@@ -57,7 +55,7 @@ class TrayTest(E2ETestCase):
 
         for event in (NIN_SELECT, NIN_KEYSELECT):
             with self.step("event %#x" % event):
-                app.send_top(WM_SYSCOMMAND, SC_MINIMIZE, 0, "TForm1")
+                app.sys_command("minimize")
                 app.wait_until(lambda s: s.minimized, what="minimised")
                 self.assertIn("SelvixDesktop", self.tray_event(app, event))
                 app.wait_until(lambda s: s.visible and not s.minimized, what="shown")
