@@ -312,7 +312,7 @@ class App:
         """Tells the program's top-level windows of a resume from sleep, as
         Windows does (WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, sent);
         returns the classes of the windows that answered."""
-        return self.send_top(0x0218, 7, 0)
+        return self.send_top(0x0218, 0x12, 0)  # PBT_APMRESUMEAUTOMATIC
 
     def hotkey(self, hotkey_id, value):
         """A hotkey pressed, as Windows tells the window that registered it:
