@@ -368,6 +368,10 @@ class AutostartServiceUninstallTest(E2ETestCase):
         self.assertEqual(log.write_bytes(app.pid),
                          [control_byte(3, 1), control_byte(3, 2), control_byte(4, 2)])
         app.wait_until(lambda s: s.lit("A") == [4], what="input 4 of A lit")
+        # The click is stored as it is made.
+        stored = self.wait_for(lambda: self.reg_list("HKCU", SETTINGS_KEY),
+                               lambda values: values["StanA"] == ("dword", 4))
+        self.assertEqual(stored["StanA"], ("dword", 4))
 
         app.command(CMD_SERVICE_TOOL)
         box = app.wait_box()
@@ -379,13 +383,13 @@ class AutostartServiceUninstallTest(E2ETestCase):
         self.assertEqual(seen.exit_code, 0)
         self.assertEqual(seen.boxes, [])
         self.assertEqual(self.log.calls(app.pid).count("FT_Write"), 3)
-        # Nothing of this run was saved at its end.
+        # Nothing more of this run was saved at its end.
         self.assertEqual(self.reg_list("HKCU", SETTINGS_KEY), stored)
 
         self.remove_placed_files()
         again = self.start()
         state = again.wait_window()
-        self.assertEqual((state.lit("A"), state.lit("B")), ([3], [2]))
+        self.assertEqual((state.lit("A"), state.lit("B")), ([4], [2]))
         again.close()
         self.assertEqual(again.wait_exit(), 0)
 
