@@ -55,8 +55,9 @@ class TrayTest(E2ETestCase):
 
         for event in (NIN_SELECT, NIN_KEYSELECT):
             with self.step("event %#x" % event):
+                # Minimised with the icon on, the window hides to the icon.
                 app.sys_command("minimize")
-                app.wait_until(lambda s: s.minimized, what="minimised")
+                app.wait_until(lambda s: not s.visible, what="hidden to the icon")
                 self.assertIn("SelvixDesktop", self.tray_event(app, event))
                 app.wait_until(lambda s: s.visible and not s.minimized, what="shown")
 
