@@ -5,3 +5,9 @@
 // Button bitmaps: base + input number (1-4).
 #define IDB_UNLIT_BASE 200
 #define IDB_LIT_BASE 210
+// The dialog of the global hotkeys; per row (0-11): its label, its hotkey
+// control and its "taken" note.
+#define IDD_HOTKEYS 300
+#define IDC_HOTKEY_LABEL 310
+#define IDC_HOTKEY 330
+#define IDC_HOTKEY_TAKEN 350
