@@ -203,7 +203,8 @@ class MsiTest(E2ETestCase):
 
     def test_a_property_out_of_range_is_refused_and_places_nothing(self):
         self.remember(msi_property(MSI, "ProductCode"))
-        for properties in (["AUTOSTART=sometimes"], ["REMOTEPORT=70000"], ["REMOTE=2"]):
+        for properties in (["AUTOSTART=sometimes"], ["REMOTEPORT=70000"], ["REMOTE=2"],
+                           [r'INSTALLDIR="C:\selvix"']):
             with self.subTest(properties=properties):
                 self.assertNotEqual(self.install(MSI, *properties), 0)
                 self.assertEqual(self.traces(), [])
@@ -221,8 +222,8 @@ class MsiTest(E2ETestCase):
 
         # Installed by the MSI: selvix-setup.exe stops and changes nothing.
         self.assertEqual(self.install(MSI), 0)
-        self.assertNotEqual(self.run_windows_program('"%s" /S /AUTOSTART=auto'
-                                                     % windows_path(SETUP), INSTALL_TIMEOUT), 0)
+        self.assertEqual(self.run_windows_program('"%s" /S /AUTOSTART=auto'
+                                                     % windows_path(SETUP), INSTALL_TIMEOUT), 4)
         self.assertFalse(self.probe.reg_key_exists("HKLM", UNINSTALL_KEY))
         self.assertIsNone(self.reg_get("HKLM", RUN_KEY, "selvix"))
 
