@@ -78,6 +78,7 @@ void StartUp(Program& program, Mode mode) {
     EndStartUp(program);
   } else {
     program.application.SetShowMainWindow(true);
+    program.remote.Start();
   }
 }
 

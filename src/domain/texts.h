@@ -64,6 +64,7 @@ inline constexpr const char* kMenuWyg = "Przełączaj z wygaszeniem";
 inline constexpr const char* kMenuRazem = "Przełączaj oba kanły razem";
 inline constexpr const char* kMenuService = "Serwis";
 inline constexpr const char* kMenuMProg = "MProg";
+inline constexpr const char* kMenuRemote = "Sterowanie zdalne…";
 
 // Settings
 inline constexpr const char* kNoSettingsKey =
@@ -101,5 +102,14 @@ inline constexpr const char* kInputNames[2][5] = {
     {nullptr, "Kanał B, wejście 1", "Kanał B, wejście 2", "Kanał B, wejście 3",
      "Kanał B, wejście 4"},
 };
+
+// The default names of the five inputs (the fifth: a disconnected channel)
+// and of the two channels, as the window and remote clients show them.
+inline constexpr const char* kDefaultInputNames[5] = {"Wejście 1", "Wejście 2", "Wejście 3",
+                                                      "Wejście 4", "Rozłączony"};
+inline constexpr const char* kDefaultChannelNames[2] = {"Kanał A", "Kanał B"};
+
+// The router-control server: the model it gives its clients.
+inline constexpr const char* kRouterModelName = "Przełącznik Video";
 
 }  // namespace selvix::texts

@@ -57,11 +57,20 @@ void SetConnected(Program& program, Channel channel, bool connected) {
   if (program.looks.ShownDisconnected(channel) == connected) DisconnectToggle(program, channel);
 }
 
+void ProgramRoutes::Route(Channel channel, std::int32_t n) { RouteInput(program_, channel, n); }
+void ProgramRoutes::SetConnected(Channel channel, bool connected) {
+  selvix::SetConnected(program_, channel, connected);
+}
+
 void DeviceChanged(Program& program) {
   SwitchLink& link = program.link;
   const Switching& switching = program.switching;
-  if (link.WriteAgain(ControlByte(switching.Code(Channel::A), switching.Code(Channel::B)))) return;
-  if (link.Reopen()) link.SendState(switching.Code(Channel::A), switching.Code(Channel::B));
+  if (!link.WriteAgain(ControlByte(switching.Code(Channel::A), switching.Code(Channel::B))) &&
+      link.Reopen()) {
+    link.SendState(switching.Code(Channel::A), switching.Code(Channel::B));
+  }
+  // The switch may have gone or come back: remote clients hear of it.
+  program.remote.LinkChecked();
 }
 
 void RozAClick(Program& program) { DisconnectToggle(program, Channel::A); }

@@ -3,6 +3,7 @@
 // log with the expected sequence.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -333,6 +334,56 @@ class FakeApplication : public Application {
   Log& log_;
 };
 
+// Sockets: listening is logged; what the program writes to each client is
+// kept per client, up to what the client takes.
+class FakeNetwork : public Network {
+ public:
+  explicit FakeNetwork(Log& log) : log_(log) {}
+
+  ListenResult result{true, ""};
+  NetworkEvents* events = nullptr;
+  // What each client was sent, and how much more it takes (none: all).
+  std::map<ClientId, std::string> sent;
+  std::map<ClientId, std::size_t> room;
+  std::set<ClientId> broken;
+  std::set<ClientId> closed;
+
+  ListenResult Listen(std::uint16_t port, bool everyAddress, NetworkEvents& to) override {
+    log_.push_back("listen " + std::string(everyAddress ? "0.0.0.0" : "127.0.0.1") + ":" +
+                   std::to_string(port) + (result.listening ? "" : " -> " + result.reason));
+    events = result.listening ? &to : nullptr;
+    return result;
+  }
+  void StopListening() override {
+    log_.push_back("stop listening");
+    events = nullptr;
+  }
+  std::size_t Write(ClientId client, std::string_view bytes) override {
+    if (broken.count(client)) return kWriteBroken;
+    std::size_t taken = bytes.size();
+    const auto limit = room.find(client);
+    if (limit != room.end()) {
+      taken = std::min(taken, limit->second);
+      limit->second -= taken;
+    }
+    sent[client].append(bytes.substr(0, taken));
+    return taken;
+  }
+  void Close(ClientId client) override {
+    log_.push_back("close #" + std::to_string(client));
+    closed.insert(client);
+  }
+  // What the client was sent since the last call.
+  std::string Take(ClientId client) {
+    std::string text = std::move(sent[client]);
+    sent[client].clear();
+    return text;
+  }
+
+ private:
+  Log& log_;
+};
+
 // One program over a full set of fakes sharing one log.
 }  // namespace selvix::testing
 
@@ -366,7 +417,8 @@ struct Rig {
   FakeSystem system{log};
   StatePanel panel;
   FakeApplication application{log};
-  Program program{Platform{registry, dialogs, driver, system, panel, application}};
+  FakeNetwork network{log};
+  Program program{Platform{registry, dialogs, driver, system, panel, application, network}};
 
   // Opens the link as a start would, then forgets what that logged.
   void OpenLink() {
@@ -466,7 +518,8 @@ class TracingPanel : public Panel {
 // TracingPanel; the rig's `panel` still holds what is shown.
 struct TracingRig : Rig {
   TracingPanel tracingPanel{panel, log};
-  Program traced{Platform{registry, dialogs, driver, system, tracingPanel, application}};
+  Program traced{
+      Platform{registry, dialogs, driver, system, tracingPanel, application, network}};
 
   void OpenTracedLink() {
     traced.link.OpenSwitchLink();
