@@ -14,6 +14,7 @@
 #include "win32/main_window.h"
 #include "win32/text.h"
 #include "win32/win32_driver.h"
+#include "win32/win32_network.h"
 #include "win32/win32_registry.h"
 #include "win32/win32_system.h"
 
@@ -51,7 +52,8 @@ int Run(HINSTANCE instance, int showCommand) {
   Win32Driver driver;
   Win32System system(window.Handle());
   Win32Application application;
-  Program program(Platform{registry, dialogs, driver, system, panel, application});
+  Win32Network network([&dialogs](const char* failure) { ShowErrorBox(dialogs, failure); });
+  Program program(Platform{registry, dialogs, driver, system, panel, application, network});
 
   try {
     StartUp(program, ModeFromArguments(ArgumentsOf(Utf8(GetCommandLineW()))));
