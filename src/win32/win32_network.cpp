@@ -13,6 +13,9 @@ namespace {
 constexpr wchar_t kClassName[] = L"selvix.network";
 constexpr UINT kSocketMessage = WM_APP + 1;
 constexpr std::size_t kReadChunk = 4096;
+// What the system holds for a client beyond the program's own queue: with
+// the queue's bound, all a client that never reads can cost.
+constexpr int kSendBuffer = 64 * 1024;
 
 // The system's text for a Winsock error, without its line break.
 std::string ErrorText(int error) {
@@ -184,6 +187,8 @@ void Win32Network::OnSocketEvent(SOCKET socket, WORD event, WORD error) {
 void Win32Network::OnAccept() {
   const SOCKET socket = accept(listener_, nullptr, nullptr);
   if (socket == INVALID_SOCKET) return;
+  setsockopt(socket, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&kSendBuffer),
+             sizeof kSendBuffer);
   if (WSAAsyncSelect(socket, window_, kSocketMessage, FD_READ | FD_WRITE | FD_CLOSE) ==
       SOCKET_ERROR) {
     closesocket(socket);

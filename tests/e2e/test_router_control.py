@@ -4,10 +4,11 @@ under Wine, and every change from anywhere reaches all of them."""
 
 import socket
 import struct
+import time
 
 from harness import (BLANKING_PAUSE_MS, CMD_DISCONNECT_A, PICTURES, SETTINGS_KEY, E2ETestCase,
                      control_byte)
-from router_client import RouterClient, free_port
+from router_client import Closed, RouterClient, free_port
 
 DEVICE = "VIDEOHUB DEVICE:"
 ROUTING = "VIDEO OUTPUT ROUTING:"
@@ -35,6 +36,20 @@ class RouterControlTest(E2ETestCase):
         client = RouterClient(port, **options)
         self.addCleanup(client.close)
         return client
+
+    def connect_accepted(self, port, timeout=10.0):
+        """A client that got the whole state: connects again while the server
+        refuses it (clients just closed may still count for a moment)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            client = self.connect(port)
+            try:
+                client.dump()
+                return client
+            except Closed:
+                if client.received or time.monotonic() >= deadline:
+                    raise
+                time.sleep(0.1)
 
     def writes(self, app):
         return self.log.write_bytes(app.pid)
@@ -180,18 +195,6 @@ class RouterControlTest(E2ETestCase):
         good = self.connect(port)
         good.dump()
 
-        with self.subTest("garbage without a line end"):
-            garbage = self.connect(port)
-            garbage.dump()
-            garbage.send(bytes(range(256)) * 8)
-            self.assertTrue(garbage.wait_closed())
-        with self.subTest("half a block, then a reset"):
-            half = self.connect(port)
-            half.dump()
-            half.send("VIDEO OUTPUT ROUTING:\n0 ")
-            # A linger of 0: the close resets the connection.
-            half.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-            half.close()
         with self.subTest("more clients than the limit"):
             others = [self.connect(port) for _ in range(15)]
             for other in others:
@@ -201,7 +204,16 @@ class RouterControlTest(E2ETestCase):
             self.assertEqual(refused.received, 0)
             for other in others:
                 other.close()
-
+        with self.subTest("garbage without a line end"):
+            garbage = self.connect_accepted(port)
+            garbage.send(bytes(range(11, 256)) * 8)
+            self.assertTrue(garbage.wait_closed())
+        with self.subTest("half a block, then a reset"):
+            half = self.connect_accepted(port)
+            half.send("VIDEO OUTPUT ROUTING:\n0 ")
+            # A linger of 0: the close resets the connection.
+            half.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            half.close()
         with self.subTest("a client that never reads"):
             silent = self.connect(port, receive_buffer=4096)
             # The longest updates there are, long labels, also go to the silent
@@ -209,13 +221,14 @@ class RouterControlTest(E2ETestCase):
             # hold.
             label = "\U0001F3A5" * 64
             batch = 50
-            while good.received < 4 * 1024 * 1024:
+            while good.received < 1024 * 1024:
                 good.send("".join("INPUT LABELS:\n%d %s\n\n" % (n % 4, label)
                                   for n in range(batch)))
                 for _ in range(batch):
                     self.assertEqual(good.blocks_until(INPUT_LABELS)[0], ("ACK", []))
             self.assertTrue(silent.wait_closed(30), "the silent client was never dropped")
-            self.assertLess(silent.received, good.received)
+            # What it could still read: its bound and the buffers, no more.
+            self.assertLess(silent.received, 512 * 1024)
 
         # Everything else goes on: the window and the well-behaved client.
         good.send("PING:\n\n")
