@@ -6,11 +6,11 @@
 
 namespace selvix {
 
-const MenuHandler kMenuHandlers[7] = {
+const MenuHandler kMenuHandlers[8] = {
     {layout::kStartzWin, StartzWinClick}, {layout::kStartzWinAuto, StartzWinAutoClick},
     {layout::kRozA, RozAClick},           {layout::kRozB, RozBClick},
     {layout::kWyg, wygClick},             {layout::kRazem, razemClick},
-    {layout::kProgramEEPRMa1, ProgramEEPRMa1Click},
+    {layout::kProgramEEPRMa1, ProgramEEPRMa1Click}, {layout::kRemoteControl, RemoteControlClick},
 };
 
 }  // namespace selvix

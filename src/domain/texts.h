@@ -109,7 +109,25 @@ inline constexpr const char* kDefaultInputNames[5] = {"Wejście 1", "Wejście 2"
                                                       "Wejście 4", "Rozłączony"};
 inline constexpr const char* kDefaultChannelNames[2] = {"Kanał A", "Kanał B"};
 
-// The router-control server: the model it gives its clients.
+// The router-control server: the model it gives its clients, and its dialog.
 inline constexpr const char* kRouterModelName = "Przełącznik Video";
+inline constexpr const char* kRemoteTitle = "Sterowanie zdalne";
+inline constexpr const char* kRemoteOn = "Włącz sterowanie zdalne (protokół routera wideo)";
+inline constexpr const char* kRemotePort = "Port:";
+inline constexpr const char* kRemoteNetwork = "Zezwalaj na połączenia z innych komputerów";
+inline constexpr const char* kRemoteNoPassword =
+    "Protokół nie ma hasła: każdy, kto może się połączyć, może przełączać.";
+inline constexpr const char* kRemoteStateLabel = "Stan:";
+inline constexpr const char* kRemoteApply = "Zastosuj";
+inline constexpr const char* kRemoteCancel = "Anuluj";
+inline constexpr const char* kRemoteOk = "OK";
+inline constexpr const char* kRemoteOff = "Wyłączone.";
+// %s: the port.
+inline constexpr const char* kRemoteListeningLoopback = "Nasłuchuje na 127.0.0.1, port %s.";
+inline constexpr const char* kRemoteListeningEverywhere = "Nasłuchuje na wszystkich adresach, port %s.";
+// The first %s: the port; the second: the system's reason.
+inline constexpr const char* kRemoteNotListening = "Nie nasłuchuje na porcie %s: %s";
+inline constexpr const char* kRemoteNotStored = " Nie zapisano ustawień w rejestrze.";
+inline constexpr const char* kRemoteBadPort = "Port to liczba od 1 do 65535.";
 
 }  // namespace selvix::texts

@@ -83,6 +83,7 @@ void StartzWinClick(Program& program) {
 void StartzWinAutoClick(Program& program) {
   program.autostart.ToggleAutostart(AutostartForm::Automatic);
 }
+void RemoteControlClick(Program& program) { program.remote.EditSettings(program.dialogs); }
 void koniec(Program& program) { program.settings.SaveSettings(); }
 
 }  // namespace selvix

@@ -31,6 +31,8 @@ void wygClick(Program& program);
 void razemClick(Program& program);
 void StartzWinClick(Program& program);
 void StartzWinAutoClick(Program& program);
+// "Sterowanie zdalne…": the router-control server's dialog.
+void RemoteControlClick(Program& program);
 // Windows tells of a device change (a device came or went, or any change of
 // the device tree): a ready link sends the switch its current byte again,
 // which also tells whether it is still there; a link that is not ready (the

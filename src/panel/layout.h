@@ -96,6 +96,7 @@ enum Command : int {
   kRozB = 202,
   kWyg = 203,
   kRazem = 204,
+  kRemoteControl = 205,
   kProgramEEPRMa1 = 301,
 };
 
@@ -107,7 +108,7 @@ struct MenuItem {
 struct Menu {
   const char* name;
   const char* caption;
-  MenuItem items[4];
+  MenuItem items[5];
 };
 inline constexpr Menu kMenu[] = {
     {"Ustawienia1",
@@ -119,7 +120,8 @@ inline constexpr Menu kMenu[] = {
      {{"RozA", texts::kMenuRozA, kRozA},
       {"RozB", texts::kMenuRozB, kRozB},
       {"wyg", texts::kMenuWyg, kWyg},
-      {"razem", texts::kMenuRazem, kRazem}}},
+      {"razem", texts::kMenuRazem, kRazem},
+      {"Zdalne", texts::kMenuRemote, kRemoteControl}}},
     {"Narzdziaserwisowe1",
      texts::kMenuService,
      {{"ProgramEEPRMa1", texts::kMenuMProg, kProgramEEPRMa1}}},

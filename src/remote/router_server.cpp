@@ -63,6 +63,27 @@ bool RouterServer::ChangeSettings(const RemoteSettings& settings) {
   return stored;
 }
 
+void RouterServer::EditSettings(Dialogs& dialogs) {
+  dialogs.EditRemoteSettings(settings_, StatusText(), [this](const RemoteSettings& chosen) {
+    const bool stored = ChangeSettings(chosen);
+    return StatusText() + (stored ? "" : texts::kRemoteNotStored);
+  });
+}
+
+std::string RouterServer::StatusText() const {
+  if (!settings_.on) return texts::kRemoteOff;
+  std::string text = status_.listening ? (settings_.everyAddress ? texts::kRemoteListeningEverywhere
+                                                                 : texts::kRemoteListeningLoopback)
+                                       : texts::kRemoteNotListening;
+  const auto put = [&text](const std::string& value) {
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, value);
+  };
+  put(std::to_string(settings_.port));
+  put(status_.reason);
+  return text;
+}
+
 void RouterServer::Listen() {
   clients_.clear();
   const bool wasListening = status_.listening;

@@ -85,6 +85,11 @@ class RouterServer final : public SwitchingObserver, public NetworkEvents {
   // they hold for this run all the same.
   bool ChangeSettings(const RemoteSettings& settings);
 
+  // The "Sterowanie zdalne…" dialog, each applied choice in effect at once.
+  void EditSettings(Dialogs& dialogs);
+  // The state as the dialog shows it.
+  std::string StatusText() const;
+
   // The link may have come or gone (a device change was handled): a change
   // of the device's presence goes to every client.
   void LinkChecked();

@@ -61,6 +61,17 @@ bool StoreRemoteSettings(Registry& registry, const RemoteSettings& settings) {
          key->SetDword(names::kValueRemoteNetwork, settings.everyAddress ? 1 : 0);
 }
 
+std::optional<std::uint16_t> ParsePort(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  std::int32_t port = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    port = port * 10 + (c - '0');
+  }
+  if (port < 1 || port > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(port);
+}
+
 bool IsValidName(std::string_view name) {
   std::size_t characters = 0;
   for (std::size_t at = 0; at < name.size(); ++characters) {

@@ -6,32 +6,27 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "domain/vocabulary.h"
+#include "ports/dialogs.h"
 
 namespace selvix {
 
 class Registry;
 
-inline constexpr std::uint16_t kDefaultRemotePort = 9990;
 // A name is at most this many characters (Unicode code points).
 inline constexpr std::size_t kMaxNameChars = 64;
 // Inputs 1-4 and the fifth, which a disconnected channel shows.
 inline constexpr int kNamedInputs = 5;
 
-struct RemoteSettings {
-  bool on = false;
-  std::uint16_t port = kDefaultRemotePort;
-  bool everyAddress = false;  // else the loopback address only
-
-  bool operator==(const RemoteSettings&) const = default;
-};
-
 RemoteSettings LoadRemoteSettings(Registry& registry);
 // Writes all three values; false when the key did not open or a write failed.
 bool StoreRemoteSettings(Registry& registry, const RemoteSettings& settings);
+// A port as the user types it: decimal digits only, 1-65535.
+std::optional<std::uint16_t> ParsePort(std::string_view text);
 
 // Well-formed UTF-8 of at most kMaxNameChars characters, none of them a
 // control character. The empty name (the default) is valid.

@@ -6,13 +6,15 @@ import socket
 import struct
 import time
 
-from harness import (BLANKING_PAUSE_MS, CMD_DISCONNECT_A, PICTURES, SETTINGS_KEY, E2ETestCase,
-                     control_byte)
+from harness import CMD_DISCONNECT_A, PICTURES, SETTINGS_KEY, E2ETestCase, control_byte
 from router_client import Closed, RouterClient, free_port
 
 DEVICE = "VIDEOHUB DEVICE:"
 ROUTING = "VIDEO OUTPUT ROUTING:"
 INPUT_LABELS = "INPUT LABELS:"
+# The menu command "Sterowanie zdalne…" and the controls of its dialog.
+CMD_REMOTE = 205
+REMOTE_ON, REMOTE_APPLY = 301, 307
 DEFAULT_INPUT_LABELS = ["0 Wejście 1", "1 Wejście 2", "2 Wejście 3", "3 Wejście 4",
                         "4 Rozłączony"]
 
@@ -58,6 +60,34 @@ class RouterControlTest(E2ETestCase):
         """Waits for `count` control bytes in all; returns [(ms, byte)]."""
         app.wait_log(lambda log: len(log.write_bytes(app.pid)) >= count, timeout=10)
         return self.log.writes(app.pid)
+
+    def test_the_dialog_turns_the_server_on_and_off_at_once(self):
+        port = free_port()
+        self.reg_set("HKCU", SETTINGS_KEY, "ZdalnyPort", "dword", port)
+        app = self.start()
+        app.wait_window()
+
+        app.command(CMD_REMOTE)
+        dialog = app.wait_box()
+        self.assertEqual((dialog.caption, dialog.text), ("Sterowanie zdalne", "Wyłączone."))
+        self.assertEqual(dialog.button_labels[-3:], ["OK", "Anuluj", "Zastosuj"])
+        self.probe.run("press", dialog.hwnd, "#%d" % REMOTE_ON)
+        self.probe.run("press", dialog.hwnd, "#%d" % REMOTE_APPLY)
+        shown = self.wait_for(lambda: app.boxes()[0].text,
+                              lambda text: text != "Wyłączone.")
+        self.assertEqual(shown, "Nasłuchuje na 127.0.0.1, port %d." % port)
+        client = self.connect(port)
+        client.dump()
+        dialog.press("OK")
+        self.assertEqual(self.stored()["Zdalne"], ("dword", 1))
+
+        app.command(CMD_REMOTE)
+        dialog = app.wait_box()
+        self.assertEqual(dialog.text, "Nasłuchuje na 127.0.0.1, port %d." % port)
+        self.probe.run("press", dialog.hwnd, "#%d" % REMOTE_ON)
+        dialog.press("OK")
+        self.assertTrue(client.wait_closed())
+        self.assertEqual(self.stored()["Zdalne"], ("dword", 0))
 
     def test_a_client_gets_the_whole_state_on_connect(self):
         app, port = self.start_server(StanA=3, StanB=12, NazwaWejscia2="Kamera",

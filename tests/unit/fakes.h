@@ -41,6 +41,11 @@ inline std::string ChannelName(Channel channel) { return channel == Channel::A ?
 inline constexpr const char* kSettingsKey = "Software\\TAVERON\\selvix";
 inline constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
+inline std::string Shown(const RemoteSettings& settings) {
+  return std::string(settings.on ? "on" : "off") + " " + std::to_string(settings.port) +
+         (settings.everyAddress ? " every address" : " loopback");
+}
+
 class FakeDialogs : public Dialogs {
  public:
   explicit FakeDialogs(Log& log) : log_(log) {}
@@ -56,6 +61,20 @@ class FakeDialogs : public Dialogs {
     const bool yes = answers.front();
     answers.pop_front();
     return yes;
+  }
+
+  // What the user applies in the remote-control dialog, in order, before
+  // closing it.
+  std::deque<RemoteSettings> remoteChoices;
+
+  void EditRemoteSettings(const RemoteSettings& current, const std::string& state,
+                          const ApplyRemoteSettings& apply) override {
+    log_.push_back("remote dialog: " + Shown(current) + ", " + state);
+    for (; !remoteChoices.empty(); remoteChoices.pop_front()) {
+      const RemoteSettings chosen = remoteChoices.front();
+      const std::string next = apply(chosen);
+      log_.push_back("remote dialog applied " + Shown(chosen) + ": " + next);
+    }
   }
 
  private:

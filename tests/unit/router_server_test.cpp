@@ -430,6 +430,46 @@ TEST(RouterServer, NewSettingsTakeEffectAtOnceAndAreStored) {
   EXPECT_FALSE(rig.server().Status().listening);
 }
 
+TEST(RouterServer, TheDialogShowsTheStateAndAppliesEachChoiceAtOnce) {
+  Rig rig;
+  StartUp(rig.program, Mode::Normal);
+  rig.log.clear();
+  rig.dialogs.remoteChoices = {{true, 9990, false}, {true, 9991, true}};
+  RemoteControlClick(rig.program);
+  rig.network.result = {false, "Adres jest już używany. (10048)"};
+  rig.dialogs.remoteChoices = {{true, 9992, false}};
+  rig.registry.failingWrites.insert("Zdalne");
+  RemoteControlClick(rig.program);
+  rig.network.result = {true, ""};
+  rig.registry.failingWrites.clear();
+  rig.dialogs.remoteChoices = {{false, 9992, false}};
+  RemoteControlClick(rig.program);
+  EXPECT_EQ(rig.Only("remote dialog"),
+            (Log{"remote dialog: off 9990 loopback, Wyłączone.",
+                 "remote dialog applied on 9990 loopback: Nasłuchuje na 127.0.0.1, port 9990.",
+                 "remote dialog applied on 9991 every address: Nasłuchuje na wszystkich adresach, "
+                 "port 9991.",
+                 "remote dialog: on 9991 every address, Nasłuchuje na wszystkich adresach, port "
+                 "9991.",
+                 "remote dialog applied on 9992 loopback: Nie nasłuchuje na porcie 9992: Adres "
+                 "jest już używany. (10048) Nie zapisano ustawień w rejestrze.",
+                 "remote dialog: on 9992 loopback, Nie nasłuchuje na porcie 9992: Adres jest już "
+                 "używany. (10048)",
+                 "remote dialog applied off 9992 loopback: Wyłączone."}));
+  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9992, false}));
+}
+
+TEST(RemoteSettings, APortIsTypedAsDigitsFrom1To65535) {
+  const struct {
+    const char* text;
+    std::optional<std::uint16_t> port;
+  } cases[] = {{"9990", 9990}, {"1", 1},          {"65535", 65535},     {"0", std::nullopt},
+               {"65536", std::nullopt}, {"", std::nullopt}, {"99x", std::nullopt},
+               {"-1", std::nullopt},    {" 80", std::nullopt}, {"000080", std::nullopt},
+               {"00080", 80}};
+  for (const auto& c : cases) EXPECT_EQ(ParsePort(c.text), c.port) << c.text;
+}
+
 TEST(RouterServer, TheUniqueIdIsStablePerMachine) {
   EXPECT_EQ(remote::UniqueIdOf(kGuid), remote::UniqueIdOf(kGuid));
   EXPECT_NE(remote::UniqueIdOf(kGuid), remote::UniqueIdOf("another machine"));

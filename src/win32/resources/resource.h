@@ -5,3 +5,16 @@
 // Button bitmaps: base + input number (1-4).
 #define IDB_UNLIT_BASE 200
 #define IDB_LIT_BASE 210
+
+// The "Sterowanie zdalne…" dialog and its controls. Its texts are set from
+// the program's texts when it opens. The state line has the id a message
+// box gives its text (0xFFFF), so tools that read boxes read it as the text.
+#define IDD_REMOTE 300
+#define IDC_REMOTE_ON 301
+#define IDC_REMOTE_PORT_LABEL 302
+#define IDC_REMOTE_PORT 303
+#define IDC_REMOTE_NETWORK 304
+#define IDC_REMOTE_NO_PASSWORD 305
+#define IDC_REMOTE_STATE_LABEL 306
+#define IDC_REMOTE_STATE 0xFFFF
+#define IDC_REMOTE_APPLY 307
