@@ -28,6 +28,7 @@ CMD_DISCONNECT_A = 201            # RozA
 CMD_DISCONNECT_B = 202            # RozB
 CMD_BLANKING = 203                # wyg
 CMD_TOGETHER = 204                # razem
+CMD_REMOTE_CONTROL = 205          # "Sterowanie zdalne…"
 CMD_SERVICE_TOOL = 301            # ProgramEEPRMa1 ("MProg")
 CHECKED_COMMANDS = (101, 102, 201, 202, 203, 204)
 

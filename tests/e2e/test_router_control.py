@@ -6,14 +6,14 @@ import socket
 import struct
 import time
 
-from harness import CMD_DISCONNECT_A, PICTURES, SETTINGS_KEY, E2ETestCase, control_byte
+from harness import (CMD_DISCONNECT_A, CMD_REMOTE_CONTROL, PICTURES, SETTINGS_KEY, E2ETestCase,
+                     control_byte)
 from router_client import Closed, RouterClient, free_port
 
 DEVICE = "VIDEOHUB DEVICE:"
 ROUTING = "VIDEO OUTPUT ROUTING:"
 INPUT_LABELS = "INPUT LABELS:"
-# The menu command "Sterowanie zdalne…" and the controls of its dialog.
-CMD_REMOTE = 205
+# The controls of the dialog "Sterowanie zdalne…".
 REMOTE_ON, REMOTE_APPLY = 301, 307
 DEFAULT_INPUT_LABELS = ["0 Wejście 1", "1 Wejście 2", "2 Wejście 3", "3 Wejście 4",
                         "4 Rozłączony"]
@@ -67,7 +67,7 @@ class RouterControlTest(E2ETestCase):
         app = self.start()
         app.wait_window()
 
-        app.command(CMD_REMOTE)
+        app.command(CMD_REMOTE_CONTROL)
         dialog = app.wait_box()
         self.assertEqual((dialog.caption, dialog.text), ("Sterowanie zdalne", "Wyłączone."))
         self.assertEqual(dialog.button_labels[-3:], ["OK", "Anuluj", "Zastosuj"])
@@ -81,7 +81,7 @@ class RouterControlTest(E2ETestCase):
         dialog.press("OK")
         self.assertEqual(self.stored()["Zdalne"], ("dword", 1))
 
-        app.command(CMD_REMOTE)
+        app.command(CMD_REMOTE_CONTROL)
         dialog = app.wait_box()
         self.assertEqual(dialog.text, "Nasłuchuje na 127.0.0.1, port %d." % port)
         self.probe.run("press", dialog.hwnd, "#%d" % REMOTE_ON)
