@@ -109,6 +109,13 @@ inline constexpr const char* kDefaultInputNames[5] = {"Wejście 1", "Wejście 2"
                                                       "Wejście 4", "Rozłączony"};
 inline constexpr const char* kDefaultChannelNames[2] = {"Kanał A", "Kanał B"};
 
+// Renaming an input: its context menu's item, and the dialog; %s: the
+// input's number.
+inline constexpr const char* kMenuRename = "Zmień nazwę…";
+inline constexpr const char* kRenameTitle = "Zmień nazwę";
+inline constexpr const char* kRenamePrompt =
+    "Nazwa wejścia %s (na obu kanałach; pusta: domyślna, najwyżej 64 znaki):";
+
 // The router-control server: the model it gives its clients, and its dialog.
 inline constexpr const char* kRouterModelName = "Przełącznik Video";
 inline constexpr const char* kRemoteTitle = "Sterowanie zdalne";

@@ -1,6 +1,7 @@
 #include "form/handlers.h"
 
 #include "domain/channel_code.h"
+#include "domain/texts.h"
 #include "form/program.h"
 #include "link/control_byte.h"
 
@@ -83,6 +84,15 @@ void StartzWinClick(Program& program) {
 void StartzWinAutoClick(Program& program) {
   program.autostart.ToggleAutostart(AutostartForm::Automatic);
 }
+void RenameInputClick(Program& program, std::int32_t n) {
+  if (!IsInput(n)) return;
+  std::string prompt = texts::kRenamePrompt;
+  prompt.replace(prompt.find("%s"), 2, std::to_string(n));
+  const std::optional<std::string> name =
+      program.dialogs.AskName(texts::kRenameTitle, prompt, program.names.OwnInputName(n));
+  if (name) program.remote.RenameInput(n, *name);
+}
+
 void RemoteControlClick(Program& program) { program.remote.EditSettings(program.dialogs); }
 void koniec(Program& program) { program.settings.SaveSettings(); }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace selvix {
@@ -39,6 +40,10 @@ class Dialogs {
   // it returns. Cancel closes it without applying.
   virtual void EditRemoteSettings(const RemoteSettings& current, const std::string& state,
                                   const ApplyRemoteSettings& apply) = 0;
+  // Asks for a name: `prompt` above a line that holds `current` at first.
+  // The text typed, or none when the user cancelled.
+  virtual std::optional<std::string> AskName(const std::string& title, const std::string& prompt,
+                                             const std::string& current) = 0;
 };
 
 }  // namespace selvix

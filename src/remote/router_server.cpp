@@ -52,6 +52,7 @@ void RouterServer::Start() {
   if (started_) return;
   started_ = true;
   settings_ = LoadRemoteSettings(registry_);
+  names_.Load();
   switching_.Attach(*this);
   Listen();
 }
@@ -93,7 +94,6 @@ void RouterServer::Listen() {
     return;
   }
   if (uniqueId_.empty()) uniqueId_ = UniqueIdOf(MachineIdentity(registry_));
-  names_.Load();
   const ListenResult result = network_.Listen(settings_.port, settings_.everyAddress, *this);
   status_.listening = result.listening;
   status_.reason = result.reason;

@@ -75,8 +75,8 @@ class RouterServer final : public SwitchingObserver, public NetworkEvents {
   RouterServer(const RouterServer&) = delete;
   RouterServer& operator=(const RouterServer&) = delete;
 
-  // The window form's start: reads the settings, watches the channels, and
-  // listens when the server is on.
+  // The window form's start: reads the settings and the names, watches the
+  // channels, and listens when the server is on.
   void Start();
   const RemoteSettings& Settings() const { return settings_; }
   const ServerStatus& Status() const { return status_; }

@@ -113,6 +113,11 @@ std::string NameStore::InputName(int input) const {
   return name.empty() ? texts::kDefaultInputNames[input - 1] : name;
 }
 
+std::string NameStore::OwnInputName(int input) const {
+  if (input < 1 || input > kNamedInputs) return {};
+  return inputs_[static_cast<std::size_t>(input - 1)];
+}
+
 std::string NameStore::ChannelName(Channel channel) const {
   const auto index = static_cast<std::size_t>(channel);
   return channels_[index].empty() ? texts::kDefaultChannelNames[index] : channels_[index];
@@ -121,6 +126,7 @@ std::string NameStore::ChannelName(Channel channel) const {
 bool NameStore::SetInputName(int input, const std::string& name) {
   if (input < 1 || input > kNamedInputs || !IsValidName(name)) return false;
   inputs_[static_cast<std::size_t>(input - 1)] = name;
+  Notify();
   return Store(names::kValueInputNames[input - 1], name);
 }
 
@@ -128,7 +134,12 @@ bool NameStore::SetChannelName(Channel channel, const std::string& name) {
   if (!IsValidName(name)) return false;
   const auto index = static_cast<std::size_t>(channel);
   channels_[index] = name;
+  Notify();
   return Store(names::kValueChannelNames[index], name);
+}
+
+void NameStore::Notify() {
+  for (NamesObserver* observer : observers_) observer->NamesChanged();
 }
 
 bool NameStore::Store(const char* value, const std::string& name) {

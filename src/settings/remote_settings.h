@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "domain/vocabulary.h"
 #include "ports/dialogs.h"
@@ -32,17 +33,30 @@ std::optional<std::uint16_t> ParsePort(std::string_view text);
 // control character. The empty name (the default) is valid.
 bool IsValidName(std::string_view name);
 
+// Told after a name changed, wherever from (the window, a remote client).
+class NamesObserver {
+ public:
+  virtual void NamesChanged() = 0;
+
+ protected:
+  ~NamesObserver() = default;
+};
+
 // The names of the five inputs and the two channels; an empty name stands
 // for the default one.
 class NameStore {
  public:
   explicit NameStore(Registry& registry) : registry_(registry) {}
 
+  void Attach(NamesObserver& observer) { observers_.push_back(&observer); }
+
   // Reads every stored name; an invalid one counts as empty.
   void Load();
 
   // Input 1-5; the name shown, the default when none is set.
   std::string InputName(int input) const;
+  // Input 1-5; the name as set, empty for the default.
+  std::string OwnInputName(int input) const;
   std::string ChannelName(Channel channel) const;
   // Sets and stores a valid name (empty: back to the default). The name
   // holds for this run even when it could not be stored; false then.
@@ -52,7 +66,10 @@ class NameStore {
  private:
   bool Store(const char* value, const std::string& name);
 
+  void Notify();
+
   Registry& registry_;
+  std::vector<NamesObserver*> observers_;
   std::array<std::string, kNamedInputs> inputs_;
   std::array<std::string, 2> channels_;
 };

@@ -1,6 +1,7 @@
-// The "Sterowanie zdalne…" dialog: a dialog template of the resources, its
-// texts from the program's texts. The port is checked as typed; a port that
-// is not one keeps the dialog open with the reason in the state line.
+// The "Sterowanie zdalne…" dialog and the dialog that asks for a name:
+// dialog templates of the resources, their texts from the program's texts.
+// The port is checked as typed; a port that is not one keeps the dialog open
+// with the reason in the state line.
 #include <windows.h>
 
 #include <exception>
@@ -101,7 +102,59 @@ INT_PTR CALLBACK RemoteDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
   }
 }
 
+struct NameDialogContext {
+  const std::string& title;
+  const std::string& prompt;
+  const std::string& current;
+  std::string typed;
+};
+
+INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* context = reinterpret_cast<NameDialogContext*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      const auto& shown = *reinterpret_cast<NameDialogContext*>(lParam);
+      SetWindowTextW(dialog, Wide(shown.title).c_str());
+      SetDlgItemTextW(dialog, IDC_NAME_PROMPT, Wide(shown.prompt).c_str());
+      SetText(dialog, IDOK, texts::kRemoteOk);
+      SetText(dialog, IDCANCEL, texts::kRemoteCancel);
+      // Characters of the basic plane; the core checks the length again.
+      SendDlgItemMessageW(dialog, IDC_NAME_EDIT, EM_LIMITTEXT, kMaxNameChars, 0);
+      SetDlgItemTextW(dialog, IDC_NAME_EDIT, Wide(shown.current).c_str());
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (!context) return FALSE;
+      if (LOWORD(wParam) == IDOK) {
+        wchar_t typed[2 * kMaxNameChars + 2] = L"";
+        GetDlgItemTextW(dialog, IDC_NAME_EDIT, typed, static_cast<int>(std::size(typed)));
+        context->typed = Utf8(typed);
+        EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
 }  // namespace
+
+std::optional<std::string> Win32Dialogs::AskName(const std::string& title,
+                                                 const std::string& prompt,
+                                                 const std::string& current) {
+  NameDialogContext context{title, prompt, current, {}};
+  if (DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_NAME), owner_,
+                      NameDialogProc, reinterpret_cast<LPARAM>(&context)) != IDOK) {
+    return std::nullopt;
+  }
+  return context.typed;
+}
 
 void Win32Dialogs::EditRemoteSettings(const RemoteSettings& current, const std::string& state,
                                       const ApplyRemoteSettings& apply) {

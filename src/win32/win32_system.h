@@ -41,6 +41,8 @@ class Win32Dialogs : public Dialogs {
   // remote_dialog.cpp
   void EditRemoteSettings(const RemoteSettings& current, const std::string& state,
                           const ApplyRemoteSettings& apply) override;
+  std::optional<std::string> AskName(const std::string& title, const std::string& prompt,
+                                     const std::string& current) override;
 
  private:
   const HWND& owner_;

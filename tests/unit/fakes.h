@@ -63,6 +63,18 @@ class FakeDialogs : public Dialogs {
     return yes;
   }
 
+  // What the user types when asked for a name, in order; none: cancelled.
+  std::deque<std::optional<std::string>> typedNames;
+
+  std::optional<std::string> AskName(const std::string& title, const std::string& prompt,
+                                     const std::string& current) override {
+    log_.push_back("ask [" + title + "] " + prompt + " \"" + current + "\"");
+    if (typedNames.empty()) return std::nullopt;
+    std::optional<std::string> typed = typedNames.front();
+    typedNames.pop_front();
+    return typed;
+  }
+
   // What the user applies in the remote-control dialog, in order, before
   // closing it.
   std::deque<RemoteSettings> remoteChoices;

@@ -470,6 +470,42 @@ TEST(RemoteSettings, APortIsTypedAsDigitsFrom1To65535) {
   for (const auto& c : cases) EXPECT_EQ(ParsePort(c.text), c.port) << c.text;
 }
 
+struct NamesSeen : NamesObserver {
+  int changes = 0;
+  void NamesChanged() override { ++changes; }
+};
+
+TEST(RenameInput, AsksForTheNameStoresItAndTellsTheWindowAndEveryClient) {
+  ServerRig rig({{"Zdalne", Dword(1)}, {"NazwaWejscia2", Sz("Kamera")}});
+  NamesSeen window;
+  rig.program.names.Attach(window);
+  rig.Connect(1);
+  rig.dialogs.typedNames = {"Kamera 2", std::nullopt, std::string(65, 'x'), ""};
+  for (int i = 0; i < 4; ++i) RenameInputClick(rig.program, 2);
+  const std::string prompt =
+      "ask [Zmień nazwę] Nazwa wejścia 2 (na obu kanałach; pusta: domyślna, najwyżej 64 znaki): ";
+  EXPECT_EQ(rig.log, (Log{prompt + "\"Kamera\"", "reg set NazwaWejscia2 = \"Kamera 2\"",
+                          prompt + "\"Kamera 2\"", prompt + "\"Kamera 2\"",
+                          prompt + "\"Kamera 2\"", "reg set NazwaWejscia2 = \"\""}));
+  EXPECT_EQ(rig.network.Take(1),
+            "INPUT LABELS:\n1 Kamera 2\n\nINPUT LABELS:\n1 Wejście 2\n\n");
+  EXPECT_EQ(window.changes, 2);
+  EXPECT_EQ(rig.program.names.InputName(2), "Wejście 2");
+
+  // A client's label reaches the window too.
+  rig.Request(1, "INPUT LABELS:\n0 Ekran\n\n");
+  EXPECT_EQ(window.changes, 3);
+  EXPECT_EQ(rig.program.names.InputName(1), "Ekran");
+}
+
+TEST(RenameInput, NamesAreReadAtTheStartOfTheWindowFormWithTheServerOff) {
+  Rig rig;
+  rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey) = {{"NazwaWejscia4", Sz("Kamera")}};
+  StartUp(rig.program, Mode::Normal);
+  EXPECT_EQ(rig.program.names.InputName(4), "Kamera");
+  EXPECT_EQ(rig.Only("listen"), Log{});
+}
+
 TEST(RouterServer, TheUniqueIdIsStablePerMachine) {
   EXPECT_EQ(remote::UniqueIdOf(kGuid), remote::UniqueIdOf(kGuid));
   EXPECT_NE(remote::UniqueIdOf(kGuid), remote::UniqueIdOf("another machine"));

@@ -18,3 +18,9 @@
 #define IDC_REMOTE_STATE_LABEL 306
 #define IDC_REMOTE_STATE 0xFFFF
 #define IDC_REMOTE_APPLY 307
+
+// The dialog that asks for a name: its prompt (read as a box's text) and
+// the line for the name.
+#define IDD_NAME 320
+#define IDC_NAME_PROMPT 0xFFFF
+#define IDC_NAME_EDIT 321
