@@ -53,6 +53,10 @@ void RouterServer::Start() {
   started_ = true;
   settings_ = LoadRemoteSettings(registry_);
   names_.Load();
+  for (int output = 0; output < kOutputs; ++output) {
+    sentRouting_[static_cast<std::size_t>(output)] = RoutedInput(ChannelOfOutput(output));
+  }
+  sentPresent_ = link_.DeviceReady();
   switching_.Attach(*this);
   Listen();
 }
