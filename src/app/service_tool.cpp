@@ -59,9 +59,11 @@ bool UnprogrammedControllerDialogue(Program& program) {
 }
 
 void HandOverFromMenu(Program& program) {
-  const bool wasReady = program.link.DeviceReady();
+  // Any handle still open is closed, configured or not: the tool cannot
+  // open the controller while the program holds it.
+  const bool open = program.link.HandleOpen();
   program.link.HandOver();
-  if (wasReady && !program.link.CloseSwitchLink()) {
+  if (open && !program.link.CloseSwitchLink()) {
     ShowMessage(program.dialogs, texts::kCloseFailed);
   }
   const std::optional<std::string> tool = ExistingTool(program);

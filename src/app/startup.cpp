@@ -77,6 +77,8 @@ void StartUp(Program& program, Mode mode) {
   if (mode == Mode::Auto) {
     EndStartUp(program);
   } else {
+    // From now on every change of the channels is stored as it happens.
+    program.switching.Attach(program.keeper);
     program.application.SetShowMainWindow(true);
     program.remote.Start();
   }

@@ -26,11 +26,26 @@ void DeleteReportingFailure(Program& program, const std::string& path) {
   }
 }
 
+// The Run value is machine-wide: without an administrator's rights its key
+// does not open for writing, and a value that is there (as reading tells)
+// cannot be deleted. That is reported as a file that cannot be deleted is,
+// and the mode goes on.
 void RemoveAutostartValue(Program& program) {
   RegistryAccess run(program.registry, RegistryRoot::LocalMachine);
-  run.OpenKey(names::kRunKey, false);
-  if (!run.ReadString(names::kAppRegName).empty()) run.DeleteValue(names::kAppRegName);
+  bool removed = true;
+  if (run.OpenKey(names::kRunKey, false)) {
+    if (!run.ReadString(names::kAppRegName).empty()) {
+      removed = run.DeleteValue(names::kAppRegName);
+    }
+  } else {
+    RegistryAccess reading(program.registry, RegistryRoot::LocalMachine);
+    removed = !reading.OpenKeyToRead(names::kRunKey) ||
+              reading.ReadString(names::kAppRegName).empty();
+  }
   run.CloseKey();
+  if (!removed) {
+    ShowMessage(program.dialogs, std::string(texts::kDeleteFailed) + names::kRunValuePath);
+  }
 }
 
 // The folder that holds the driver's uninstaller, its settings file beside

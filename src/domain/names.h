@@ -41,6 +41,9 @@ inline constexpr char kValueMachineGuid[] = "MachineGuid";
 inline constexpr char kRunKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Run";  // installer: RUN_KEY
 inline constexpr char kAppRegName[] = "selvix";           // installer: RUN_VALUE
+// The same value as a message names it.
+inline constexpr char kRunValuePath[] =
+    "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\\selvix";
 
 // Registry, per machine, kept by Windows: a start-up entry the user turned
 // off (Task Manager, Settings) keeps its Run value and gets a binary value of

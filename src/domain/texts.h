@@ -103,6 +103,10 @@ inline constexpr const char* kInputNames[2][5] = {
      "Kanał B, wejście 4"},
 };
 
+// An input's default action, as screen readers name a radio button's: it
+// selects the input.
+inline constexpr const char* kInputDefaultAction = "Zaznacz";
+
 // The default names of the five inputs (the fifth: a disconnected channel)
 // and of the two channels, as the window and remote clients show them.
 inline constexpr const char* kDefaultInputNames[5] = {"Wejście 1", "Wejście 2", "Wejście 3",

@@ -63,15 +63,28 @@ void ProgramRoutes::SetConnected(Channel channel, bool connected) {
   selvix::SetConnected(program_, channel, connected);
 }
 
-void DeviceChanged(Program& program) {
+namespace {
+
+bool CheckLink(Program& program) {
   SwitchLink& link = program.link;
   const Switching& switching = program.switching;
-  if (!link.WriteAgain(ControlByte(switching.Code(Channel::A), switching.Code(Channel::B))) &&
-      link.Reopen()) {
-    link.SendState(switching.Code(Channel::A), switching.Code(Channel::B));
+  if (link.WriteAgain(ControlByte(switching.Code(Channel::A), switching.Code(Channel::B)))) {
+    return false;
   }
+  if (link.Reopen()) {
+    link.SendState(switching.Code(Channel::A), switching.Code(Channel::B));
+    return false;
+  }
+  return !link.HandedOver();
+}
+
+}  // namespace
+
+bool DeviceChanged(Program& program) {
+  const bool retry = CheckLink(program);
   // The switch may have gone or come back: remote clients hear of it.
   program.remote.LinkChecked();
+  return retry;
 }
 
 void RozAClick(Program& program) { DisconnectToggle(program, Channel::A); }

@@ -41,8 +41,10 @@ void RemoteControlClick(Program& program);
 // the device tree): a ready link sends the switch its current byte again,
 // which also tells whether it is still there; a link that is not ready (the
 // switch was missing, or pulled out) is opened again, silently, and gets the
-// current state of both channels.
-void DeviceChanged(Program& program);
+// current state of both channels. True when the switch did not answer to
+// that reopen: the driver may not be ready yet, and one more try a little
+// later is worth it.
+bool DeviceChanged(Program& program);
 
 // The close handler: saves the position and both codes. A registry failure
 // escapes it, and the window then stays open.

@@ -56,6 +56,7 @@ struct Program {
         looks(platform.panel),
         settings(platform.registry, platform.dialogs, switching, looks, platform.panel),
         autostart(platform.registry, platform.dialogs, platform.system, platform.panel),
+        keeper(settings),
         names(platform.registry),
         routes(*this),
         remote(platform.network, platform.registry, switching, link, names, routes) {}
@@ -73,6 +74,7 @@ struct Program {
   ChannelLooks looks;
   SettingsStore settings;
   Autostart autostart;
+  CodesKeeper keeper;  // watches the channels once the start-up has loaded them
   NameStore names;
   ProgramRoutes routes;
   remote::RouterServer remote;  // listens only in the window form

@@ -42,8 +42,13 @@ class SwitchLink {
   bool CloseSwitchLink();
 
   bool DeviceReady() const { return state_ == State::Ready; }
+  // A handle is open, configured or not.
+  bool HandleOpen() const { return state_ == State::Ready || state_ == State::OpenIdle; }
+  bool HandedOver() const { return state_ == State::HandedOver; }
   // The controller belongs to the service tool for the rest of the run: the
-  // link is not ready and is never opened again. The caller closes it.
+  // link is not ready and is never opened again. The caller closes any
+  // handle still open (HandleOpen, asked first): the driver's opens are
+  // exclusive.
   void HandOver() { state_ = State::HandedOver; }
 
  private:

@@ -17,6 +17,17 @@ struct Rect {
 
 inline constexpr int kDesignDpi = 120;
 
+// A length designed at 120 pixels per inch, at `dpi`: kept as it is at lower
+// resolutions (the bitmaps are drawn at their natural size), grown with
+// higher ones, rounded to the nearest pixel.
+constexpr int Scaled(int designPixels, int dpi) {
+  const int scale = dpi > kDesignDpi ? dpi : kDesignDpi;
+  const long long product = static_cast<long long>(designPixels) * scale;
+  const long long half = kDesignDpi / 2;
+  return static_cast<int>(product >= 0 ? (product + half) / kDesignDpi
+                                       : -((-product + half) / kDesignDpi));
+}
+
 inline constexpr int kClientWidth = 400;
 inline constexpr int kClientHeight = 218;
 // Where the window stands when no settings could be loaded.

@@ -128,6 +128,17 @@ void SettingsStore::SaveSettingsAtSessionEnd() {
   }
 }
 
+void SettingsStore::StoreCodes() {
+  try {
+    RegistryAccess settings(registry_, RegistryRoot::CurrentUser);
+    if (!settings.OpenKey(names::kSettingsKey, true)) return;
+    settings.WriteInteger(names::kValueStanA, switching_.Code(Channel::A));
+    settings.WriteInteger(names::kValueStanB, switching_.Code(Channel::B));
+  } catch (const RegistryError&) {
+    // The close stores them again, with its own report.
+  }
+}
+
 void SettingsStore::ToggleOption(Option option) {
   const OptionSetting& setting = SettingOf(option);
   const auto index = static_cast<std::size_t>(option);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "domain/vocabulary.h"
+#include "switching/switching.h"
 
 namespace selvix {
 
@@ -39,6 +40,11 @@ class SettingsStore {
   // older values.
   void SaveSettingsAtSessionEnd();
 
+  // Stores both codes as they are now, so that a run that ends without its
+  // close (a crash, End task, a power cut) loses no change; silently: a key
+  // that does not open, or a write that fails, leaves the older values.
+  void StoreCodes();
+
   // Turns the option's menu item and stores the new state at once; the
   // option itself changes only once it is stored.
   void ToggleOption(Option option);
@@ -61,6 +67,17 @@ class SettingsStore {
   // shows the opposite of the option until the next click that stores, or
   // the next start. The next click goes by the item, as the user sees it.
   std::array<bool, 2> unstored_{};  // by Option
+};
+
+// Stores the codes after every change of the channels, once the start-up has
+// loaded them.
+class CodesKeeper : public SwitchingObserver {
+ public:
+  explicit CodesKeeper(SettingsStore& store) : store_(store) {}
+  void ChannelsChanged() override { store_.StoreCodes(); }
+
+ private:
+  SettingsStore& store_;
 };
 
 }  // namespace selvix

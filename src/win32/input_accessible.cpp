@@ -4,6 +4,11 @@
 
 #include <utility>
 
+#include "domain/texts.h"
+#include "win32/com_apartment.h"
+#include "win32/dll_search.h"
+#include "win32/text.h"
+
 namespace selvix::win32 {
 
 namespace {
@@ -16,8 +21,13 @@ bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CH
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class InputAccessible final : public IAccessible {
  public:
-  InputAccessible(HWND control, std::wstring name, IAccessible* standard)
-      : control_(control), name_(std::move(name)), standard_(standard) {}
+  InputAccessible(HWND control, std::shared_ptr<const bool> alive, std::wstring name,
+                  std::wstring defaultAction, IAccessible* standard)
+      : control_(control),
+        alive_(std::move(alive)),
+        name_(std::move(name)),
+        defaultAction_(std::move(defaultAction)),
+        standard_(standard) {}
   InputAccessible(const InputAccessible&) = delete;
   InputAccessible& operator=(const InputAccessible&) = delete;
 
@@ -59,12 +69,14 @@ class InputAccessible final : public IAccessible {
 
   // IAccessible: name, role and state are the input's own.
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
     if (!IsSelf(child)) return standard_->get_accName(child, name);
     if (!name) return E_POINTER;
     *name = SysAllocString(name_.c_str());
     return *name ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
     if (!IsSelf(child)) return standard_->get_accRole(child, role);
     if (!role) return E_POINTER;
     VariantInit(role);
@@ -73,6 +85,7 @@ class InputAccessible final : public IAccessible {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
     if (!IsSelf(child)) return standard_->get_accState(child, state);
     if (!state) return E_POINTER;
     VARIANT standard;
@@ -93,74 +106,109 @@ class InputAccessible final : public IAccessible {
 
   // The rest as the system's standard object of the control answers it.
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
     return standard_->get_accParent(parent);
   }
   HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
     return standard_->get_accChildCount(count);
   }
   HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override {
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
     return standard_->get_accChild(child, object);
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
     return standard_->get_accValue(child, value);
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
     return standard_->get_accDescription(child, description);
   }
   HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
     return standard_->get_accHelp(child, help);
   }
   HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, long* topic) override {
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
     return standard_->get_accHelpTopic(file, child, topic);
   }
   HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override {
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
     return standard_->get_accKeyboardShortcut(child, shortcut);
   }
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override {
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
     return standard_->get_accFocus(child);
   }
   HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override {
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
     return standard_->get_accSelection(children);
   }
   HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
-    return standard_->get_accDefaultAction(child, action);
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
+    if (!IsSelf(child)) return standard_->get_accDefaultAction(child, action);
+    if (!action) return E_POINTER;
+    *action = SysAllocString(defaultAction_.c_str());
+    return *action ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
     return standard_->accSelect(flags, child);
   }
   HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height,
                                         VARIANT child) override {
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
     return standard_->accLocation(left, top, width, height, child);
   }
   HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
     return standard_->accNavigate(direction, start, end);
   }
   HRESULT STDMETHODCALLTYPE accHitTest(long left, long top, VARIANT* child) override {
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
     return standard_->accHitTest(left, top, child);
   }
+  // Selects the input as a click does, after this call has returned.
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
-    return standard_->accDoDefaultAction(child);
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
+    if (!IsSelf(child)) return standard_->accDoDefaultAction(child);
+    return PostMessageW(control_, kSelectByDefaultAction, 0, 0) ? S_OK : E_FAIL;
   }
   HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override {
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
     return standard_->put_accName(child, name);
   }
   HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override {
+    if (Gone()) return CO_E_OBJNOTCONNECTED;
     return standard_->put_accValue(child, value);
   }
 
  private:
   ~InputAccessible() { standard_->Release(); }
 
+  bool Gone() const { return !*alive_; }
+
   LONG references_ = 1;
   HWND control_;
+  std::shared_ptr<const bool> alive_;
   std::wstring name_;
+  std::wstring defaultAction_;
   IAccessible* standard_;
 };
 #pragma GCC diagnostic pop
 
 }  // namespace
 
-LRESULT InputAccessibleResult(HWND control, const std::wstring& name, WPARAM wParam) {
+LRESULT InputAccessibleResult(HWND control, std::shared_ptr<const bool> alive,
+                              const std::wstring& name, WPARAM wParam) {
+  // The libraries load here, from the system folder, rather than at the
+  // first call: one that cannot be loaded leaves the screen reader with the
+  // system's own object instead of ending the run.
+  for (const wchar_t* library : {L"ole32.dll", L"oleaut32.dll", L"oleacc.dll"}) {
+    if (!LoadDllFrom(library, DllFolders::System)) return 0;
+  }
+  JoinComApartment();
   IAccessible* standard = nullptr;
   if (FAILED(CreateStdAccessibleObject(control, OBJID_CLIENT, IID_IAccessible,
                                        reinterpret_cast<void**>(&standard))) ||
@@ -169,7 +217,8 @@ LRESULT InputAccessibleResult(HWND control, const std::wstring& name, WPARAM wPa
   }
   InputAccessible* accessible = nullptr;
   try {
-    accessible = new InputAccessible(control, name, standard);
+    accessible = new InputAccessible(control, std::move(alive), name,
+                                     Wide(texts::kInputDefaultAction), standard);
   } catch (...) {
     standard->Release();
     return 0;

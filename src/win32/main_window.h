@@ -1,19 +1,25 @@
 // TForm1: the switch panel as a plain Win32 window, built from the tables of
-// ui/layout.h and the panel's state when the start-up has decided to show it,
-// and drawing from that state from then on. One window procedure dispatches
-// each message to one handler; no exception ever leaves it. Each input is one
-// control of its own that draws its lit or unlit picture, takes the keyboard
-// focus and answers screen readers (panel/focus.h has the rules).
+// panel/layout.h and the panel's state when the start-up has decided to show
+// it, and drawing from that state from then on. The frame holds the menu,
+// the commands, the close and the end of the session; each control is an
+// object of its own (channel_box.h, input_button.h). One window procedure
+// dispatches each message to one small handler; no exception ever leaves it.
 #pragma once
 
 #include <windows.h>
-#include <uxtheme.h>
 
 #include <array>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "panel/focus.h"
-#include "panel/placement.h"
+#include "panel/layout.h"
 #include "ports/panel.h"
+#include "win32/channel_box.h"
+#include "win32/device_notification.h"
+#include "win32/gdi.h"
+#include "win32/input_button.h"
 
 namespace selvix {
 struct Program;
@@ -22,9 +28,9 @@ class StatePanel;
 
 namespace selvix::win32 {
 
-class MainWindow : public PanelView {
+class MainWindow : public PanelView, private InputButtonOwner {
  public:
-  explicit MainWindow(StatePanel& panel) : panel_(panel) {}
+  explicit MainWindow(StatePanel& panel);
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -50,37 +56,32 @@ class MainWindow : public PanelView {
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK InputProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT OnInputMessage(HWND control, PanelInput input, UINT message, WPARAM wParam,
-                         LPARAM lParam);
 
-  void CreateControls();
   void CreateMenuBar();
+  void CreateControls();
   void OnCommand(int id);
+  void OnSetFocus();
   void OnClose();
   void OnEndSession(bool ending, bool closeApp);
   void OnDeviceChange(WPARAM event);
-  void RegisterForUsbDevices();
+  void OnReopenTimer();
+  void OnDestroy();
   LRESULT OnControlColour(HDC dc, HWND control);
-  static LRESULT CALLBACK GroupBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR id, DWORD_PTR data);
-  void PaintGroupBox(HWND box, Channel channel);
-  void DrawGroupBoxFrame(HWND box, HDC dc, RECT frame);
-  void LoadThemeCalls();
-  void CreateInputs();
-  HWND InputControl(PanelInput input) const;
-  void PaintInput(HWND control, PanelInput input);
-  void DrawFocus(HDC dc, RECT area) const;
-  bool OnInputKey(PanelInput input, WPARAM key, LPARAM flags);
-  void FocusInput(PanelInput input);
-  void SelectInput(PanelInput input);
-  void HideKeyboardCues();
-  void ShowKeyboardCues();
   void OnUpdateUiState(WORD action, WORD flags);
+  void HideKeyboardCues();
+
+  // InputButtonOwner
+  void MoveFocus(PanelInput from, std::optional<Arrow> arrow) override;
+  void Select(PanelInput input) override;
+  void FocusTaken(InputButton& button) override { focused_ = &button; }
+  void ShowKeyboardCues() override;
+  bool KeyboardCuesShown() const override { return keyboardCues_; }
+
   void AnnounceCheckedStates(Channel channel);
-  LRESULT AccessibleInput(HWND control, PanelInput input, WPARAM wParam);
-  int Scaled(int designPixels) const;
-  ScreenRect NormalRect() const;
+  InputButton* Button(PanelInput input) const;
+  ChannelBox& Box(Channel channel) { return *boxes_[static_cast<std::size_t>(channel)]; }
+  int Scaled(int designPixels) const { return layout::Scaled(designPixels, dpi_); }
+  RECT ScaledRect(int left, int top, int width, int height) const;
   // Runs a handler; a failure that escapes it is shown in the error box.
   template <typename Handler>
   void Guarded(Handler handler);
@@ -90,32 +91,18 @@ class MainWindow : public PanelView {
   HWND hwnd_ = nullptr;
   HINSTANCE instance_ = nullptr;
   HMENU menu_ = nullptr;
-  HDEVNOTIFY deviceNotification_ = nullptr;
-  HFONT font_ = nullptr;
-  HFONT creditFont_ = nullptr;
-  HBRUSH background_ = nullptr;
   int dpi_ = 96;
+  Font font_;
+  Font creditFont_;
+  std::array<Bitmap, 5> unlit_;  // [input]
+  std::array<Bitmap, 5> lit_;    // [input]
 
-  std::array<HWND, 2> boxes_{};  // by channel
+  std::array<std::unique_ptr<ChannelBox>, 2> boxes_;  // by channel
   HWND credit_ = nullptr;
-  std::array<std::array<HWND, 5>, 2> inputs_{};    // [channel][input]
-  std::array<std::array<bool, 5>, 2> checked_{};   // as last announced, [channel][input]
-  HWND focused_ = nullptr;                          // the input that had the focus last
-  bool keyboardCues_ = false;                       // the keyboard was used: focus shown
-  bool comJoined_ = false;
-  std::array<HBITMAP, 5> unlit_{};                    // [input]
-  std::array<HBITMAP, 5> lit_{};                      // [input]
-
-  // uxtheme.dll and the four calls the group boxes draw their frame with.
-  struct ThemeCalls {
-    HMODULE module = nullptr;
-    bool complete = false;
-    decltype(&IsAppThemed) isAppThemed = nullptr;
-    decltype(&OpenThemeData) openThemeData = nullptr;
-    decltype(&DrawThemeBackground) drawThemeBackground = nullptr;
-    decltype(&CloseThemeData) closeThemeData = nullptr;
-  };
-  ThemeCalls theme_;
+  std::vector<std::unique_ptr<InputButton>> inputs_;
+  InputButton* focused_ = nullptr;  // the input that had the focus last
+  bool keyboardCues_ = false;       // the keyboard was used: focus shown
+  UsbDeviceNotification usb_;
 };
 
 }  // namespace selvix::win32

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "proc_address.h"
+#include "win32/com_apartment.h"
 #include "win32/text.h"
 
 namespace selvix::win32 {
@@ -83,11 +84,8 @@ bool Win32System::RemoveFile(const std::string& path) {
 
 bool Win32System::ShellOpen(const std::string& file, const std::string& parameters) {
   // The shell may run extensions that need COM in a single-threaded
-  // apartment; the thread stays in it for the rest of the run.
-  if (!comInitialised_) {
-    comInitialised_ = true;
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  }
+  // apartment.
+  JoinComApartment();
   const std::wstring wideFile = Wide(file);
   const std::wstring wideParameters = Wide(parameters);
   SHELLEXECUTEINFOW start = {};

@@ -28,7 +28,6 @@ class Win32System : public System {
 
  private:
   const HWND& owner_;
-  bool comInitialised_ = false;
 };
 
 // Boxes are owned by the main window while it is there; before the window is

@@ -278,6 +278,13 @@ class App:
         "role", "state", "id"} or None."""
         return self.probe.run("acc-focus", *self._pid_args())["focus"]
 
+    def default_action(self, control_id):
+        """Does a control's default action as a screen reader does it (MSAA,
+        which UI Automation's Invoke and Select come down to for the
+        program's controls): {"action": its name or None, "result": the
+        HRESULT}."""
+        return self.probe.run("acc-default", str(control_id), *self._pid_args())
+
     def announcements(self):
         """The focus and state changes the program announced since the last
         call ({"event": "focus" or "state", "id": control id, ...}); the first
@@ -287,6 +294,11 @@ class App:
     def command(self, command_id):
         """Posts WM_COMMAND with a menu item's id to the main window."""
         self.probe.run("command", command_id, *self._pid_args())
+
+    def sys_command(self, name):
+        """Posts a window-menu command ("minimize", "restore", "close") to
+        the main window, as its taskbar button's menu does."""
+        self.probe.run("sys-command", name, *self._pid_args())
 
     def close(self):
         """Posts WM_CLOSE to the main window."""

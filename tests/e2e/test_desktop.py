@@ -89,6 +89,32 @@ class DesktopTest(E2ETestCase):
         self.assertEqual(self.settings(), {"Pozycja_lewo": 91, "Pozycja_gora": 57, "StanA": 2,
                                            "StanB": 1, "Wygaszenie": 0, "Razem": 0})
 
+    def test_closed_from_the_taskbar_while_minimised_it_stores_its_normal_position(self):
+        self.reg_set("HKCU", SETTINGS_KEY, "Pozycja_gora", "dword", 57)
+        self.reg_set("HKCU", SETTINGS_KEY, "Pozycja_lewo", "dword", 91)
+        app = self.start()
+        app.wait_window()
+        app.sys_command("minimize")
+        app.wait_until(lambda state: state is not None and state.minimized,
+                       what="the window minimised")
+        app.sys_command("close")
+        self.assertEqual(app.wait_exit(), 0)
+        stored = self.settings()
+        self.assertEqual((stored["Pozycja_lewo"], stored["Pozycja_gora"]), (91, 57))
+
+    def test_a_click_is_stored_at_once_and_survives_the_process_being_killed(self):
+        app = self.start()
+        app.wait_window()
+        app.click(PICTURES["A"][2][UNLIT])
+        self.wait_bytes(app, control_bytes([(1, 1), (1, 1), (2, 1)]))
+        app.kill()
+        self.assertEqual(self.settings()["StanA"], 2)
+
+        auto = self.start(args=["auto"])
+        seen = auto.observe_until_exit()
+        self.assertEqual((seen.exit_code, seen.boxes), (0, []))
+        self.assertEqual(self.log.write_bytes(auto.pid), control_bytes([(2, 1), (2, 1)]))
+
     def test_a_position_off_every_screen_is_placed_on_screen_and_not_stored(self):
         width, height = SCREEN
         cases = [

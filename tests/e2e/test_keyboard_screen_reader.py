@@ -54,6 +54,25 @@ class KeyboardScreenReaderTest(E2ETestCase):
 
     # --- tests ---------------------------------------------------------------
 
+    def test_a_screen_readers_default_action_selects_an_input_as_a_click_does(self):
+        self.reg_set("HKCU", SETTINGS_KEY, "Wygaszenie", "dword", 1)
+        app = self.start()
+        app.wait_window()
+        self.wait_bytes(app, control_bytes([(11, 1), (1, 1), (1, 11), (1, 1)]))
+
+        done = app.default_action(control("A", 3))
+        self.assertEqual((done["action"], done["result"]), ("Zaznacz", 0))
+        # As a click: blanked for half a second, then connected on input 3.
+        self.wait_bytes(app, control_bytes([(11, 1), (1, 1), (1, 11), (1, 1), (13, 1), (3, 1)]))
+        self.assertEqual(self.checked(app.accessibility()),
+                         self.expected_checked(control("A", 3), control("B", 1)))
+        # Channel B's lit input does nothing, as a click on it does nothing.
+        done = app.default_action(control("B", 1))
+        self.assertEqual(done["result"], 0)
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(len(self.log.write_bytes(app.pid)), 6, "B's lit input sent nothing")
+
     def test_a_keyboard_only_run_selects_inputs_toggles_options_and_closes(self):
         self.reg_set("HKCU", SETTINGS_KEY, "StanA", "dword", 2)
         self.reg_set("HKCU", SETTINGS_KEY, "StanB", "dword", 13)

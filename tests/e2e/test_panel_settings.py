@@ -58,6 +58,13 @@ PURE_BLUE = (0, 0, 255)      # the bitmaps' transparent colour
 DESKTOP_KEY = r"Control Panel\Desktop"
 DOCS_SCREENSHOT = ROOT / "docs" / "window.png"
 
+def scaled(length, dpi):
+    """A length designed at 120 dpi as the window lays it out at `dpi`: as it
+    is up to 120, grown above, to the nearest pixel."""
+    scale = max(dpi, 120)
+    return (length * scale + 60) // 120
+
+
 def relative(rect, origin):
     """(left, top, width, height) of `rect` relative to the corner of `origin`."""
     return (rect.left - origin.left, rect.top - origin.top, rect.width, rect.height)
@@ -144,26 +151,37 @@ class PanelSettingsTest(E2ETestCase):
             self.assertEqual(panel(state), expected)
             return state
 
-    def assert_layout(self, state):
-        """Window, boxes, pictures and credit label at the places of the layout."""
+    def assert_layout(self, state, dpi=120):
+        """Window, boxes, pictures and credit label at the places of the
+        layout, designed at 120 dpi: as they are up to 120, grown above."""
+        def at(left, top, width, height):
+            """A rectangle of the design as the window lays it out at `dpi`."""
+            return (scaled(left, dpi), scaled(top, dpi), scaled(width, dpi), scaled(height, dpi))
+
         self.assertEqual(state.caption, TITLE)
-        self.assertEqual((state.client.width, state.client.height), CLIENT_SIZE)
+        self.assertEqual((state.client.width, state.client.height),
+                         tuple(scaled(length, dpi) for length in CLIENT_SIZE))
         self.assertTrue(inside(state.client, state.rect))
         self.assertTrue(state.groups[0][0].startswith("Kanał B"), "channel B is the left box")
         boxes = channel_boxes(state)
         for channel in ("A", "B"):
             box = boxes[channel].rect
-            self.assertEqual(relative(box, state.client), BOX_PLACES[channel] + BOX_SIZE,
+            box_place = at(*BOX_PLACES[channel], *BOX_SIZE)
+            self.assertEqual(relative(box, state.client), box_place,
                              "box of channel %s" % channel)
             for number, place in INPUT_PLACES.items():
+                # Placed in the window's design coordinates, then seen from the box.
+                left, top, width, height = at(BOX_PLACES[channel][0] + place[0],
+                                              BOX_PLACES[channel][1] + place[1], *PICTURE_SIZE)
                 for layer in (UNLIT, LIT):
                     picture = state.pictures[PICTURES[channel][number][layer]]
-                    self.assertEqual(relative(picture.rect, box), place + PICTURE_SIZE,
+                    self.assertEqual(relative(picture.rect, box),
+                                     (left - box_place[0], top - box_place[1], width, height),
                                      "channel %s input %d, %s picture" % (
                                          channel, number, ("unlit", "lit")[layer]))
             self.assertEqual(len(state.pictures), 16)
         label = credit_label(state)
-        self.assertEqual(relative(label.rect, state.client), CREDIT_LABEL)
+        self.assertEqual(relative(label.rect, state.client), at(*CREDIT_LABEL))
         self.assertTrue(label.text.strip(), "the credit label has a text")
         self.assertTrue(label.visible)
         for control in state.controls:
@@ -456,8 +474,9 @@ class PanelSettingsTest(E2ETestCase):
                 drawn = shot.ink(area, background)
                 self.assertIsNotNone(drawn, "channel %s input %d is drawn" % (channel, number))
                 self.assertEqual((drawn.width, drawn.height), BITMAP_SIZE)
-                self.assertIn(drawn.left - area.left, (3, 4))
-                self.assertIn(drawn.top - area.top, (3, 4))
+                margin = area.width - BITMAP_SIZE[0], area.height - BITMAP_SIZE[1]
+                self.assertIn(drawn.left - area.left, (margin[0] // 2, (margin[0] + 1) // 2))
+                self.assertIn(drawn.top - area.top, (margin[1] // 2, (margin[1] + 1) // 2))
                 reds = shot.count(area, PURE_RED)
                 if lit.get(channel) == number:
                     self.assertGreater(reds, 100, "channel %s input %d shows its red band"
@@ -467,7 +486,7 @@ class PanelSettingsTest(E2ETestCase):
         self.assertEqual(shot.count(state.rect, PURE_BLUE), 0,
                          "the bitmaps' transparent blue shows nowhere")
 
-    def test_layout_at_120_dpi_keeps_every_place_and_clips_nothing(self):
+    def test_layout_at_120_and_144_dpi_keeps_every_place_and_clips_nothing(self):
         before = self.reg_get("HKCU", DESKTOP_KEY, "LogPixels")
 
         def restore():
@@ -478,7 +497,7 @@ class PanelSettingsTest(E2ETestCase):
         self.addCleanup(restore)
 
         frames = {}
-        for dpi in (96, 120):
+        for dpi in (96, 120, 144):
             with self.subTest(dpi=dpi):
                 self.new_case("%d dpi" % dpi)
                 self.set_log_pixels(dpi)
@@ -489,15 +508,16 @@ class PanelSettingsTest(E2ETestCase):
                 self.wait_bytes(app, control_bytes([(12, 1), (12, 4)]))
                 frames[dpi] = state.rect.height - state.client.height
                 self.assertEqual((state.rect.left, state.rect.top), (328, 193))
-                self.assert_layout(state)
+                self.assert_layout(state, dpi)
                 self.wait_shot(app, "window-%d.png" % dpi, lambda state, shot: (
                     self.assert_pixels(state, shot, lit={"B": 4}, disconnected="A"),
                     self.assert_texts_unclipped(state, shot)))
                 app.close()
                 self.assertEqual(app.wait_exit(), 0)
         # The prefix took the setting: title bar and menu grew with it.
-        if len(frames) == 2:
+        if len(frames) == 3:
             self.assertGreater(frames[120], frames[96], "LogPixels 120 was not taken up")
+            self.assertGreater(frames[144], frames[120], "LogPixels 144 was not taken up")
 
     def assert_texts_unclipped(self, state, shot):
         """The window lies on the screen; the red caption ends inside its box,

@@ -98,12 +98,15 @@ TEST(DeviceChange, FollowsTheSwitchFromEveryState) {
       kEvents[e].happen(rig);
       rig.log.clear();
 
-      DeviceChanged(rig.program);
+      const bool retry = DeviceChanged(rig.program);
 
       const std::string name = std::string(kStates[s].name) + ", " + kEvents[e].name;
       EXPECT_EQ(rig.log, expected[s][e]) << name;
       const bool ready = !expected[s][e].empty() && expected[s][e].back() == WriteOf(2, 3);
       EXPECT_EQ(rig.program.link.DeviceReady(), ready) << name;
+      // A switch that did not answer is tried once more a little later; one
+      // handed over to the service tool never is.
+      EXPECT_EQ(retry, !ready && !rig.program.link.HandedOver()) << name;
     }
   }
 }

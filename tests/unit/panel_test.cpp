@@ -167,6 +167,70 @@ TEST(InputClick, TogetherModeThePicturesOfTheOtherChannelFollow) {
   }
 }
 
+// A route from outside the window (remote, command line, hotkey, tray)
+// shows as a click would, and connects a disconnected channel with its look.
+TEST(RouteInput, TheWindowShowsTheRouteAsAClickWould) {
+  struct Case {
+    const char* name;
+    bool together;
+    std::int32_t a, b;  // codes before; route A to input 2
+    const char* captionA;
+    const char* litA;
+    const char* litB;
+  };
+  const Case cases[] = {
+      {"connected", false, 3, 4, "Kanał A", "2 lit", "4 lit"},
+      {"disconnected", false, 13, 4, "Kanał A", "2 lit", "4 lit"},
+      {"together", true, 13, 4, "Kanał A", "2 lit", "2 lit"},
+      {"together, other disconnected", true, 3, 14, "Kanał A", "2 lit", "none lit"},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.OpenLink();
+    Flag(rig.program.switching, Option::Together) = c.together;
+    Show(rig, Channel::A, c.a);
+    Show(rig, Channel::B, c.b);
+
+    RouteInput(rig.program, Channel::A, 2);
+
+    EXPECT_EQ(rig.panel.State().box(Channel::A).caption, c.captionA) << c.name;
+    EXPECT_EQ(rig.panel.State().box(Channel::A).colour, CaptionColour::WindowText) << c.name;
+    EXPECT_FALSE(rig.panel.IsChecked(CheckItem::RozA)) << c.name;
+    EXPECT_EQ(LitInputs(rig.panel, Channel::A), c.litA) << c.name;
+    EXPECT_EQ(LitInputs(rig.panel, Channel::B), c.litB) << c.name;
+    EXPECT_EQ(rig.program.switching.Code(Channel::A), 2) << c.name;
+  }
+}
+
+// Disconnecting or reconnecting from outside is the menu's toggle, done only
+// when the channel is not so already.
+TEST(SetConnected, TogglesOnlyAChannelNotAlreadySo) {
+  struct Case {
+    std::int32_t before;
+    bool connected;
+    std::int32_t after;
+    Log log;
+  };
+  const Case cases[] = {
+      {3, false, 13, {WriteOf(13, 1)}},
+      {13, false, 13, {}},
+      {13, true, 3, {WriteOf(3, 1)}},
+      {3, true, 3, {}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.OpenLink();
+    Show(rig, Channel::A, c.before);
+
+    SetConnected(rig.program, Channel::A, c.connected);
+
+    const std::string name = std::to_string(c.before) + (c.connected ? " connect" : " disconnect");
+    EXPECT_EQ(rig.log, c.log) << name;
+    EXPECT_EQ(rig.program.switching.Code(Channel::A), c.after) << name;
+    EXPECT_EQ(rig.panel.IsChecked(CheckItem::RozA), c.after > 10) << name;
+  }
+}
+
 TEST(InputClick, TogetherModeADisconnectedOtherChannelLosesAStaleLitPicture) {
   Rig rig;
   Flag(rig.program.switching, Option::Together) = 1;

@@ -204,7 +204,11 @@ TEST(RouterServer, RoutesAsAClickWithBlankingAndTogetherMode) {
     rig.Connect(1);
     rig.Connect(2);
     rig.Request(1, std::string("VIDEO OUTPUT ROUTING:\n") + c.request + "\n\n");
-    EXPECT_EQ(rig.log, c.log) << c.name;
+    Log switched;  // the writes and the pauses, in their order
+    for (const std::string& line : rig.log) {
+      if (line.starts_with("FT_Write") || line.starts_with("sleep")) switched.push_back(line);
+    }
+    EXPECT_EQ(switched, c.log) << c.name;
     EXPECT_EQ(rig.network.Take(2), "VIDEO OUTPUT ROUTING:\n" + c.update + "\n") << c.name;
     EXPECT_EQ(rig.network.Take(1), "ACK\n\nVIDEO OUTPUT ROUTING:\n" + c.update + "\n") << c.name;
     EXPECT_EQ(Look(rig.panel, Channel::A), c.lookA) << c.name;

@@ -150,9 +150,11 @@ TEST(UnprogrammedControllerDialogue, AToolThatDoesNotStartGoesOnLikeAMissingTool
     EXPECT_TRUE(rig.registry.Has(RegistryRoot::CurrentUser, "Software\\TAVERON\\selvix"))
         << present;
 
+    // A click reaches no switch and shows nothing (the codes are stored).
     rig.log.clear();
     InputClick(rig.program, Channel::A, 3);
-    EXPECT_EQ(rig.log, Log{}) << present;
+    EXPECT_EQ(rig.Only("FT_"), Log{}) << present;
+    EXPECT_EQ(rig.Only("box"), Log{}) << present;
   }
 }
 
@@ -173,7 +175,8 @@ TEST(UnprogrammedControllerDialogue, AnsweringNoStartsWithTheWindowAndSendsNothi
 
   rig.log.clear();
   InputClick(rig.program, Channel::A, 3);
-  EXPECT_EQ(rig.log, Log{});
+  EXPECT_EQ(rig.Only("FT_"), Log{});
+  EXPECT_EQ(rig.Only("box"), Log{});
   EXPECT_EQ(rig.program.switching.Code(Channel::A), 3);
 }
 
@@ -204,10 +207,14 @@ TEST(ProgramEEPRMa1Click, ClosesAReadyLinkAndHandsOverWhenTheToolIsThere) {
       {"ready, tool missing", LinkBefore::Ready, false, false, {"FT_Close", kToolMissing}},
       {"ready, close fails, tool missing", LinkBefore::Ready, true, false,
        {"FT_Close -> fail", kCloseFailed, kToolMissing}},
-      // A link that is not ready is not closed, even with a handle still open.
+      // A handle left open by a configuration that failed is closed too: the
+      // tool could not open the controller beside it.
       {"not configured, tool", LinkBefore::NotConfigured, false, true,
-       {kOpenTool, kReconnect, "terminate"}},
-      {"not configured, tool missing", LinkBefore::NotConfigured, false, false, {kToolMissing}},
+       {"FT_Close", kOpenTool, kReconnect, "terminate"}},
+      {"not configured, tool missing", LinkBefore::NotConfigured, false, false,
+       {"FT_Close", kToolMissing}},
+      {"not configured, close fails, tool", LinkBefore::NotConfigured, true, true,
+       {"FT_Close -> fail", kCloseFailed, kOpenTool, kReconnect, "terminate"}},
       {"down, tool", LinkBefore::Down, false, true, {kOpenTool, kReconnect, "terminate"}},
       {"down, tool missing", LinkBefore::Down, false, false, {kToolMissing}},
   };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
+#include "form/handlers.h"
 #include "settings/registry_access.h"
 
 namespace selvix::testing {
@@ -61,6 +62,36 @@ TEST(StartUp, NormalStartOpensTheSwitchReadsTheSettingsAndShowsTheWindow) {
   EXPECT_EQ(rig.Only("FT_"), (Log{"FT_OpenEx selvix 2", "FT_ResetDevice", "FT_SetDivisor 2048",
                                   "FT_SetBitMode FF 1", "FT_Write FF", "FT_Write FF"}));
   EXPECT_EQ(rig.log.front(), "mutex selvix.exe");
+}
+
+// Once the window form has started, every change of the channels is stored
+// at once (a run killed before its close loses nothing); a write that fails
+// there shows nothing. The start-up's own load stores as it always did.
+TEST(StartUp, EveryChangeAfterTheStartIsStoredAtOnceAndSilently) {
+  Rig rig;
+  StartUp(rig.program, Mode::Normal);
+  rig.log.clear();
+
+  InputClick(rig.program, Channel::A, 2);
+  DisconnectToggle(rig.program, Channel::B);
+  RouteInput(rig.program, Channel::B, 4);
+  EXPECT_EQ(rig.Only("reg "), (Log{"reg set StanA = 2", "reg set StanB = 1", "reg set StanA = 2",
+                                   "reg set StanB = 11", "reg set StanA = 2", "reg set StanB = 4"}));
+  EXPECT_EQ(rig.Only("box"), Log{});
+
+  rig.registry.failingWrites = {"StanA", "StanB"};
+  rig.log.clear();
+  InputClick(rig.program, Channel::A, 3);
+  EXPECT_EQ(rig.Only("box"), Log{});
+  EXPECT_EQ(rig.program.switching.Code(Channel::A), 3);
+}
+
+TEST(StartUp, AutoModeStoresNothingAfterItsLoad) {
+  Rig rig;
+  StartUp(rig.program, Mode::Auto);
+  rig.log.clear();
+  InputClick(rig.program, Channel::A, 2);
+  EXPECT_EQ(rig.Only("reg "), Log{});
 }
 
 TEST(StartUp, AutoModeRunsEveryStepThenEndsWithoutTheWindow) {

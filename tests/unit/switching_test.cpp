@@ -125,5 +125,82 @@ TEST(SetChannel, CodeTenIsNeitherKeptDisconnectedNorBlanked) {
   EXPECT_EQ(rig.Only("sleep"), Log{});
 }
 
+// Everything that switches from outside the window routes an input and
+// connects the channel, with the options applied as a click applies them.
+TEST(Route, ConnectsTheChannelOnTheInputWithTheOptionsApplied) {
+  struct Case {
+    const char* name;
+    bool together;
+    bool blanking;
+    std::int32_t a, b;  // before
+    Log log;            // Route(A, 2)
+    std::int32_t finalA, finalB;
+  };
+  const Case cases[] = {
+      {"connected", false, false, 3, 4, {WriteOf(2, 4)}, 2, 4},
+      {"disconnected", false, false, 13, 4, {WriteOf(2, 4)}, 2, 4},
+      {"disconnected, blanking", false, true, 13, 14,
+       {WriteOf(12, 14), "sleep 500", WriteOf(2, 14)}, 2, 14},
+      {"together, other disconnected", true, false, 13, 14, {WriteOf(2, 12)}, 2, 12},
+      {"together and blanking", true, true, 3, 4, {WriteOf(12, 12), "sleep 500", WriteOf(2, 2)},
+       2, 2},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.OpenLink();
+    Flag(rig.program.switching, Option::Together) = c.together;
+    Flag(rig.program.switching, Option::Blanking) = c.blanking;
+    Stan(rig.program.switching, Channel::A) = c.a;
+    Stan(rig.program.switching, Channel::B) = c.b;
+
+    rig.program.switching.Route(Channel::A, 2);
+
+    EXPECT_EQ(rig.log, c.log) << c.name;
+    EXPECT_EQ(rig.program.switching.Code(Channel::A), c.finalA) << c.name;
+    EXPECT_EQ(rig.program.switching.Code(Channel::B), c.finalB) << c.name;
+  }
+}
+
+TEST(Route, AnInputOutsideOneToFourChangesNothing) {
+  for (const std::int32_t n : {0, 5, -1, 12}) {
+    Rig rig;
+    rig.OpenLink();
+    rig.program.switching.Route(Channel::B, n);
+    EXPECT_EQ(rig.log, Log{}) << n;
+    EXPECT_EQ(rig.program.switching.Code(Channel::B), 1) << n;
+  }
+}
+
+// Observers hear of every change once, after it was sent; the start-up's
+// load tells nobody (it shows what it loaded itself).
+TEST(SwitchingObservers, AreToldOnceAfterEachChangeAndNotOfTheLoad) {
+  struct Counter : SwitchingObserver {
+    Rig* rig = nullptr;
+    Log seen;
+    void ChannelsChanged() override {
+      seen.push_back(std::to_string(rig->program.switching.Code(Channel::A)) + "," +
+                     std::to_string(rig->program.switching.Code(Channel::B)) + " after " +
+                     (rig->log.empty() ? "nothing" : rig->log.back()));
+    }
+  };
+  Rig rig;
+  rig.OpenLink();
+  Counter counter;
+  counter.rig = &rig;
+  Switching& switching = rig.program.switching;
+  switching.Attach(counter);
+
+  switching.Load(Channel::A, 13);
+  switching.SetChannel(Channel::B, 2);
+  switching.Reconnect(Channel::A);
+  switching.Disconnect(Channel::B);
+  switching.Route(Channel::B, 4);
+  switching.Detach(counter);
+  switching.Route(Channel::A, 1);
+
+  EXPECT_EQ(counter.seen, (Log{"13,2 after " + WriteOf(13, 2), "3,2 after " + WriteOf(3, 2),
+                               "3,12 after " + WriteOf(3, 12), "3,4 after " + WriteOf(3, 4)}));
+}
+
 }  // namespace
 }  // namespace selvix::testing

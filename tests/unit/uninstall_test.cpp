@@ -145,6 +145,28 @@ TEST(RunUninstall, TheAutostartValueIsDeletedOnlyWhenItHoldsText) {
   }
 }
 
+// Without an administrator's rights the Run key opens only for reading: a
+// value there that cannot be deleted is reported, and the mode goes on.
+TEST(RunUninstall, AnAutostartValueThatCannotBeDeletedIsReported) {
+  for (const bool present : {true, false}) {
+    Rig rig;
+    Installed(rig);
+    RunValues(rig).erase("selvix");
+    if (present) RunValues(rig)["selvix"] = Sz("\"C:\\selvix.exe\"");
+    rig.registry.readOnly.insert(FakeRegistry::Name(RegistryRoot::LocalMachine, kRunKey));
+
+    RunUninstall(rig.program);
+
+    EXPECT_EQ(rig.Only("box"),
+              present ? Log{"box: Błąd podczas kasowania "
+                            "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\\selvix"}
+                      : Log{})
+        << present;
+    EXPECT_EQ(RunValues(rig).count("selvix"), present ? 1u : 0u);
+    EXPECT_EQ(rig.log.back(), kStartUninstaller) << present;
+  }
+}
+
 TEST(RunUninstall, ANonEmptyAutostartValueOfAnotherTypeEscapesBeforeTheUninstaller) {
   for (const RegistryValue& value : {Dword(1), OtherType(2), OtherType(12)}) {
     Rig rig;

@@ -302,6 +302,29 @@ void AccessibleFocusCommand(const Args& args, Json* json) {
   DescribeFocus(client.get(), window, json);
 }
 
+// A control's default action as a screen reader (or UI Automation's MSAA
+// proxy) finds and does it: its name, and the result of doing it.
+void AccessibleDefaultActionCommand(const Args& args, Json* json) {
+  EnsureCom();
+  const HWND window = MainWindow(args.pid);
+  const long id = static_cast<long>(ParseNumber(args.positional[0]));
+  HWND control = GetDlgItem(window, static_cast<int>(id));
+  if (!control) Fail(L"no control with id " + args.positional[0]);
+  Accessible object;
+  ClientObject(control, &object);
+  const VARIANT self = ChildId(CHILDID_SELF);
+  BSTR action = nullptr;
+  const HRESULT named = object.get()->get_accDefaultAction(self, &action);
+  json->Key("action");
+  if (named == S_OK && action) {
+    json->String(std::wstring(action, SysStringLen(action)));
+  } else {
+    json->Null();
+  }
+  SysFreeString(action);
+  json->Key("result").Int(static_cast<long long>(object.get()->accDoDefaultAction(self)));
+}
+
 // The focus and state changes announced by the program's windows since the
 // last call (the first call starts listening and returns none).
 void WinEventsCommand(const Args& args, Json* json) {

@@ -52,6 +52,8 @@ const Command kCommands[] = {
     {L"click", ClickCommand, 1, 1, L"ID [--pid P]: mouse click at a control's centre"},
     {L"command", MenuItemCommand, 1, 1, L"ID [--pid P]: post WM_COMMAND to the main window"},
     {L"close", CloseCommand, 0, 0, L"[--pid P]: post WM_CLOSE to the main window"},
+    {L"sys-command", SysCommandCommand, 1, 1,
+     L"minimize|restore|close [--pid P]: post WM_SYSCOMMAND to the main window"},
     {L"end-session", EndSessionCommand, 0, 1,
      L"[closeapp] [--pid P]: send it WM_QUERYENDSESSION, then WM_ENDSESSION"},
     // the menu, through the hook (menu.cpp)
@@ -67,6 +69,8 @@ const Command kCommands[] = {
     // a screen reader's and a keyboard user's view (accessibility.cpp)
     {L"acc", AccessibilityCommand, 0, 0, L"[--pid P]: MSAA names, roles, states and the focus"},
     {L"acc-focus", AccessibleFocusCommand, 0, 0, L"[--pid P]: MSAA's focused object alone"},
+    {L"acc-default", AccessibleDefaultActionCommand, 1, 1,
+     L"ID [--pid P]: a control's default action, named and done"},
     {L"win-events", WinEventsCommand, 0, 0, L"[--pid P]: focus and state changes since the last call"},
     {L"keys", KeysCommand, 1, 64, L"KEY... [--pid P]: press keys (tab, shift+tab, alt+f4, space*3 held, ...)"},
     // processes and files (processes_files.cpp)

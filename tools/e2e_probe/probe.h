@@ -57,6 +57,7 @@ void WindowCommand(const Args& args, Json* json);
 void ClickCommand(const Args& args, Json* json);
 void MenuItemCommand(const Args& args, Json* json);
 void CloseCommand(const Args& args, Json* json);
+void SysCommandCommand(const Args& args, Json* json);
 void EndSessionCommand(const Args& args, Json* json);
 
 void MenuCommand(const Args& args, Json* json);
@@ -71,6 +72,7 @@ void BoxStyleCommand(const Args& args, Json* json);
 
 void AccessibilityCommand(const Args& args, Json* json);
 void AccessibleFocusCommand(const Args& args, Json* json);
+void AccessibleDefaultActionCommand(const Args& args, Json* json);
 void WinEventsCommand(const Args& args, Json* json);
 void KeysCommand(const Args& args, Json* json);
 

@@ -331,6 +331,18 @@ void MenuItemCommand(const Args& args, Json* json) {
 
 void CloseCommand(const Args& args, Json* json) { Post(args, WM_CLOSE, 0, json); }
 
+// A command of the window menu, as the taskbar button's menu sends it:
+// "minimize", "restore" or "close".
+void SysCommandCommand(const Args& args, Json* json) {
+  const std::wstring& name = args.positional[0];
+  const WPARAM command = name == L"minimize" ? SC_MINIMIZE
+                         : name == L"restore" ? SC_RESTORE
+                         : name == L"close"   ? SC_CLOSE
+                                              : 0;
+  if (command == 0) Fail(L"no window command " + name);
+  Post(args, WM_SYSCOMMAND, command, json);
+}
+
 // The end of the session as Windows tells a window of it: WM_QUERYENDSESSION,
 // then WM_ENDSESSION with its answer, both sent; with "closeapp" in lParam
 // ENDSESSION_CLOSEAPP, as an installer's Restart Manager closes a program.

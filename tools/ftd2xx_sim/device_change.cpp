@@ -1,5 +1,7 @@
 #include "device_change.h"
 
+#include "notification_watch.h"
+
 #include <windows.h>
 #include <dbt.h>
 
@@ -60,15 +62,6 @@ std::vector<HWND> TopLevelWindows() {
   return windows;
 }
 
-std::vector<HWND> MessageOnlyWindows() {
-  std::vector<HWND> windows;
-  HWND window = nullptr;
-  while ((window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr)) != nullptr) {
-    if (OfThisProcess(window)) windows.push_back(window);
-  }
-  return windows;
-}
-
 std::string ClassName(HWND window) {
   wchar_t name[256] = {};
   const int length = GetClassNameW(window, name, 256);
@@ -97,9 +90,7 @@ std::string SendToEach(const std::vector<HWND>& windows, const char* name, WPARA
 
 std::string TellWindows(DeviceChange change) {
   const std::vector<HWND> top = TopLevelWindows();
-  std::vector<HWND> registered = top;
-  const std::vector<HWND> message_only = MessageOnlyWindows();
-  registered.insert(registered.end(), message_only.begin(), message_only.end());
+  const std::vector<HWND> registered = RegisteredWindows();
   const LPARAM data = reinterpret_cast<LPARAM>(&Broadcast().header);
 
   // A device node appears before its interface arrives; an interface is

@@ -1,9 +1,9 @@
 // Tells the windows of this process of a device change, as Windows does when
 // a USB device comes or goes: WM_DEVICECHANGE with DBT_DEVNODES_CHANGED to
 // every top-level window, and DBT_DEVICEARRIVAL or DBT_DEVICEREMOVECOMPLETE
-// with the device's interface (class GUID_DEVINTERFACE_USB_DEVICE) to the
-// windows that may have registered for it with RegisterDeviceNotification:
-// the top-level and the message-only ones. Each message is sent
+// with the device's interface (class GUID_DEVINTERFACE_USB_DEVICE) only to
+// the windows that registered for it with RegisterDeviceNotification
+// (notification_watch.h). Each message is sent
 // (SendMessageTimeout), from the calling thread, one window after the other.
 #pragma once
 

@@ -23,6 +23,7 @@
 #include "control_command.h"
 #include "d2xx.h"
 #include "fault_plan.h"
+#include "notification_watch.h"
 #include "sim_control.h"
 #include "sim_device.h"
 #include "sim_log_file.h"
@@ -373,6 +374,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
     g_module = instance;
     DisableThreadLibraryCalls(instance);
     InitializeCriticalSection(&g_lock);
+    sim::WatchNotificationRegistrations();
     ReadSetup(instance);
   }
   // Nothing to undo at detach: the log is closed after every line, and the

@@ -34,6 +34,7 @@ struct Received {
 
 std::vector<Received> g_received;
 HWND g_top = nullptr;
+HWND g_message_only = nullptr;
 
 // DBT_DEVNODES_CHANGED carries nothing; the others a whole
 // DEV_BROADCAST_DEVICEINTERFACE_W of a USB device.
@@ -71,9 +72,22 @@ bool MakeWindows() {
   }
   g_top = CreateWindowExW(0, kTopClass, L"selftest", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
                           nullptr, GetModuleHandleW(nullptr), nullptr);
-  const HWND message_only = CreateWindowExW(0, kMessageOnlyClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                            nullptr, GetModuleHandleW(nullptr), nullptr);
-  return g_top != nullptr && message_only != nullptr;
+  g_message_only = CreateWindowExW(0, kMessageOnlyClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                   nullptr, GetModuleHandleW(nullptr), nullptr);
+  return g_top != nullptr && g_message_only != nullptr;
+}
+
+// Both windows ask for USB devices' arrivals and removals, as a program
+// does; once the driver is loaded, which watches who asked.
+bool RegisterWindows() {
+  DEV_BROADCAST_DEVICEINTERFACE_W filter = {};
+  filter.dbcc_size = sizeof filter;
+  filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+  filter.dbcc_classguid = {0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
+  for (HWND window : {g_top, g_message_only}) {
+    if (!RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE)) return false;
+  }
+  return true;
 }
 
 // Checks what each window got, in order, against `top` and `message_only`.
@@ -280,8 +294,9 @@ bool Has(const std::string& list, const std::string& name) {
   return (", " + list + ",").find(", " + name + ",") != std::string::npos;
 }
 
-// Every device change went to the top-level windows, the registered kind to
-// the message-only one as well, and every window answered.
+// Every device-tree change went to the top-level windows; every arrival and
+// removal to the two windows that registered for them, and to no other (the
+// simulator's own window never registers); every window answered.
 void CheckTold(const std::vector<std::string>& bodies, bool with_window) {
   int lines = 0;
   for (const std::string& body : bodies) {
@@ -292,7 +307,7 @@ void CheckTold(const std::vector<std::string>& bodies, bool with_window) {
     for (const auto& [name, list] : told) {
       const bool nodes = name == "DBT_DEVNODES_CHANGED";
       right = right && Has(list, "SelftestTop") && Has(list, "SelftestMessageOnly") != nodes &&
-              Has(list, "SelvixSwitchSimulator") == with_window &&
+              Has(list, "SelvixSwitchSimulator") == (with_window && nodes) &&
               list.find("no answer") == std::string::npos;
     }
     Check(right, "told as Windows tells: " + body);
@@ -308,7 +323,7 @@ int ReplugChild(const char* control_path) {
   const std::wstring control = Wide(control_path);
   if (!MakeWindows()) return 2;
   Driver d;
-  if (!LoadDriver(&d)) return 2;
+  if (!LoadDriver(&d) || !RegisterWindows()) return 2;
   FT_HANDLE first = nullptr;
   if (Open(d, "selvix", d2xx::FT_OPEN_BY_DESCRIPTION, &first) != d2xx::FT_OK) return 4;
   // The simulator's window, when it has one, is told too once it is there.
@@ -356,7 +371,7 @@ int ButtonsChild(const char* control_path) {
   const std::wstring control = Wide(control_path);
   if (!MakeWindows()) return 2;
   Driver d;
-  if (!LoadDriver(&d)) return 2;
+  if (!LoadDriver(&d) || !RegisterWindows()) return 2;
   FT_HANDLE handle = nullptr;
   if (Open(d, "selvix", d2xx::FT_OPEN_BY_DESCRIPTION, &handle) != d2xx::FT_OK) return 4;
   if (!PumpUntil(FindSimulatorWindow)) {
