@@ -63,8 +63,11 @@ void RouterServer::Start() {
 
 bool RouterServer::ChangeSettings(const RemoteSettings& settings) {
   const bool stored = StoreRemoteSettings(registry_, settings);
+  // The same settings again keep the listener and its clients; a listener
+  // that failed is tried again.
+  const bool unchanged = settings == settings_ && (status_.listening || !settings.on);
   settings_ = settings;
-  if (started_) Listen();
+  if (started_ && !unchanged) Listen();
   return stored;
 }
 

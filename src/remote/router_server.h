@@ -81,8 +81,9 @@ class RouterServer final : public SwitchingObserver, public NetworkEvents {
   const RemoteSettings& Settings() const { return settings_; }
   const ServerStatus& Status() const { return status_; }
   // New settings from the user: stored, and in effect at once (the clients
-  // of the old listener are closed). False when they could not be stored;
-  // they hold for this run all the same.
+  // of the old listener are closed; the same settings again change
+  // nothing). False when they could not be stored; they hold for this run
+  // all the same.
   bool ChangeSettings(const RemoteSettings& settings);
 
   // The "Sterowanie zdalne…" dialog, each applied choice in effect at once.

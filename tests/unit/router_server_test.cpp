@@ -418,12 +418,26 @@ TEST(RouterServer, NewSettingsTakeEffectAtOnceAndAreStored) {
   EXPECT_FALSE(rig.server().Status().listening);
   EXPECT_EQ(rig.server().Status().reason, "Port jest zajęty.");
 
-  // Off after a failed listen: nothing is left to close.
+  // The same settings again: a failed listener is tried again.
   rig.log.clear();
-  rig.server().ChangeSettings({false, 9101, false});
+  rig.network.result = {true, ""};
+  rig.server().ChangeSettings({true, 9101, false});
+  EXPECT_EQ(rig.Only("listen"), Log{"listen 127.0.0.1:9101"});
+  // A listening one keeps its clients.
+  rig.Connect(2);
+  rig.log.clear();
+  rig.server().ChangeSettings({true, 9101, false});
+  EXPECT_EQ(rig.Only("listen"), Log{});
+  EXPECT_EQ(rig.server().ClientCount(), 1u);
+
+  // Off after a failed listen: nothing is left to close.
+  rig.network.result = {false, "Port jest zajęty."};
+  rig.server().ChangeSettings({true, 9103, false});
+  rig.log.clear();
+  rig.server().ChangeSettings({false, 9103, false});
   EXPECT_EQ(rig.Only("listen"), Log{});
   EXPECT_EQ(rig.Only("stop"), Log{});
-  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9101, false}));
+  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9103, false}));
 
   rig.network.result = {true, ""};
   rig.server().ChangeSettings({true, 9102, false});
