@@ -42,14 +42,29 @@ std::size_t SequenceLength(unsigned char lead) {
 }  // namespace
 
 RemoteSettings LoadRemoteSettings(Registry& registry) {
+  // The user's own values first, then the machine's defaults (an installer
+  // may set them), then the program's.
+  const std::unique_ptr<RegistryKey> keys[] = {
+      registry.OpenToRead(RegistryRoot::CurrentUser, names::kSettingsKey, RegistryView::Default),
+      registry.OpenToRead(RegistryRoot::LocalMachine, names::kSettingsKey, RegistryView::Default)};
+  const auto first = [&keys](auto read) -> decltype(read(*keys[0])) {
+    for (const std::unique_ptr<RegistryKey>& key : keys) {
+      if (!key) continue;
+      if (const auto value = read(*key)) return value;
+    }
+    return std::nullopt;
+  };
   RemoteSettings settings;
-  const std::unique_ptr<RegistryKey> key =
-      registry.OpenToRead(RegistryRoot::CurrentUser, names::kSettingsKey, RegistryView::Default);
-  if (!key) return settings;
-  settings.on = FlagOf(*key, names::kValueRemote).value_or(false);
-  settings.everyAddress = FlagOf(*key, names::kValueRemoteNetwork).value_or(false);
-  const std::optional<std::int32_t> port = DwordOf(*key, names::kValueRemotePort);
-  if (port && *port >= 1 && *port <= 65535) settings.port = static_cast<std::uint16_t>(*port);
+  settings.on = first([](RegistryKey& key) { return FlagOf(key, names::kValueRemote); })
+                    .value_or(settings.on);
+  settings.everyAddress =
+      first([](RegistryKey& key) { return FlagOf(key, names::kValueRemoteNetwork); })
+          .value_or(settings.everyAddress);
+  settings.port = first([](RegistryKey& key) -> std::optional<std::uint16_t> {
+                    const std::optional<std::int32_t> port = DwordOf(key, names::kValueRemotePort);
+                    if (!port || *port < 1 || *port > 65535) return std::nullopt;
+                    return static_cast<std::uint16_t>(*port);
+                  }).value_or(settings.port);
   return settings;
 }
 

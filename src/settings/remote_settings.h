@@ -1,7 +1,9 @@
 // The router-control server's settings and the names of the inputs and
 // channels, in values of the settings key. These values are read leniently:
 // a missing value, one of another type or one out of range counts as the
-// default, without any message.
+// default, without any message. The server's settings have two defaults:
+// the machine's (the same key under HKEY_LOCAL_MACHINE, which an installer
+// may write), then the program's.
 #pragma once
 
 #include <array>

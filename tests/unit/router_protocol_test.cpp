@@ -138,6 +138,20 @@ TEST(RemoteSettings, TakeAnythingUnusableAsTheDefaultSilently) {
   }
 }
 
+TEST(RemoteSettings, TheMachinesValuesStandInForTheUsersMissingOrUnusableOnes) {
+  Rig rig;
+  rig.registry.At(RegistryRoot::LocalMachine, kSettingsKey) = {
+      {"Zdalne", Dword(1)}, {"ZdalnyPort", Dword(9991)}, {"ZdalnySiec", Dword(1)}};
+  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{true, 9991, true}));
+  rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey) = {
+      {"Zdalne", Dword(0)}, {"ZdalnyPort", Dword(70000)}, {"ZdalnySiec", Sz("0")}};
+  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9991, true}));
+  rig.registry.At(RegistryRoot::LocalMachine, kSettingsKey)["ZdalnyPort"] = Dword(0);
+  EXPECT_EQ(LoadRemoteSettings(rig.registry).port, 9990);
+  // Only read: the machine's key is never opened for writing.
+  EXPECT_TRUE(rig.log.empty());
+}
+
 TEST(RemoteSettings, AreStoredAsThreeDwords) {
   Rig rig;
   EXPECT_TRUE(StoreRemoteSettings(rig.registry, {true, 9000, true}));
