@@ -1,4 +1,5 @@
-# The MSI, selvix-<version>.msi, beside the installer and the zip: run by
+# The MSI, selvix-<version>.msi, beside the installer and the zip, and the
+# policies' template into the zip and beside the packages: run by
 # CPack once its packages are made (CPACK_POST_BUILD_SCRIPTS), in the zip's
 # turn, so that the MSI carries the very selvix.exe of the zip (signed when
 # signing is configured). wixl (Debian's package wixl) makes it from
@@ -34,6 +35,7 @@ file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${work})
 # The names, as the installer has them (one backslash each by now).
 # wixl takes the files' places relative to the folder it runs in.
 set(MSI_STAGE ${CPACK_PACKAGE_FILE_NAME})
+set(MSI_STAGE_PATH ${work}/${CPACK_PACKAGE_FILE_NAME})
 file(COPY ${CPACK_NSIS_MUI_ICON} DESTINATION ${work})
 set(MSI_VERSION ${CPACK_PACKAGE_VERSION})
 set(MSI_VENDOR ${CPACK_PACKAGE_VENDOR})
@@ -91,5 +93,16 @@ execute_process(COMMAND ${CPACK_SELVIX_CMAKE_COMMAND} -DSELVIX_SIGN_FILE=${msi}
 if(failed)
   message(FATAL_ERROR "selvix: signing ${msi} failed")
 endif()
-file(REMOVE_RECURSE ${work})
 message(STATUS "selvix: MSI ${msi} generated")
+
+# The administrative template of the policies (policies/), for Group Policy:
+# into the zip, beside the program, and beside the packages.
+file(COPY ${CPACK_SELVIX_POLICIES} DESTINATION ${MSI_STAGE_PATH})
+file(COPY ${CPACK_SELVIX_POLICIES} DESTINATION ${out_dir})
+file(REMOVE ${zip})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip ${CPACK_PACKAGE_FILE_NAME}
+                WORKING_DIRECTORY ${work} RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "selvix: the zip could not be made again with the policies")
+endif()
+file(REMOVE_RECURSE ${work})

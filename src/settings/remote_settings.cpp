@@ -6,6 +6,7 @@
 #include "domain/names.h"
 #include "domain/texts.h"
 #include "ports/registry.h"
+#include "settings/setting_sources.h"
 
 namespace selvix {
 
@@ -15,12 +16,6 @@ std::optional<std::int32_t> DwordOf(RegistryKey& key, const char* name) {
   const std::optional<RegistryValue> value = key.Get(name);
   if (!value || value->type != RegistryType::Dword || value->size != 4) return std::nullopt;
   return value->dword;
-}
-
-std::optional<bool> FlagOf(RegistryKey& key, const char* name) {
-  const std::optional<std::int32_t> value = DwordOf(key, name);
-  if (!value || (*value != 0 && *value != 1)) return std::nullopt;
-  return *value == 1;
 }
 
 std::string StoredName(RegistryKey& key, const char* name) {
@@ -44,27 +39,23 @@ std::size_t SequenceLength(unsigned char lead) {
 RemoteSettings LoadRemoteSettings(Registry& registry) {
   // The user's own values first, then the machine's defaults (an installer
   // may set them), then the program's.
-  const std::unique_ptr<RegistryKey> keys[] = {
-      registry.OpenToRead(RegistryRoot::CurrentUser, names::kSettingsKey, RegistryView::Default),
-      registry.OpenToRead(RegistryRoot::LocalMachine, names::kSettingsKey, RegistryView::Default)};
-  const auto first = [&keys](auto read) -> decltype(read(*keys[0])) {
-    for (const std::unique_ptr<RegistryKey>& key : keys) {
-      if (!key) continue;
-      if (const auto value = read(*key)) return value;
-    }
-    return std::nullopt;
+  const std::unique_ptr<RegistryKey> user =
+      registry.OpenToRead(RegistryRoot::CurrentUser, names::kSettingsKey, RegistryView::Default);
+  const SettingSources sources(registry);
+  const auto isPort = [](std::int32_t port) { return port >= 1 && port <= 65535; };
+  const auto flag = [&](const char* name, bool fallback) {
+    std::optional<std::int32_t> value;
+    if (user) value = DwordOf(*user, name);
+    if (!value || !IsZeroOrOne(*value)) value = sources.MachineDword(name, IsZeroOrOne);
+    return value ? *value == 1 : fallback;
   };
   RemoteSettings settings;
-  settings.on = first([](RegistryKey& key) { return FlagOf(key, names::kValueRemote); })
-                    .value_or(settings.on);
-  settings.everyAddress =
-      first([](RegistryKey& key) { return FlagOf(key, names::kValueRemoteNetwork); })
-          .value_or(settings.everyAddress);
-  settings.port = first([](RegistryKey& key) -> std::optional<std::uint16_t> {
-                    const std::optional<std::int32_t> port = DwordOf(key, names::kValueRemotePort);
-                    if (!port || *port < 1 || *port > 65535) return std::nullopt;
-                    return static_cast<std::uint16_t>(*port);
-                  }).value_or(settings.port);
+  settings.on = flag(names::kValueRemote, settings.on);
+  settings.everyAddress = flag(names::kValueRemoteNetwork, settings.everyAddress);
+  std::optional<std::int32_t> port;
+  if (user) port = DwordOf(*user, names::kValueRemotePort);
+  if (!port || !isPort(*port)) port = sources.MachineDword(names::kValueRemotePort, isPort);
+  if (port) settings.port = static_cast<std::uint16_t>(*port);
   return settings;
 }
 
