@@ -37,6 +37,17 @@ inline constexpr const char* kValueChannelNames[2] = {"NazwaKanaluA", "NazwaKana
 inline constexpr char kCryptographyKey[] = "SOFTWARE\\Microsoft\\Cryptography";
 inline constexpr char kValueMachineGuid[] = "MachineGuid";
 
+// Registry, per user, in the settings key: the global hotkeys, one REG_DWORD
+// per action (the hotkey control's value, 0 for none), in the order of
+// settings/hotkeys.h.
+inline constexpr const char* kHotkeyValues[] = {
+    "Skrot_A1", "Skrot_A2", "Skrot_A3", "Skrot_A4", "Skrot_B1",   "Skrot_B2",    "Skrot_B3",
+    "Skrot_B4", "Skrot_RozA", "Skrot_RozB", "Skrot_NastA", "Skrot_NastB"};
+
+// Registry, per user, in the settings key: whether the window form shows an
+// icon in the notification area (REG_DWORD 0 or 1; none means 0).
+inline constexpr char kValueTray[] = "Zasobnik";
+
 // Registry, per machine: the autostart value in the Run key. Its data is the
 // program's quoted path, followed in the automatic form by a blank and
 // kArgAuto.

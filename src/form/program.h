@@ -16,6 +16,7 @@
 #include "settings/autostart.h"
 #include "settings/remote_settings.h"
 #include "settings/settings_store.h"
+#include "settings/tray_setting.h"
 #include "switching/switching.h"
 
 namespace selvix {
@@ -57,6 +58,7 @@ struct Program {
         settings(platform.registry, platform.dialogs, switching, looks, platform.panel),
         autostart(platform.registry, platform.dialogs, platform.system, platform.panel),
         keeper(settings),
+        tray(platform.registry, platform.dialogs, platform.panel, platform.application),
         names(platform.registry),
         routes(*this),
         remote(platform.network, platform.registry, switching, link, names, routes) {}
@@ -75,6 +77,7 @@ struct Program {
   SettingsStore settings;
   Autostart autostart;
   CodesKeeper keeper;  // watches the channels once the start-up has loaded them
+  TraySetting tray;
   NameStore names;
   ProgramRoutes routes;
   remote::RouterServer remote;  // listens only in the window form

@@ -107,7 +107,9 @@ enum Command : int {
   kRozB = 202,
   kWyg = 203,
   kRazem = 204,
-  kRemoteControl = 205,
+  kSkroty = 205,
+  kZasobnik = 206,
+  kRemoteControl = 207,
   kProgramEEPRMa1 = 301,
 };
 
@@ -119,7 +121,7 @@ struct MenuItem {
 struct Menu {
   const char* name;
   const char* caption;
-  MenuItem items[5];
+  MenuItem items[7];
 };
 inline constexpr Menu kMenu[] = {
     {"Ustawienia1",
@@ -132,6 +134,8 @@ inline constexpr Menu kMenu[] = {
       {"RozB", texts::kMenuRozB, kRozB},
       {"wyg", texts::kMenuWyg, kWyg},
       {"razem", texts::kMenuRazem, kRazem},
+      {"Skroty", texts::kMenuHotkeys, kSkroty},
+      {"Zasobnik", texts::kMenuTray, kZasobnik},
       {"Zdalne", texts::kMenuRemote, kRemoteControl}}},
     {"Narzdziaserwisowe1",
      texts::kMenuService,
@@ -146,6 +150,7 @@ inline constexpr int CommandOf(CheckItem item) {
     case CheckItem::RozB: return kRozB;
     case CheckItem::wyg: return kWyg;
     case CheckItem::razem: return kRazem;
+    case CheckItem::Zasobnik: return kZasobnik;
   }
   return 0;
 }

@@ -205,6 +205,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // A high-contrast theme turned on or off: frames and focus follow.
       RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
       return DefWindowProcW(hwnd_, message, wParam, lParam);
+    case WM_SIZE:
+      OnSize(wParam);
+      return DefWindowProcW(hwnd_, message, wParam, lParam);
     case WM_CLOSE:
       OnClose();
       return 0;
@@ -255,6 +258,12 @@ void MainWindow::OnCommand(int id) {
 void MainWindow::OnSetFocus() {
   InputButton* target = focused_ ? focused_ : Button(FirstTabStop(panel_.State()));
   if (target) SetFocus(target->Handle());
+}
+
+// With the icon in the notification area, a minimised window hides there;
+// the icon shows it again.
+void MainWindow::OnSize(WPARAM kind) {
+  if (kind == SIZE_MINIMIZED && program_ && program_->tray.Shown()) ShowWindow(hwnd_, SW_HIDE);
 }
 
 // The close handler saves; when saving fails the window stays open.

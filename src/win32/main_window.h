@@ -61,6 +61,7 @@ class MainWindow : public PanelView, private InputButtonOwner {
   void CreateControls();
   void OnCommand(int id);
   void OnSetFocus();
+  void OnSize(WPARAM kind);
   void OnClose();
   void OnEndSession(bool ending, bool closeApp);
   void OnDeviceChange(WPARAM event);

@@ -24,6 +24,7 @@ CMD_ROZ_A = harness.CMD_DISCONNECT_A
 CMD_ROZ_B = harness.CMD_DISCONNECT_B
 CMD_WYG = harness.CMD_BLANKING
 CMD_RAZEM = harness.CMD_TOGETHER
+CMD_SKROTY = harness.CMD_HOTKEYS
 CMD_REMOTE = harness.CMD_REMOTE_CONTROL
 
 CAPTION_CONNECTED = {"A": "Kanał A", "B": "Kanał B"}
@@ -49,6 +50,8 @@ MENU = [
                     (CMD_ROZ_B, 'Rozłącz kanał "B"'),
                     (CMD_WYG, "Przełączaj z wygaszeniem"),
                     (CMD_RAZEM, "Przełączaj oba kanły razem"),
+                    (CMD_SKROTY, "Skróty klawiszowe…"),
+                    (harness.CMD_TRAY, "Ikona w zasobniku")]),
                     (CMD_REMOTE, "Sterowanie zdalne…")]),
     ("Serwis", [(harness.CMD_SERVICE_TOOL, "MProg")]),
 ]

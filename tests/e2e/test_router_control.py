@@ -14,7 +14,7 @@ DEVICE = "VIDEOHUB DEVICE:"
 ROUTING = "VIDEO OUTPUT ROUTING:"
 INPUT_LABELS = "INPUT LABELS:"
 # The controls of the dialog "Sterowanie zdalne…".
-REMOTE_ON, REMOTE_APPLY = 301, 307
+REMOTE_ON, REMOTE_APPLY = 401, 407
 DEFAULT_INPUT_LABELS = ["0 Wejście 1", "1 Wejście 2", "2 Wejście 3", "3 Wejście 4",
                         "4 Rozłączony"]
 
