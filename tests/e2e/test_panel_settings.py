@@ -51,7 +51,7 @@ MENU = [
                     (CMD_WYG, "Przełączaj z wygaszeniem"),
                     (CMD_RAZEM, "Przełączaj oba kanły razem"),
                     (CMD_SKROTY, "Skróty klawiszowe…"),
-                    (harness.CMD_TRAY, "Ikona w zasobniku")]),
+                    (harness.CMD_TRAY, "Ikona w zasobniku"),
                     (CMD_REMOTE, "Sterowanie zdalne…")]),
     ("Serwis", [(harness.CMD_SERVICE_TOOL, "MProg")]),
 ]
