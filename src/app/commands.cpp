@@ -6,12 +6,12 @@
 
 namespace selvix {
 
-const MenuHandler kMenuHandlers[9] = {
+const MenuHandler kMenuHandlers[10] = {
     {layout::kStartzWin, StartzWinClick}, {layout::kStartzWinAuto, StartzWinAutoClick},
     {layout::kRozA, RozAClick},           {layout::kRozB, RozBClick},
     {layout::kWyg, wygClick},             {layout::kRazem, razemClick},
     {layout::kSkroty, SkrotyClick},       {layout::kZasobnik, ZasobnikClick},
-    {layout::kProgramEEPRMa1, ProgramEEPRMa1Click},
+    {layout::kProgramEEPRMa1, ProgramEEPRMa1Click}, {layout::kRemoteControl, RemoteControlClick},
 };
 
 }  // namespace selvix

@@ -9,6 +9,6 @@ struct MenuHandler {
   int command;
   void (*handler)(Program&);
 };
-extern const MenuHandler kMenuHandlers[9];
+extern const MenuHandler kMenuHandlers[10];
 
 }  // namespace selvix

@@ -80,6 +80,7 @@ void StartUp(Program& program, Mode mode) {
     // From now on every change of the channels is stored as it happens.
     program.switching.Attach(program.keeper);
     program.application.SetShowMainWindow(true);
+    program.remote.Start();
   }
 }
 

@@ -20,6 +20,22 @@ inline constexpr char kValueStanA[] = "StanA";
 inline constexpr char kValueStanB[] = "StanB";
 inline constexpr char kValueTop[] = "Pozycja_gora";
 inline constexpr char kValueLeft[] = "Pozycja_lewo";
+// The router-control server: on (REG_DWORD 0/1), its port (1-65535), and
+// whether it listens on every address (1) or on the loopback address only.
+inline constexpr char kValueRemote[] = "Zdalne";
+inline constexpr char kValueRemotePort[] = "ZdalnyPort";
+inline constexpr char kValueRemoteNetwork[] = "ZdalnySiec";
+// The names of the five inputs (the fifth: a disconnected channel) and of
+// the two channels, REG_SZ; empty or missing means the default name.
+inline constexpr const char* kValueInputNames[5] = {"NazwaWejscia1", "NazwaWejscia2",
+                                                    "NazwaWejscia3", "NazwaWejscia4",
+                                                    "NazwaWejscia5"};
+inline constexpr const char* kValueChannelNames[2] = {"NazwaKanaluA", "NazwaKanaluB"};
+
+// Per machine, kept by Windows: the machine's identity, from which the
+// router's unique ID is made.
+inline constexpr char kCryptographyKey[] = "SOFTWARE\\Microsoft\\Cryptography";
+inline constexpr char kValueMachineGuid[] = "MachineGuid";
 
 // Registry, per user, in the settings key: the global hotkeys, one REG_DWORD
 // per action (the hotkey control's value, 0 for none), in the order of

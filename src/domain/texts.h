@@ -64,6 +64,7 @@ inline constexpr const char* kMenuWyg = "Przełączaj z wygaszeniem";
 inline constexpr const char* kMenuRazem = "Przełączaj oba kanły razem";
 inline constexpr const char* kMenuService = "Serwis";
 inline constexpr const char* kMenuMProg = "MProg";
+inline constexpr const char* kMenuRemote = "Sterowanie zdalne…";
 
 // Settings
 inline constexpr const char* kNoSettingsKey =
@@ -146,5 +147,39 @@ inline constexpr const char* kInputNames[2][5] = {
 // An input's default action, as screen readers name a radio button's: it
 // selects the input.
 inline constexpr const char* kInputDefaultAction = "Zaznacz";
+
+// The default names of the five inputs (the fifth: a disconnected channel)
+// and of the two channels, as the window and remote clients show them.
+inline constexpr const char* kDefaultInputNames[5] = {"Wejście 1", "Wejście 2", "Wejście 3",
+                                                      "Wejście 4", "Rozłączony"};
+inline constexpr const char* kDefaultChannelNames[2] = {"Kanał A", "Kanał B"};
+
+// Renaming an input: its context menu's item, and the dialog; %s: the
+// input's number.
+inline constexpr const char* kMenuRename = "Zmień nazwę…";
+inline constexpr const char* kRenameTitle = "Zmień nazwę";
+inline constexpr const char* kRenamePrompt =
+    "Nazwa wejścia %s (na obu kanałach; pusta: domyślna, najwyżej 64 znaki):";
+
+// The router-control server: the model it gives its clients, and its dialog.
+inline constexpr const char* kRouterModelName = "Przełącznik Video";
+inline constexpr const char* kRemoteTitle = "Sterowanie zdalne";
+inline constexpr const char* kRemoteOn = "Włącz sterowanie zdalne (protokół routera wideo)";
+inline constexpr const char* kRemotePort = "Port:";
+inline constexpr const char* kRemoteNetwork = "Zezwalaj na połączenia z innych komputerów";
+inline constexpr const char* kRemoteNoPassword =
+    "Protokół nie ma hasła: każdy, kto może się połączyć, może przełączać.";
+inline constexpr const char* kRemoteStateLabel = "Stan:";
+inline constexpr const char* kRemoteApply = "Zastosuj";
+inline constexpr const char* kRemoteCancel = "Anuluj";
+inline constexpr const char* kRemoteOk = "OK";
+inline constexpr const char* kRemoteOff = "Wyłączone.";
+// %s: the port.
+inline constexpr const char* kRemoteListeningLoopback = "Nasłuchuje na 127.0.0.1, port %s.";
+inline constexpr const char* kRemoteListeningEverywhere = "Nasłuchuje na wszystkich adresach, port %s.";
+// The first %s: the port; the second: the system's reason.
+inline constexpr const char* kRemoteNotListening = "Nie nasłuchuje na porcie %s: %s";
+inline constexpr const char* kRemoteNotStored = " Nie zapisano ustawień w rejestrze.";
+inline constexpr const char* kRemoteBadPort = "Port to liczba od 1 do 65535.";
 
 }  // namespace selvix::texts

@@ -1,6 +1,7 @@
 #include "form/handlers.h"
 
 #include "domain/channel_code.h"
+#include "domain/texts.h"
 #include "form/program.h"
 #include "link/control_byte.h"
 #include "settings/hotkeys.h"
@@ -58,7 +59,14 @@ void SetConnected(Program& program, Channel channel, bool connected) {
   if (program.looks.ShownDisconnected(channel) == connected) DisconnectToggle(program, channel);
 }
 
-bool DeviceChanged(Program& program) {
+void ProgramRoutes::Route(Channel channel, std::int32_t n) { RouteInput(program_, channel, n); }
+void ProgramRoutes::SetConnected(Channel channel, bool connected) {
+  selvix::SetConnected(program_, channel, connected);
+}
+
+namespace {
+
+bool CheckLink(Program& program) {
   SwitchLink& link = program.link;
   const Switching& switching = program.switching;
   if (link.WriteAgain(ControlByte(switching.Code(Channel::A), switching.Code(Channel::B)))) {
@@ -69,6 +77,15 @@ bool DeviceChanged(Program& program) {
     return false;
   }
   return !link.HandedOver();
+}
+
+}  // namespace
+
+bool DeviceChanged(Program& program) {
+  const bool retry = CheckLink(program);
+  // The switch may have gone or come back: remote clients hear of it.
+  program.remote.LinkChecked();
+  return retry;
 }
 
 void Resumed(Program& program) {
@@ -108,6 +125,16 @@ void StartzWinClick(Program& program) {
 void StartzWinAutoClick(Program& program) {
   program.autostart.ToggleAutostart(AutostartForm::Automatic);
 }
+void RenameInputClick(Program& program, std::int32_t n) {
+  if (!IsInput(n)) return;
+  std::string prompt = texts::kRenamePrompt;
+  prompt.replace(prompt.find("%s"), 2, std::to_string(n));
+  const std::optional<std::string> name =
+      program.dialogs.AskName(texts::kRenameTitle, prompt, program.names.OwnInputName(n));
+  if (name) program.remote.RenameInput(n, *name);
+}
+
+void RemoteControlClick(Program& program) { program.remote.EditSettings(program.dialogs); }
 void koniec(Program& program) { program.settings.SaveSettings(); }
 
 }  // namespace selvix

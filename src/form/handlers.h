@@ -31,6 +31,12 @@ void wygClick(Program& program);
 void razemClick(Program& program);
 void StartzWinClick(Program& program);
 void StartzWinAutoClick(Program& program);
+// "Zmień nazwę…" on input n's context menu (1-4): asks for the input's name,
+// the same on both channels, and stores it; the window and remote clients
+// show it. A name too long or with control characters is not taken.
+void RenameInputClick(Program& program, std::int32_t n);
+// "Sterowanie zdalne…": the router-control server's dialog.
+void RemoteControlClick(Program& program);
 // Windows tells of a device change (a device came or went, or any change of
 // the device tree): a ready link sends the switch its current byte again,
 // which also tells whether it is still there; a link that is not ready (the

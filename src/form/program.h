@@ -8,10 +8,13 @@
 #include "panel/panel_looks.h"
 #include "ports/dialogs.h"
 #include "ports/driver.h"
+#include "ports/network.h"
 #include "ports/panel.h"
 #include "ports/registry.h"
 #include "ports/system.h"
+#include "remote/router_server.h"
 #include "settings/autostart.h"
+#include "settings/remote_settings.h"
 #include "settings/settings_store.h"
 #include "settings/tray_setting.h"
 #include "switching/switching.h"
@@ -25,6 +28,21 @@ struct Platform {
   System& system;
   Panel& panel;
   Application& application;
+  Network& network;
+};
+
+struct Program;
+
+// The router-control server's requests, carried out as the window's own
+// controls carry them out (form/handlers.h).
+class ProgramRoutes final : public remote::RouteActions {
+ public:
+  explicit ProgramRoutes(Program& program) : program_(program) {}
+  void Route(Channel channel, std::int32_t n) override;
+  void SetConnected(Channel channel, bool connected) override;
+
+ private:
+  Program& program_;
 };
 
 struct Program {
@@ -40,7 +58,10 @@ struct Program {
         settings(platform.registry, platform.dialogs, switching, looks, platform.panel),
         autostart(platform.registry, platform.dialogs, platform.system, platform.panel),
         keeper(settings),
-        tray(platform.registry, platform.dialogs, platform.panel, platform.application) {}
+        tray(platform.registry, platform.dialogs, platform.panel, platform.application),
+        names(platform.registry),
+        routes(*this),
+        remote(platform.network, platform.registry, switching, link, names, routes) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -57,6 +78,9 @@ struct Program {
   Autostart autostart;
   CodesKeeper keeper;  // watches the channels once the start-up has loaded them
   TraySetting tray;
+  NameStore names;
+  ProgramRoutes routes;
+  remote::RouterServer remote;  // listens only in the window form
 };
 
 }  // namespace selvix

@@ -109,6 +109,7 @@ enum Command : int {
   kRazem = 204,
   kSkroty = 205,
   kZasobnik = 206,
+  kRemoteControl = 207,
   kProgramEEPRMa1 = 301,
 };
 
@@ -120,7 +121,7 @@ struct MenuItem {
 struct Menu {
   const char* name;
   const char* caption;
-  MenuItem items[6];
+  MenuItem items[7];
 };
 inline constexpr Menu kMenu[] = {
     {"Ustawienia1",
@@ -134,7 +135,8 @@ inline constexpr Menu kMenu[] = {
       {"wyg", texts::kMenuWyg, kWyg},
       {"razem", texts::kMenuRazem, kRazem},
       {"Skroty", texts::kMenuHotkeys, kSkroty},
-      {"Zasobnik", texts::kMenuTray, kZasobnik}}},
+      {"Zasobnik", texts::kMenuTray, kZasobnik},
+      {"Zdalne", texts::kMenuRemote, kRemoteControl}}},
     {"Narzdziaserwisowe1",
      texts::kMenuService,
      {{"ProgramEEPRMa1", texts::kMenuMProg, kProgramEEPRMa1}}},

@@ -1,6 +1,9 @@
 // Modal message boxes. Every box waits for the user before the program goes on.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace selvix {
@@ -12,11 +15,35 @@ enum class BoxKind {
   Error,        // OK, error icon
 };
 
+inline constexpr std::uint16_t kDefaultRemotePort = 9990;
+
+// The router-control server's settings, as stored and as its dialog edits them.
+struct RemoteSettings {
+  bool on = false;
+  std::uint16_t port = kDefaultRemotePort;
+  bool everyAddress = false;  // else the loopback address only
+
+  bool operator==(const RemoteSettings&) const = default;
+};
+
+// Applies settings the user chose; returns the server's state to show next.
+using ApplyRemoteSettings = std::function<std::string(const RemoteSettings&)>;
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
   // Returns true when the user answered Yes (only a Question box has Yes).
   virtual bool Show(BoxKind kind, const std::string& caption, const std::string& text) = 0;
+  // The "Sterowanie zdalne…" dialog: shows `current` and the server's
+  // `state`; each time the user applies what the dialog shows (its apply
+  // button, or OK, which then closes it), calls `apply` and shows the state
+  // it returns. Cancel closes it without applying.
+  virtual void EditRemoteSettings(const RemoteSettings& current, const std::string& state,
+                                  const ApplyRemoteSettings& apply) = 0;
+  // Asks for a name: `prompt` above a line that holds `current` at first.
+  // The text typed, or none when the user cancelled.
+  virtual std::optional<std::string> AskName(const std::string& title, const std::string& prompt,
+                                             const std::string& current) = 0;
 };
 
 }  // namespace selvix

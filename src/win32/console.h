@@ -35,6 +35,13 @@ class ConsoleDialogs : public Dialogs {
     console_.Error(text);
     return false;
   }
+  // The command line opens no dialog.
+  void EditRemoteSettings(const RemoteSettings&, const std::string&,
+                          const ApplyRemoteSettings&) override {}
+  std::optional<std::string> AskName(const std::string&, const std::string&,
+                                     const std::string&) override {
+    return std::nullopt;
+  }
 
  private:
   Console& console_;

@@ -33,6 +33,15 @@ class QuietableDialogs : public Dialogs {
   bool Show(BoxKind kind, const std::string& caption, const std::string& text) override {
     return quiet_ ? false : boxes_.Show(kind, caption, text);
   }
+  void EditRemoteSettings(const RemoteSettings& current, const std::string& state,
+                          const ApplyRemoteSettings& apply) override {
+    if (!quiet_) boxes_.EditRemoteSettings(current, state, apply);
+  }
+  std::optional<std::string> AskName(const std::string& title, const std::string& prompt,
+                                     const std::string& current) override {
+    if (quiet_) return std::nullopt;
+    return boxes_.AskName(title, prompt, current);
+  }
   void SetQuiet(bool quiet) { quiet_ = quiet; }
 
  private:

@@ -21,6 +21,7 @@
 #include "win32/main_window.h"
 #include "win32/text.h"
 #include "win32/win32_driver.h"
+#include "win32/win32_network.h"
 #include "win32/win32_registry.h"
 #include "win32/win32_system.h"
 
@@ -69,7 +70,9 @@ int RunCommandLine(const CommandLine& line) {
   Win32Driver driver;
   Win32System system(kNoOwner);
   Win32Application application;
-  Program program(Platform{registry, dialogs, driver, system, panel, application});
+  // Never listens: only the window form starts the router-control server.
+  Win32Network network([&dialogs](const char* failure) { ShowErrorBox(dialogs, failure); });
+  Program program(Platform{registry, dialogs, driver, system, panel, application, network});
   Win32HandOff handOff;
   return static_cast<int>(RunCommand(program, line.command, console, handOff));
 }
@@ -89,7 +92,8 @@ int Run(HINSTANCE instance, int showCommand) {
   Win32Driver driver;
   Win32System system(window.Handle());
   Win32Application application;
-  Program program(Platform{registry, dialogs, driver, system, panel, application});
+  Win32Network network([&dialogs](const char* failure) { ShowErrorBox(dialogs, failure); });
+  Program program(Platform{registry, dialogs, driver, system, panel, application, network});
 
   try {
     StartUp(program, ModeFromArguments(arguments));

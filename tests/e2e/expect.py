@@ -30,6 +30,7 @@ CMD_BLANKING = 203                # wyg
 CMD_TOGETHER = 204                # razem
 CMD_HOTKEYS = 205                 # Skroty ("Skróty klawiszowe…")
 CMD_TRAY = 206                    # Zasobnik ("Ikona w zasobniku")
+CMD_REMOTE_CONTROL = 207          # "Sterowanie zdalne…"
 CMD_SERVICE_TOOL = 301            # ProgramEEPRMa1 ("MProg")
 CHECKED_COMMANDS = (101, 102, 201, 202, 203, 204, 206)
 

@@ -33,7 +33,7 @@ import unittest
 import app as app_module
 from app import App, LaunchedProcess, Observation  # noqa: F401
 from expect import (BLANKING_PAUSE_MS, CHECKED_COMMANDS, CMD_BLANKING, CMD_DISCONNECT_A,  # noqa: F401
-                    CMD_DISCONNECT_B, CMD_HOTKEYS, CMD_SERVICE_TOOL, CMD_START_WITH_WINDOWS,
+                    CMD_DISCONNECT_B, CMD_HOTKEYS, CMD_REMOTE_CONTROL, CMD_SERVICE_TOOL, CMD_START_WITH_WINDOWS,
                     CMD_START_WITH_WINDOWS_AUTO, CMD_TOGETHER, CMD_TRAY, IDCANCEL, IDNO, IDOK, IDYES,
                     PICTURE_IDS, PICTURES, RUN_KEY, SETTINGS_KEY, STARTUP_APPROVED_RUN,
                     TITLE, control_byte, control_bytes, plain_message)

@@ -18,7 +18,7 @@ OBJDUMP = "i686-w64-mingw32-objdump"
 
 LOADED_AT_START = {"kernel32.dll", "advapi32.dll", "msvcrt.dll"}
 LOADED_AT_FIRST_CALL = {"user32.dll", "gdi32.dll", "comctl32.dll", "shell32.dll", "ole32.dll",
-                        "oleacc.dll", "oleaut32.dll"}
+                        "oleacc.dll", "oleaut32.dll", "ws2_32.dll"}
 
 HARDWARE_ERROR = "Błąd w komunikacji ze sprzętem..."
 

@@ -25,6 +25,7 @@ CMD_ROZ_B = harness.CMD_DISCONNECT_B
 CMD_WYG = harness.CMD_BLANKING
 CMD_RAZEM = harness.CMD_TOGETHER
 CMD_SKROTY = harness.CMD_HOTKEYS
+CMD_REMOTE = harness.CMD_REMOTE_CONTROL
 
 CAPTION_CONNECTED = {"A": "Kanał A", "B": "Kanał B"}
 CAPTION_DISCONNECTED = {"A": "Kanał A - Rozłączony !", "B": "Kanał B - Rozłączony !"}
@@ -50,7 +51,8 @@ MENU = [
                     (CMD_WYG, "Przełączaj z wygaszeniem"),
                     (CMD_RAZEM, "Przełączaj oba kanły razem"),
                     (CMD_SKROTY, "Skróty klawiszowe…"),
-                    (harness.CMD_TRAY, "Ikona w zasobniku")]),
+                    (harness.CMD_TRAY, "Ikona w zasobniku"),
+                    (CMD_REMOTE, "Sterowanie zdalne…")]),
     ("Serwis", [(harness.CMD_SERVICE_TOOL, "MProg")]),
 ]
 

@@ -3,6 +3,7 @@
 // log with the expected sequence.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -42,6 +43,11 @@ inline std::string ChannelName(Channel channel) { return channel == Channel::A ?
 inline constexpr const char* kSettingsKey = "Software\\TAVERON\\selvix";
 inline constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
+inline std::string Shown(const RemoteSettings& settings) {
+  return std::string(settings.on ? "on" : "off") + " " + std::to_string(settings.port) +
+         (settings.everyAddress ? " every address" : " loopback");
+}
+
 class FakeDialogs : public Dialogs {
  public:
   explicit FakeDialogs(Log& log) : log_(log) {}
@@ -57,6 +63,32 @@ class FakeDialogs : public Dialogs {
     const bool yes = answers.front();
     answers.pop_front();
     return yes;
+  }
+
+  // What the user types when asked for a name, in order; none: cancelled.
+  std::deque<std::optional<std::string>> typedNames;
+
+  std::optional<std::string> AskName(const std::string& title, const std::string& prompt,
+                                     const std::string& current) override {
+    log_.push_back("ask [" + title + "] " + prompt + " \"" + current + "\"");
+    if (typedNames.empty()) return std::nullopt;
+    std::optional<std::string> typed = typedNames.front();
+    typedNames.pop_front();
+    return typed;
+  }
+
+  // What the user applies in the remote-control dialog, in order, before
+  // closing it.
+  std::deque<RemoteSettings> remoteChoices;
+
+  void EditRemoteSettings(const RemoteSettings& current, const std::string& state,
+                          const ApplyRemoteSettings& apply) override {
+    log_.push_back("remote dialog: " + Shown(current) + ", " + state);
+    for (; !remoteChoices.empty(); remoteChoices.pop_front()) {
+      const RemoteSettings chosen = remoteChoices.front();
+      const std::string next = apply(chosen);
+      log_.push_back("remote dialog applied " + Shown(chosen) + ": " + next);
+    }
   }
 
  private:
@@ -385,6 +417,56 @@ class FakeRegistrar : public HotkeyRegistrar {
   Log& log_;
 };
 
+// Sockets: listening is logged; what the program writes to each client is
+// kept per client, up to what the client takes.
+class FakeNetwork : public Network {
+ public:
+  explicit FakeNetwork(Log& log) : log_(log) {}
+
+  ListenResult result{true, ""};
+  NetworkEvents* events = nullptr;
+  // What each client was sent, and how much more it takes (none: all).
+  std::map<ClientId, std::string> sent;
+  std::map<ClientId, std::size_t> room;
+  std::set<ClientId> broken;
+  std::set<ClientId> closed;
+
+  ListenResult Listen(std::uint16_t port, bool everyAddress, NetworkEvents& to) override {
+    log_.push_back("listen " + std::string(everyAddress ? "0.0.0.0" : "127.0.0.1") + ":" +
+                   std::to_string(port) + (result.listening ? "" : " -> " + result.reason));
+    events = result.listening ? &to : nullptr;
+    return result;
+  }
+  void StopListening() override {
+    log_.push_back("stop listening");
+    events = nullptr;
+  }
+  std::size_t Write(ClientId client, std::string_view bytes) override {
+    if (broken.count(client)) return kWriteBroken;
+    std::size_t taken = bytes.size();
+    const auto limit = room.find(client);
+    if (limit != room.end()) {
+      taken = std::min(taken, limit->second);
+      limit->second -= taken;
+    }
+    sent[client].append(bytes.substr(0, taken));
+    return taken;
+  }
+  void Close(ClientId client) override {
+    log_.push_back("close #" + std::to_string(client));
+    closed.insert(client);
+  }
+  // What the client was sent since the last call.
+  std::string Take(ClientId client) {
+    std::string text = std::move(sent[client]);
+    sent[client].clear();
+    return text;
+  }
+
+ private:
+  Log& log_;
+};
+
 // One program over a full set of fakes sharing one log.
 }  // namespace selvix::testing
 
@@ -418,7 +500,8 @@ struct Rig {
   FakeSystem system{log};
   StatePanel panel;
   FakeApplication application{log};
-  Program program{Platform{registry, dialogs, driver, system, panel, application}};
+  FakeNetwork network{log};
+  Program program{Platform{registry, dialogs, driver, system, panel, application, network}};
   FakeConsole console{log};
   FakeHandOff handOff{log};
 
@@ -525,7 +608,8 @@ class TracingPanel : public Panel {
 // TracingPanel; the rig's `panel` still holds what is shown.
 struct TracingRig : Rig {
   TracingPanel tracingPanel{panel, log};
-  Program traced{Platform{registry, dialogs, driver, system, tracingPanel, application}};
+  Program traced{
+      Platform{registry, dialogs, driver, system, tracingPanel, application, network}};
 
   void OpenTracedLink() {
     traced.link.OpenSwitchLink();

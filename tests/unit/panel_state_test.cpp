@@ -52,7 +52,7 @@ TEST(StatePanel, AutoStartSetsTheWholePanelStateWithoutAnyWindow) {
   Rig rig;
   StatePanel panel;
   Program program{Platform{rig.registry, rig.dialogs, rig.driver, rig.system, panel,
-                           rig.application}};
+                           rig.application, rig.network}};
   RunValues(rig)["selvix"] = Sz("\"C:\\selvix.exe\" auto");
   rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey) = {
       {"Wygaszenie", Dword(0)}, {"Razem", Dword(0)},          {"StanA", Dword(13)},

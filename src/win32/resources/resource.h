@@ -11,3 +11,22 @@
 #define IDC_HOTKEY_LABEL 310
 #define IDC_HOTKEY 330
 #define IDC_HOTKEY_TAKEN 350
+
+// The "Sterowanie zdalne…" dialog and its controls. Its texts are set from
+// the program's texts when it opens. The state line has the id a message
+// box gives its text (0xFFFF), so tools that read boxes read it as the text.
+#define IDD_REMOTE 400
+#define IDC_REMOTE_ON 401
+#define IDC_REMOTE_PORT_LABEL 402
+#define IDC_REMOTE_PORT 403
+#define IDC_REMOTE_NETWORK 404
+#define IDC_REMOTE_NO_PASSWORD 405
+#define IDC_REMOTE_STATE_LABEL 406
+#define IDC_REMOTE_STATE 0xFFFF
+#define IDC_REMOTE_APPLY 407
+
+// The dialog that asks for a name: its prompt (read as a box's text) and
+// the line for the name.
+#define IDD_NAME 420
+#define IDC_NAME_PROMPT 0xFFFF
+#define IDC_NAME_EDIT 421

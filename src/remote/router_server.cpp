@@ -1,0 +1,375 @@
+#include "remote/router_server.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "domain/channel_code.h"
+#include "domain/names.h"
+#include "domain/texts.h"
+#include "link/switch_link.h"
+#include "ports/registry.h"
+
+namespace selvix::remote {
+
+namespace {
+
+Channel ChannelOfOutput(int output) { return output == 0 ? Channel::A : Channel::B; }
+
+std::string Indexed(int index, std::string_view text) {
+  return std::to_string(index) + " " + std::string(text);
+}
+
+std::string MachineIdentity(Registry& registry) {
+  const std::unique_ptr<RegistryKey> key = registry.OpenToRead(
+      RegistryRoot::LocalMachine, names::kCryptographyKey, RegistryView::Wide64);
+  if (!key) return {};
+  const std::optional<RegistryValue> value = key->Get(names::kValueMachineGuid);
+  return value && value->type == RegistryType::String ? value->text : std::string();
+}
+
+}  // namespace
+
+std::string UniqueIdOf(std::string_view machineIdentity) {
+  // FNV-1a, 64 bits, of which the low 48 are shown.
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  for (const char c : machineIdentity) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001B3ull;
+  }
+  char text[13];
+  std::snprintf(text, sizeof text, "%012llX",
+                static_cast<unsigned long long>(hash & 0xFFFFFFFFFFFFull));
+  return text;
+}
+
+RouterServer::~RouterServer() {
+  if (started_) switching_.Detach(*this);
+}
+
+void RouterServer::Start() {
+  if (started_) return;
+  started_ = true;
+  settings_ = LoadRemoteSettings(registry_);
+  names_.Load();
+  for (int output = 0; output < kOutputs; ++output) {
+    sentRouting_[static_cast<std::size_t>(output)] = RoutedInput(ChannelOfOutput(output));
+  }
+  sentPresent_ = link_.DeviceReady();
+  switching_.Attach(*this);
+  Listen();
+}
+
+bool RouterServer::ChangeSettings(const RemoteSettings& settings) {
+  const bool stored = StoreRemoteSettings(registry_, settings);
+  // The same settings again keep the listener and its clients; a listener
+  // that failed is tried again.
+  const bool unchanged = settings == settings_ && (status_.listening || !settings.on);
+  settings_ = settings;
+  if (started_ && !unchanged) Listen();
+  return stored;
+}
+
+void RouterServer::EditSettings(Dialogs& dialogs) {
+  dialogs.EditRemoteSettings(settings_, StatusText(), [this](const RemoteSettings& chosen) {
+    const bool stored = ChangeSettings(chosen);
+    return StatusText() + (stored ? "" : texts::kRemoteNotStored);
+  });
+}
+
+std::string RouterServer::StatusText() const {
+  if (!settings_.on) return texts::kRemoteOff;
+  std::string text = status_.listening ? (settings_.everyAddress ? texts::kRemoteListeningEverywhere
+                                                                 : texts::kRemoteListeningLoopback)
+                                       : texts::kRemoteNotListening;
+  const auto put = [&text](const std::string& value) {
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, value);
+  };
+  put(std::to_string(settings_.port));
+  put(status_.reason);
+  return text;
+}
+
+void RouterServer::Listen() {
+  clients_.clear();
+  const bool wasListening = status_.listening;
+  status_ = ServerStatus{};
+  if (!settings_.on) {
+    if (wasListening) network_.StopListening();
+    return;
+  }
+  if (uniqueId_.empty()) uniqueId_ = UniqueIdOf(MachineIdentity(registry_));
+  const ListenResult result = network_.Listen(settings_.port, settings_.everyAddress, *this);
+  status_.listening = result.listening;
+  status_.reason = result.reason;
+}
+
+// ---- What the clients see ----
+
+int RouterServer::RoutedInput(Channel channel) const {
+  const std::int32_t code = switching_.Code(channel);
+  return Connected(code) && IsInput(code) ? code - 1 : kDisconnectedInput;
+}
+
+std::string RouterServer::Label(std::string_view header, int index) const {
+  return Indexed(index, header == kInputLabels ? names_.InputName(index + 1)
+                                               : names_.ChannelName(ChannelOfOutput(index)));
+}
+
+std::string RouterServer::WholeBlock(std::string_view header) const {
+  std::vector<std::string> lines;
+  if (header == kPreamble) {
+    lines = {"Version: 2.8"};
+  } else if (header == kDevice) {
+    lines = {std::string("Device present: ") + (link_.DeviceReady() ? "true" : "false"),
+             std::string("Model name: ") + texts::kRouterModelName,
+             std::string("Friendly name: ") + texts::kRouterModelName,
+             "Unique ID: " + uniqueId_,
+             "Video inputs: " + std::to_string(kInputs),
+             "Video processing units: 0",
+             "Video outputs: " + std::to_string(kOutputs),
+             "Video monitoring outputs: 0",
+             "Serial ports: 0"};
+  } else if (header == kInputLabels || header == kOutputLabels) {
+    const int count = header == kInputLabels ? kInputs : kOutputs;
+    for (int index = 0; index < count; ++index) lines.push_back(Label(header, index));
+  } else if (header == kLocks) {
+    for (int output = 0; output < kOutputs; ++output) lines.push_back(Indexed(output, "U"));
+  } else if (header == kRouting) {
+    for (int output = 0; output < kOutputs; ++output) {
+      lines.push_back(Indexed(output, std::to_string(RoutedInput(ChannelOfOutput(output)))));
+    }
+  } else if (header == kConfiguration) {
+    lines = {"Take Mode: false"};
+  } else if (header != kEndPrelude) {
+    return {};
+  }
+  return Format(header, lines);
+}
+
+std::string RouterServer::State() const {
+  std::string text;
+  for (std::string_view header :
+       {kDevice, kInputLabels, kOutputLabels, kLocks, kRouting, kConfiguration, kEndPrelude}) {
+    text += WholeBlock(header);
+  }
+  return text;
+}
+
+// ---- Connections ----
+
+bool RouterServer::Accepted(ClientId client) {
+  if (clients_.size() >= kMaxClients) return false;
+  if (!handling_) {
+    // The others hear first what they have not heard yet; the newcomer
+    // starts from the state as it is.
+    PublishPresence();
+    PublishRouting();
+  }
+  clients_[client];
+  Send(client, WholeBlock(kPreamble) + State());
+  return true;
+}
+
+void RouterServer::Received(ClientId client, std::string_view bytes) {
+  const auto found = clients_.find(client);
+  if (found == clients_.end()) return;
+  if (found->second.waitingInput.size() + bytes.size() > kMaxWaitingInput) {
+    Drop(client);
+    return;
+  }
+  found->second.waitingInput.append(bytes);
+  if (!handling_) HandleWaitingInput();
+}
+
+void RouterServer::HandleWaitingInput() {
+  handling_ = true;
+  for (bool more = true; more;) {
+    more = false;
+    for (auto it = clients_.begin(); it != clients_.end(); ++it) {
+      if (it->second.waitingInput.empty()) continue;
+      const ClientId client = it->first;
+      const std::string bytes = std::move(it->second.waitingInput);
+      it->second.waitingInput.clear();
+      std::vector<Block> blocks;
+      if (!it->second.reader.Feed(bytes, blocks)) {
+        Drop(client);
+      } else {
+        // A block may close a box that lets other clients' input in, or
+        // drop this client: each step looks the client up again.
+        for (const Block& block : blocks) {
+          if (!clients_.count(client)) break;
+          Handle(client, block);
+        }
+      }
+      more = true;
+      break;  // the map may have changed
+    }
+  }
+  handling_ = false;
+  PublishPresence();
+  PublishRouting();
+}
+
+void RouterServer::Writable(ClientId client) {
+  if (clients_.count(client)) Flush(client);
+}
+
+void RouterServer::Closed(ClientId client) { clients_.erase(client); }
+
+void RouterServer::Send(ClientId client, std::string_view text) {
+  const auto found = clients_.find(client);
+  if (found == clients_.end() || text.empty()) return;
+  if (found->second.output.size() + text.size() > kMaxQueuedBytes) {
+    Drop(client);
+    return;
+  }
+  found->second.output.append(text);
+  Flush(client);
+}
+
+void RouterServer::Broadcast(std::string_view text) {
+  std::vector<ClientId> everyone;
+  for (const auto& [client, state] : clients_) everyone.push_back(client);
+  for (const ClientId client : everyone) Send(client, text);
+}
+
+void RouterServer::Flush(ClientId client) {
+  std::string& output = clients_.at(client).output;
+  if (output.empty()) return;
+  const std::size_t taken = network_.Write(client, output);
+  if (taken == kWriteBroken) {
+    Drop(client);
+    return;
+  }
+  output.erase(0, taken);
+}
+
+void RouterServer::Drop(ClientId client) {
+  clients_.erase(client);
+  network_.Close(client);
+}
+
+// ---- Requests ----
+
+void RouterServer::Handle(ClientId client, const Block& block) {
+  const std::string_view header = block.header;
+  if (block.lines.empty()) {
+    if (header == kPing) {
+      Send(client, Reply(kAck));
+      return;
+    }
+    const std::string whole = header == kEndPrelude ? std::string() : WholeBlock(header);
+    Send(client, whole.empty() ? Reply(kNak) : Reply(kAck) + whole);
+    return;
+  }
+  if (header == kRouting) {
+    HandleRouting(client, block.lines);
+  } else if (header == kInputLabels) {
+    HandleLabels(client, block, kInputs);
+  } else if (header == kOutputLabels) {
+    HandleLabels(client, block, kOutputs);
+  } else {
+    Send(client, Reply(kNak));  // locks, read-only blocks, unknown blocks
+  }
+}
+
+void RouterServer::HandleRouting(ClientId client, const std::vector<std::string>& lines) {
+  std::vector<std::pair<int, int>> routes;
+  for (const std::string& line : lines) {
+    int output = 0;
+    int input = 0;
+    std::string_view rest;
+    if (!SplitIndexed(line, output, rest) || !ParseIndex(rest, input) || output >= kOutputs ||
+        input >= kInputs) {
+      Send(client, Reply(kNak));
+      return;
+    }
+    routes.emplace_back(output, input);
+  }
+  Send(client, Reply(kAck));
+  std::array<bool, kOutputs> requested{};
+  for (const auto& [output, input] : routes) {
+    requested[static_cast<std::size_t>(output)] = true;
+    const Channel channel = ChannelOfOutput(output);
+    if (input == kDisconnectedInput) {
+      actions_.SetConnected(channel, false);
+    } else {
+      actions_.Route(channel, input + 1);
+    }
+  }
+  PublishPresence();
+  PublishRouting(requested);
+}
+
+void RouterServer::HandleLabels(ClientId client, const Block& block, int count) {
+  std::vector<std::pair<int, std::string>> labels;
+  for (const std::string& line : block.lines) {
+    int index = 0;
+    std::string_view rest;
+    if (!SplitIndexed(line, index, rest) || index >= count || !IsValidName(rest)) {
+      Send(client, Reply(kNak));
+      return;
+    }
+    labels.emplace_back(index, std::string(rest));
+  }
+  Send(client, Reply(kAck));
+  std::vector<std::string> update;
+  for (const auto& [index, label] : labels) {
+    if (count == kInputs) {
+      names_.SetInputName(index + 1, label);
+    } else {
+      names_.SetChannelName(ChannelOfOutput(index), label);
+    }
+    update.push_back(Label(block.header, index));
+  }
+  Broadcast(Format(block.header, update));
+}
+
+void RouterServer::RenameInput(int input, const std::string& name) {
+  if (input < 1 || input > kInputs || !IsValidName(name)) return;
+  names_.SetInputName(input, name);
+  Broadcast(Format(kInputLabels, {Label(kInputLabels, input - 1)}));
+}
+
+// ---- Changes from anywhere ----
+
+void RouterServer::PublishRouting(std::array<bool, kOutputs> requested) {
+  std::vector<std::string> lines;
+  for (int output = 0; output < kOutputs; ++output) {
+    const auto at = static_cast<std::size_t>(output);
+    const int input = RoutedInput(ChannelOfOutput(output));
+    if (input == sentRouting_[at] && !requested[at]) continue;
+    sentRouting_[at] = input;
+    lines.push_back(Indexed(output, std::to_string(input)));
+  }
+  if (!lines.empty()) Broadcast(Format(kRouting, lines));
+}
+
+void RouterServer::PublishPresence() {
+  const bool present = link_.DeviceReady();
+  if (present == sentPresent_) return;
+  sentPresent_ = present;
+  if (!present) {
+    Broadcast(WholeBlock(kDevice));
+    return;
+  }
+  for (int output = 0; output < kOutputs; ++output) {
+    sentRouting_[static_cast<std::size_t>(output)] = RoutedInput(ChannelOfOutput(output));
+  }
+  Broadcast(State());
+}
+
+void RouterServer::ChannelsChanged() {
+  if (handling_) return;  // published once the request is done
+  PublishPresence();
+  PublishRouting();
+}
+
+void RouterServer::LinkChecked() {
+  if (!handling_) PublishPresence();
+}
+
+}  // namespace selvix::remote

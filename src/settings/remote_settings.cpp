@@ -1,0 +1,157 @@
+#include "settings/remote_settings.h"
+
+#include <memory>
+#include <optional>
+
+#include "domain/names.h"
+#include "domain/texts.h"
+#include "ports/registry.h"
+#include "settings/setting_sources.h"
+
+namespace selvix {
+
+namespace {
+
+std::optional<std::int32_t> DwordOf(RegistryKey& key, const char* name) {
+  const std::optional<RegistryValue> value = key.Get(name);
+  if (!value || value->type != RegistryType::Dword || value->size != 4) return std::nullopt;
+  return value->dword;
+}
+
+std::string StoredName(RegistryKey& key, const char* name) {
+  const std::optional<RegistryValue> value = key.Get(name);
+  if (!value || value->type != RegistryType::String || !IsValidName(value->text)) return {};
+  return value->text;
+}
+
+// The length of the UTF-8 sequence that starts with `lead`, 0 for a byte
+// that cannot start one.
+std::size_t SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+}  // namespace
+
+RemoteSettings LoadRemoteSettings(Registry& registry) {
+  // The user's own values first, then the machine's defaults (an installer
+  // may set them), then the program's.
+  const std::unique_ptr<RegistryKey> user =
+      registry.OpenToRead(RegistryRoot::CurrentUser, names::kSettingsKey, RegistryView::Default);
+  const SettingSources sources(registry);
+  const auto isPort = [](std::int32_t port) { return port >= 1 && port <= 65535; };
+  const auto flag = [&](const char* name, bool fallback) {
+    std::optional<std::int32_t> value;
+    if (user) value = DwordOf(*user, name);
+    if (!value || !IsZeroOrOne(*value)) value = sources.MachineDword(name, IsZeroOrOne);
+    return value ? *value == 1 : fallback;
+  };
+  RemoteSettings settings;
+  settings.on = flag(names::kValueRemote, settings.on);
+  settings.everyAddress = flag(names::kValueRemoteNetwork, settings.everyAddress);
+  std::optional<std::int32_t> port;
+  if (user) port = DwordOf(*user, names::kValueRemotePort);
+  if (!port || !isPort(*port)) port = sources.MachineDword(names::kValueRemotePort, isPort);
+  if (port) settings.port = static_cast<std::uint16_t>(*port);
+  return settings;
+}
+
+bool StoreRemoteSettings(Registry& registry, const RemoteSettings& settings) {
+  const std::unique_ptr<RegistryKey> key =
+      registry.Open(RegistryRoot::CurrentUser, names::kSettingsKey, true, RegistryView::Default);
+  return key && key->SetDword(names::kValueRemote, settings.on ? 1 : 0) &&
+         key->SetDword(names::kValueRemotePort, settings.port) &&
+         key->SetDword(names::kValueRemoteNetwork, settings.everyAddress ? 1 : 0);
+}
+
+std::optional<std::uint16_t> ParsePort(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  std::int32_t port = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    port = port * 10 + (c - '0');
+  }
+  if (port < 1 || port > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(port);
+}
+
+bool IsValidName(std::string_view name) {
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < name.size(); ++characters) {
+    const auto lead = static_cast<unsigned char>(name[at]);
+    const std::size_t length = SequenceLength(lead);
+    if (length == 0 || at + length > name.size()) return false;
+    if (lead < 0x20 || lead == 0x7F) return false;
+    std::uint32_t point = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(name[at + i]);
+      if ((next & 0xC0) != 0x80) return false;
+      point = (point << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates, the C1 controls.
+    if ((length == 3 && point < 0x800) || (length == 4 && (point < 0x10000 || point > 0x10FFFF)) ||
+        (point >= 0xD800 && point <= 0xDFFF) || (point >= 0x80 && point < 0xA0)) {
+      return false;
+    }
+    at += length;
+  }
+  return characters <= kMaxNameChars;
+}
+
+void NameStore::Load() {
+  const std::unique_ptr<RegistryKey> key =
+      registry_.OpenToRead(RegistryRoot::CurrentUser, names::kSettingsKey, RegistryView::Default);
+  for (int input = 0; input < kNamedInputs; ++input) {
+    inputs_[static_cast<std::size_t>(input)] =
+        key ? StoredName(*key, names::kValueInputNames[input]) : std::string();
+  }
+  for (std::size_t channel = 0; channel < 2; ++channel) {
+    channels_[channel] = key ? StoredName(*key, names::kValueChannelNames[channel]) : std::string();
+  }
+}
+
+std::string NameStore::InputName(int input) const {
+  if (input < 1 || input > kNamedInputs) return {};
+  const std::string& name = inputs_[static_cast<std::size_t>(input - 1)];
+  return name.empty() ? texts::kDefaultInputNames[input - 1] : name;
+}
+
+std::string NameStore::OwnInputName(int input) const {
+  if (input < 1 || input > kNamedInputs) return {};
+  return inputs_[static_cast<std::size_t>(input - 1)];
+}
+
+std::string NameStore::ChannelName(Channel channel) const {
+  const auto index = static_cast<std::size_t>(channel);
+  return channels_[index].empty() ? texts::kDefaultChannelNames[index] : channels_[index];
+}
+
+bool NameStore::SetInputName(int input, const std::string& name) {
+  if (input < 1 || input > kNamedInputs || !IsValidName(name)) return false;
+  inputs_[static_cast<std::size_t>(input - 1)] = name;
+  Notify();
+  return Store(names::kValueInputNames[input - 1], name);
+}
+
+bool NameStore::SetChannelName(Channel channel, const std::string& name) {
+  if (!IsValidName(name)) return false;
+  const auto index = static_cast<std::size_t>(channel);
+  channels_[index] = name;
+  Notify();
+  return Store(names::kValueChannelNames[index], name);
+}
+
+void NameStore::Notify() {
+  for (NamesObserver* observer : observers_) observer->NamesChanged();
+}
+
+bool NameStore::Store(const char* value, const std::string& name) {
+  const std::unique_ptr<RegistryKey> key =
+      registry_.Open(RegistryRoot::CurrentUser, names::kSettingsKey, true, RegistryView::Default);
+  return key && key->SetString(value, name);
+}
+
+}  // namespace selvix

@@ -1,0 +1,79 @@
+// The router-control server's settings and the names of the inputs and
+// channels, in values of the settings key. These values are read leniently:
+// a missing value, one of another type or one out of range counts as the
+// default, without any message. The server's settings have two defaults:
+// the machine's (the same key under HKEY_LOCAL_MACHINE, which an installer
+// may write), then the program's.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/vocabulary.h"
+#include "ports/dialogs.h"
+
+namespace selvix {
+
+class Registry;
+
+// A name is at most this many characters (Unicode code points).
+inline constexpr std::size_t kMaxNameChars = 64;
+// Inputs 1-4 and the fifth, which a disconnected channel shows.
+inline constexpr int kNamedInputs = 5;
+
+RemoteSettings LoadRemoteSettings(Registry& registry);
+// Writes all three values; false when the key did not open or a write failed.
+bool StoreRemoteSettings(Registry& registry, const RemoteSettings& settings);
+// A port as the user types it: decimal digits only, 1-65535.
+std::optional<std::uint16_t> ParsePort(std::string_view text);
+
+// Well-formed UTF-8 of at most kMaxNameChars characters, none of them a
+// control character. The empty name (the default) is valid.
+bool IsValidName(std::string_view name);
+
+// Told after a name changed, wherever from (the window, a remote client).
+class NamesObserver {
+ public:
+  virtual void NamesChanged() = 0;
+
+ protected:
+  ~NamesObserver() = default;
+};
+
+// The names of the five inputs and the two channels; an empty name stands
+// for the default one.
+class NameStore {
+ public:
+  explicit NameStore(Registry& registry) : registry_(registry) {}
+
+  void Attach(NamesObserver& observer) { observers_.push_back(&observer); }
+
+  // Reads every stored name; an invalid one counts as empty.
+  void Load();
+
+  // Input 1-5; the name shown, the default when none is set.
+  std::string InputName(int input) const;
+  // Input 1-5; the name as set, empty for the default.
+  std::string OwnInputName(int input) const;
+  std::string ChannelName(Channel channel) const;
+  // Sets and stores a valid name (empty: back to the default). The name
+  // holds for this run even when it could not be stored; false then.
+  bool SetInputName(int input, const std::string& name);
+  bool SetChannelName(Channel channel, const std::string& name);
+
+ private:
+  bool Store(const char* value, const std::string& name);
+
+  void Notify();
+
+  Registry& registry_;
+  std::vector<NamesObserver*> observers_;
+  std::array<std::string, kNamedInputs> inputs_;
+  std::array<std::string, 2> channels_;
+};
+
+}  // namespace selvix

@@ -1,0 +1,166 @@
+// The "Sterowanie zdalne…" dialog and the dialog that asks for a name:
+// dialog templates of the resources, their texts from the program's texts.
+// The port is checked as typed; a port that is not one keeps the dialog open
+// with the reason in the state line.
+#include <windows.h>
+
+#include <exception>
+#include <string>
+
+#include "domain/texts.h"
+#include "settings/remote_settings.h"
+#include "win32/resources/resource.h"
+#include "win32/text.h"
+#include "win32/win32_system.h"
+
+namespace selvix::win32 {
+
+namespace {
+
+struct RemoteDialogContext {
+  RemoteSettings current;
+  std::string state;
+  const ApplyRemoteSettings* apply;
+};
+
+void SetText(HWND dialog, int id, const char* text) {
+  SetDlgItemTextW(dialog, id, Wide(text).c_str());
+}
+
+void ShowState(HWND dialog, const std::string& state) {
+  SetDlgItemTextW(dialog, IDC_REMOTE_STATE, Wide(state).c_str());
+}
+
+void Fill(HWND dialog, const RemoteDialogContext& context) {
+  SetWindowTextW(dialog, Wide(texts::kRemoteTitle).c_str());
+  SetText(dialog, IDC_REMOTE_ON, texts::kRemoteOn);
+  SetText(dialog, IDC_REMOTE_PORT_LABEL, texts::kRemotePort);
+  SetText(dialog, IDC_REMOTE_NETWORK, texts::kRemoteNetwork);
+  SetText(dialog, IDC_REMOTE_NO_PASSWORD, texts::kRemoteNoPassword);
+  SetText(dialog, IDC_REMOTE_STATE_LABEL, texts::kRemoteStateLabel);
+  SetText(dialog, IDOK, texts::kRemoteOk);
+  SetText(dialog, IDCANCEL, texts::kRemoteCancel);
+  SetText(dialog, IDC_REMOTE_APPLY, texts::kRemoteApply);
+  SendDlgItemMessageW(dialog, IDC_REMOTE_PORT, EM_LIMITTEXT, 5, 0);
+  CheckDlgButton(dialog, IDC_REMOTE_ON, context.current.on ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_REMOTE_NETWORK,
+                 context.current.everyAddress ? BST_CHECKED : BST_UNCHECKED);
+  SetDlgItemTextW(dialog, IDC_REMOTE_PORT, std::to_wstring(context.current.port).c_str());
+  ShowState(dialog, context.state);
+}
+
+// Applies what the dialog shows; false when the port is not one.
+bool Apply(HWND dialog, RemoteDialogContext& context) {
+  wchar_t port[8] = L"";
+  GetDlgItemTextW(dialog, IDC_REMOTE_PORT, port, static_cast<int>(std::size(port)));
+  const std::optional<std::uint16_t> parsed = ParsePort(Utf8(port));
+  if (!parsed) {
+    ShowState(dialog, texts::kRemoteBadPort);
+    SetFocus(GetDlgItem(dialog, IDC_REMOTE_PORT));
+    return false;
+  }
+  RemoteSettings chosen;
+  chosen.on = IsDlgButtonChecked(dialog, IDC_REMOTE_ON) == BST_CHECKED;
+  chosen.port = *parsed;
+  chosen.everyAddress = IsDlgButtonChecked(dialog, IDC_REMOTE_NETWORK) == BST_CHECKED;
+  try {
+    context.state = (*context.apply)(chosen);
+  } catch (const std::exception& failure) {
+    context.state = failure.what();
+  } catch (...) {
+    context.state.clear();
+  }
+  context.current = chosen;
+  ShowState(dialog, context.state);
+  return true;
+}
+
+INT_PTR CALLBACK RemoteDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* context = reinterpret_cast<RemoteDialogContext*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG:
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      Fill(dialog, *reinterpret_cast<RemoteDialogContext*>(lParam));
+      return TRUE;
+    case WM_COMMAND:
+      if (!context) return FALSE;
+      switch (LOWORD(wParam)) {
+        case IDOK:
+          if (Apply(dialog, *context)) EndDialog(dialog, IDOK);
+          return TRUE;
+        case IDC_REMOTE_APPLY:
+          Apply(dialog, *context);
+          return TRUE;
+        case IDCANCEL:
+          EndDialog(dialog, IDCANCEL);
+          return TRUE;
+        default:
+          return FALSE;
+      }
+    default:
+      return FALSE;
+  }
+}
+
+struct NameDialogContext {
+  const std::string& title;
+  const std::string& prompt;
+  const std::string& current;
+  std::string typed;
+};
+
+INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* context = reinterpret_cast<NameDialogContext*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      const auto& shown = *reinterpret_cast<NameDialogContext*>(lParam);
+      SetWindowTextW(dialog, Wide(shown.title).c_str());
+      SetDlgItemTextW(dialog, IDC_NAME_PROMPT, Wide(shown.prompt).c_str());
+      SetText(dialog, IDOK, texts::kRemoteOk);
+      SetText(dialog, IDCANCEL, texts::kRemoteCancel);
+      // Characters of the basic plane; the core checks the length again.
+      SendDlgItemMessageW(dialog, IDC_NAME_EDIT, EM_LIMITTEXT, kMaxNameChars, 0);
+      SetDlgItemTextW(dialog, IDC_NAME_EDIT, Wide(shown.current).c_str());
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (!context) return FALSE;
+      if (LOWORD(wParam) == IDOK) {
+        wchar_t typed[2 * kMaxNameChars + 2] = L"";
+        GetDlgItemTextW(dialog, IDC_NAME_EDIT, typed, static_cast<int>(std::size(typed)));
+        context->typed = Utf8(typed);
+        EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> Win32Dialogs::AskName(const std::string& title,
+                                                 const std::string& prompt,
+                                                 const std::string& current) {
+  NameDialogContext context{title, prompt, current, {}};
+  if (DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_NAME), owner_,
+                      NameDialogProc, reinterpret_cast<LPARAM>(&context)) != IDOK) {
+    return std::nullopt;
+  }
+  return context.typed;
+}
+
+void Win32Dialogs::EditRemoteSettings(const RemoteSettings& current, const std::string& state,
+                                      const ApplyRemoteSettings& apply) {
+  RemoteDialogContext context{current, state, &apply};
+  DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_REMOTE), owner_,
+                  RemoteDialogProc, reinterpret_cast<LPARAM>(&context));
+}
+
+}  // namespace selvix::win32

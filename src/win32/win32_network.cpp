@@ -1,0 +1,221 @@
+#include "win32/win32_network.h"
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+
+#include "win32/text.h"
+
+namespace selvix::win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"selvix.network";
+constexpr UINT kSocketMessage = WM_APP + 1;
+constexpr std::size_t kReadChunk = 4096;
+// What the system holds for a client beyond the program's own queue: with
+// the queue's bound, all a client that never reads can cost.
+constexpr int kSendBuffer = 64 * 1024;
+
+// The system's text for a Winsock error, without its line break.
+std::string ErrorText(int error) {
+  wchar_t text[256] = L"";
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, static_cast<DWORD>(error), 0, text,
+                                      static_cast<DWORD>(std::size(text)), nullptr);
+  std::wstring reason(text, length);
+  while (!reason.empty() && reason.back() <= L' ') reason.pop_back();
+  const std::string code = " (" + std::to_string(error) + ")";
+  return reason.empty() ? "Winsock" + code : Utf8(reason) + code;
+}
+
+// Network byte order without calling into ws2_32 for it.
+u_short NetworkOrder(std::uint16_t port) {
+  return static_cast<u_short>(((port & 0xFF) << 8) | (port >> 8));
+}
+
+}  // namespace
+
+Win32Network::~Win32Network() {
+  StopListening();
+  if (window_) DestroyWindow(window_);
+  if (winsockStarted_) WSACleanup();
+}
+
+bool Win32Network::Prepare(std::string& reason) {
+  if (!winsockStarted_) {
+    WSADATA data;
+    const int error = WSAStartup(MAKEWORD(2, 2), &data);
+    if (error != 0) {
+      reason = ErrorText(error);
+      return false;
+    }
+    winsockStarted_ = true;
+  }
+  if (!window_) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = kClassName;
+    RegisterClassExW(&windowClass);
+    window_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
+                              nullptr);
+    if (!window_) {
+      reason = ErrorText(static_cast<int>(GetLastError()));
+      return false;
+    }
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  return true;
+}
+
+ListenResult Win32Network::Listen(std::uint16_t port, bool everyAddress, NetworkEvents& events) {
+  StopListening();
+  ListenResult result;
+  if (!Prepare(result.reason)) return result;
+
+  const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (listener == INVALID_SOCKET) {
+    result.reason = ErrorText(WSAGetLastError());
+    return result;
+  }
+  // No other program may bind the same port over this one.
+  BOOL exclusive = TRUE;
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = NetworkOrder(port);
+  // Every address, or 127.0.0.1 (bytes 7F 00 00 01 in memory).
+  address.sin_addr.s_addr = everyAddress ? 0 : 0x0100007Fu;
+  if (setsockopt(listener, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+                 sizeof exclusive) == SOCKET_ERROR ||
+      bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR ||
+      listen(listener, SOMAXCONN) == SOCKET_ERROR ||
+      WSAAsyncSelect(listener, window_, kSocketMessage, FD_ACCEPT) == SOCKET_ERROR) {
+    result.reason = ErrorText(WSAGetLastError());
+    closesocket(listener);
+    return result;
+  }
+  listener_ = listener;
+  events_ = &events;
+  result.listening = true;
+  return result;
+}
+
+void Win32Network::StopListening() {
+  for (const auto& [client, socket] : clients_) closesocket(socket);
+  clients_.clear();
+  ids_.clear();
+  if (listener_ != INVALID_SOCKET) closesocket(listener_);
+  listener_ = INVALID_SOCKET;
+  events_ = nullptr;
+}
+
+std::size_t Win32Network::Write(ClientId client, std::string_view bytes) {
+  const auto found = clients_.find(client);
+  if (found == clients_.end()) return kWriteBroken;
+  const int length = static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX));
+  const int sent = send(found->second, bytes.data(), length, 0);
+  if (sent != SOCKET_ERROR) return static_cast<std::size_t>(sent);
+  // FD_WRITE follows once the socket takes more.
+  return WSAGetLastError() == WSAEWOULDBLOCK ? 0 : kWriteBroken;
+}
+
+void Win32Network::Close(ClientId client) {
+  const auto found = clients_.find(client);
+  if (found == clients_.end()) return;
+  closesocket(found->second);
+  Forget(client);
+}
+
+void Win32Network::Forget(ClientId client) {
+  const auto found = clients_.find(client);
+  if (found == clients_.end()) return;
+  ids_.erase(found->second);
+  clients_.erase(found);
+}
+
+LRESULT CALLBACK Win32Network::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* network = reinterpret_cast<Win32Network*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (message != kSocketMessage || !network) return DefWindowProcW(hwnd, message, wParam, lParam);
+  try {
+    network->OnSocketEvent(static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam),
+                           WSAGETSELECTERROR(lParam));
+  } catch (const std::exception& failure) {
+    network->failed_(failure.what());
+  } catch (...) {
+    network->failed_("");
+  }
+  return 0;
+}
+
+void Win32Network::OnSocketEvent(SOCKET socket, WORD event, WORD error) {
+  if (!events_) return;
+  if (socket == listener_) {
+    if (event == FD_ACCEPT) OnAccept();
+    return;
+  }
+  // A message may still come for a socket closed since it was posted.
+  const auto found = ids_.find(socket);
+  if (found == ids_.end()) return;
+  const ClientId client = found->second;
+  switch (event) {
+    case FD_READ:
+      OnRead(client, socket);
+      break;
+    case FD_WRITE:
+      events_->Writable(client);
+      break;
+    case FD_CLOSE:
+      // What the peer sent before it closed is read first.
+      if (error == 0) {
+        while (OnRead(client, socket) && ids_.count(socket)) {
+        }
+      }
+      if (ids_.count(socket) && ids_.at(socket) == client) {
+        closesocket(socket);
+        Forget(client);
+        if (events_) events_->Closed(client);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Win32Network::OnAccept() {
+  const SOCKET socket = accept(listener_, nullptr, nullptr);
+  if (socket == INVALID_SOCKET) return;
+  setsockopt(socket, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&kSendBuffer),
+             sizeof kSendBuffer);
+  if (WSAAsyncSelect(socket, window_, kSocketMessage, FD_READ | FD_WRITE | FD_CLOSE) ==
+      SOCKET_ERROR) {
+    closesocket(socket);
+    return;
+  }
+  const ClientId client = next_++;
+  clients_[client] = socket;
+  ids_[socket] = client;
+  // Refused: closed at once.
+  if (!events_->Accepted(client)) Close(client);
+}
+
+bool Win32Network::OnRead(ClientId client, SOCKET socket) {
+  char buffer[kReadChunk];
+  const int received = recv(socket, buffer, static_cast<int>(sizeof buffer), 0);
+  if (received > 0) {
+    events_->Received(client, std::string_view(buffer, static_cast<std::size_t>(received)));
+    return events_ != nullptr;
+  }
+  if (received == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return false;
+  // Closed by the peer, or broken.
+  if (ids_.count(socket)) {
+    closesocket(socket);
+    Forget(client);
+    if (events_) events_->Closed(client);
+  }
+  return false;
+}
+
+}  // namespace selvix::win32

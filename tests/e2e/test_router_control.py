@@ -1,0 +1,273 @@
+"""The router-control server: clients on TCP, as control surfaces and
+automation speak the plain-text router protocol, drive the real program
+under Wine, and every change from anywhere reaches all of them."""
+
+import socket
+import struct
+import time
+
+from harness import (CMD_DISCONNECT_A, CMD_REMOTE_CONTROL, PICTURES, SETTINGS_KEY, E2ETestCase,
+                     control_byte)
+from router_client import Closed, RouterClient, free_port
+
+DEVICE = "VIDEOHUB DEVICE:"
+ROUTING = "VIDEO OUTPUT ROUTING:"
+INPUT_LABELS = "INPUT LABELS:"
+# The controls of the dialog "Sterowanie zdalne…".
+REMOTE_ON, REMOTE_APPLY = 401, 407
+DEFAULT_INPUT_LABELS = ["0 Wejście 1", "1 Wejście 2", "2 Wejście 3", "3 Wejście 4",
+                        "4 Rozłączony"]
+
+
+class RouterControlTest(E2ETestCase):
+
+    def start_server(self, **values):
+        """Starts the program with the server on at a free port, the settings
+        given stored first (name: dword or str); returns (app, port)."""
+        port = free_port()
+        self.reg_set("HKCU", SETTINGS_KEY, "Zdalne", "dword", 1)
+        self.reg_set("HKCU", SETTINGS_KEY, "ZdalnyPort", "dword", port)
+        for name, data in values.items():
+            self.reg_set("HKCU", SETTINGS_KEY, name, "sz" if isinstance(data, str) else "dword",
+                         data)
+        app = self.start()
+        app.wait_window()
+        return app, port
+
+    def connect(self, port, **options):
+        client = RouterClient(port, **options)
+        self.addCleanup(client.close)
+        return client
+
+    def connect_accepted(self, port, timeout=10.0):
+        """A client that got the whole state: connects again while the server
+        refuses it (clients just closed may still count for a moment)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            client = self.connect(port)
+            try:
+                client.dump()
+                return client
+            except Closed:
+                if client.received or time.monotonic() >= deadline:
+                    raise
+                time.sleep(0.1)
+
+    def writes(self, app):
+        return self.log.write_bytes(app.pid)
+
+    def wait_writes(self, app, count):
+        """Waits for `count` control bytes in all; returns [(ms, byte)]."""
+        app.wait_log(lambda log: len(log.write_bytes(app.pid)) >= count, timeout=10)
+        return self.log.writes(app.pid)
+
+    def test_the_dialog_turns_the_server_on_and_off_at_once(self):
+        port = free_port()
+        self.reg_set("HKCU", SETTINGS_KEY, "ZdalnyPort", "dword", port)
+        app = self.start()
+        app.wait_window()
+
+        app.command(CMD_REMOTE_CONTROL)
+        dialog = app.wait_box()
+        self.assertEqual((dialog.caption, dialog.text), ("Sterowanie zdalne", "Wyłączone."))
+        self.assertEqual(dialog.button_labels[-3:], ["OK", "Anuluj", "Zastosuj"])
+        self.probe.run("press", dialog.hwnd, "#%d" % REMOTE_ON)
+        self.probe.run("press", dialog.hwnd, "#%d" % REMOTE_APPLY)
+        shown = self.wait_for(lambda: app.boxes()[0].text,
+                              lambda text: text != "Wyłączone.")
+        self.assertEqual(shown, "Nasłuchuje na 127.0.0.1, port %d." % port)
+        client = self.connect(port)
+        client.dump()
+        dialog.press("OK")
+        self.assertEqual(self.stored()["Zdalne"], ("dword", 1))
+
+        app.command(CMD_REMOTE_CONTROL)
+        dialog = app.wait_box()
+        self.assertEqual(dialog.text, "Nasłuchuje na 127.0.0.1, port %d." % port)
+        self.probe.run("press", dialog.hwnd, "#%d" % REMOTE_ON)
+        dialog.press("OK")
+        self.assertTrue(client.wait_closed())
+        self.assertEqual(self.stored()["Zdalne"], ("dword", 0))
+
+    def test_a_client_gets_the_whole_state_on_connect(self):
+        app, port = self.start_server(StanA=3, StanB=12, NazwaWejscia2="Kamera",
+                                      NazwaKanaluB="Projektor")
+        state, order = self.connect(port).dump()
+        self.assertEqual(order, ["PROTOCOL PREAMBLE:", DEVICE, INPUT_LABELS, "OUTPUT LABELS:",
+                                 "VIDEO OUTPUT LOCKS:", ROUTING, "CONFIGURATION:",
+                                 "END PRELUDE:"])
+        self.assertEqual(state["PROTOCOL PREAMBLE:"], ["Version: 2.8"])
+        device = state[DEVICE]
+        self.assertRegex(device[3], r"^Unique ID: [0-9A-F]{12}$")
+        self.assertEqual(device[:3] + device[4:], [
+            "Device present: true", "Model name: Przełącznik Video",
+            "Friendly name: Przełącznik Video", "Video inputs: 5",
+            "Video processing units: 0", "Video outputs: 2", "Video monitoring outputs: 0",
+            "Serial ports: 0"])
+        self.assertEqual(state[INPUT_LABELS], ["0 Wejście 1", "1 Kamera", "2 Wejście 3",
+                                               "3 Wejście 4", "4 Rozłączony"])
+        self.assertEqual(state["OUTPUT LABELS:"], ["0 Kanał A", "1 Projektor"])
+        self.assertEqual(state["VIDEO OUTPUT LOCKS:"], ["0 U", "1 U"])
+        # Channel B disconnected on input 2 shows as routed to input 4.
+        self.assertEqual(state[ROUTING], ["0 2", "1 4"])
+        self.assertEqual(state["CONFIGURATION:"], ["Take Mode: false"])
+        self.assertEqual(state["END PRELUDE:"], [])
+        # The same unique ID for every client.
+        self.assertEqual(self.connect(port).dump()[0][DEVICE][3], device[3])
+
+    def test_a_route_switches_as_a_click_with_blanking_and_together_mode(self):
+        app, port = self.start_server(Wygaszenie=1, Razem=1, StanA=1, StanB=1)
+        client = self.connect(port)
+        client.dump()
+        before = len(self.wait_writes(app, 4))  # the load: two blanked selections
+
+        client.send("VIDEO OUTPUT ROUTING:\n1 2\n\n")
+        self.assertEqual(client.block(), ("ACK", []))
+        self.assertEqual(client.block(), (ROUTING, ["0 2", "1 2"]))
+        writes = self.wait_writes(app, before + 2)
+        self.assertEqual([b for _ms, b in writes[before:]],
+                         [control_byte(13, 13), control_byte(3, 3)])
+        self.assert_paused(writes, before, "a routing request")
+        app.wait_until(lambda s: (s.lit("A"), s.lit("B")) == ([3], [3]), what="A 3 and B 3 lit")
+
+        # Input 4 disconnects the channel and keeps its input, as the menu does.
+        client.send("VIDEO OUTPUT ROUTING:\n0 4\n\n")
+        self.assertEqual(client.block(), ("ACK", []))
+        self.assertEqual(client.block(), (ROUTING, ["0 4"]))
+        self.assertEqual([b for _ms, b in self.wait_writes(app, before + 3)[before + 2:]],
+                         [control_byte(13, 3)])
+        # The boxes stand B, A from the left.
+        app.wait_until(lambda s: s.lit("A") == [] and s.groups[1][0] == "Kanał A - Rozłączony !",
+                       what="channel A disconnected")
+
+        # What cannot be carried out whole changes nothing.
+        client.send("VIDEO OUTPUT ROUTING:\n0 1\n1 7\n\n")
+        self.assertEqual(client.block(), ("NAK", []))
+        self.assertTrue(client.quiet(0.3))
+        self.assertEqual(len(self.writes(app)), before + 3)
+
+    def test_a_change_from_the_window_or_a_client_reaches_every_client(self):
+        app, port = self.start_server()
+        first, second = self.connect(port), self.connect(port)
+        first.dump()
+        second.dump()
+
+        app.click(PICTURES["A"][4][0])
+        for client in (first, second):
+            self.assertEqual(client.block(), (ROUTING, ["0 3"]))
+        app.command(CMD_DISCONNECT_A)
+        for client in (first, second):
+            self.assertEqual(client.block(), (ROUTING, ["0 4"]))
+
+        first.send("VIDEO OUTPUT ROUTING:\n1 1\n\n")
+        self.assertEqual(first.blocks_until(ROUTING), [("ACK", []), (ROUTING, ["1 1"])])
+        self.assertEqual(second.block(), (ROUTING, ["1 1"]))
+        app.wait_until(lambda s: s.lit("B") == [2], what="B 2 lit")
+        self.assertEqual(self.writes(app)[-1], control_byte(14, 2))
+
+    def test_the_switch_pulled_out_and_plugged_in_again(self):
+        app, port = self.start_server()
+        client = self.connect(port)
+        client.dump()
+
+        self.switch.pull(app)
+        header, lines = client.block()
+        self.assertEqual((header, lines[0]), (DEVICE, "Device present: false"))
+
+        # Requests are taken as clicks are: the window follows, the switch
+        # is not there to get anything.
+        written = len(self.writes(app))
+        client.send("VIDEO OUTPUT ROUTING:\n0 2\n\n")
+        self.assertEqual(client.blocks_until(ROUTING), [("ACK", []), (ROUTING, ["0 2"])])
+        app.wait_until(lambda s: s.lit("A") == [3], what="A 3 lit")
+        self.assertEqual(len(self.writes(app)), written)
+
+        self.switch.plug(app)
+        state, order = client.dump()
+        self.assertEqual(order[0], DEVICE)
+        self.assertEqual(state[DEVICE][0], "Device present: true")
+        self.assertEqual(state[ROUTING], ["0 2", "1 0"])
+        self.assertEqual(self.writes(app)[-1], control_byte(3, 1))
+
+    def test_labels_set_by_one_client_reach_another_and_the_next_run(self):
+        app, port = self.start_server()
+        first, second = self.connect(port), self.connect(port)
+        first.dump()
+        second.dump()
+
+        first.send("INPUT LABELS:\n0 Kamera ś 1\n4 Czarny\n\nOUTPUT LABELS:\n1 Ekran\n\n")
+        self.assertEqual(first.blocks_until("OUTPUT LABELS:"), [
+            ("ACK", []), (INPUT_LABELS, ["0 Kamera ś 1", "4 Czarny"]),
+            ("ACK", []), ("OUTPUT LABELS:", ["1 Ekran"])])
+        self.assertEqual(second.blocks_until("OUTPUT LABELS:"), [
+            (INPUT_LABELS, ["0 Kamera ś 1", "4 Czarny"]), ("OUTPUT LABELS:", ["1 Ekran"])])
+        first.send("INPUT LABELS:\n1 %s\n\n" % ("x" * 65))
+        self.assertEqual(first.block(), ("NAK", []))
+
+        stored = self.stored()
+        self.assertEqual(stored["NazwaWejscia1"], ("sz", "Kamera ś 1"))
+        self.assertEqual(stored["NazwaWejscia5"], ("sz", "Czarny"))
+        self.assertEqual(stored["NazwaKanaluB"], ("sz", "Ekran"))
+
+        # The next run, on another port (the old one may linger in TIME_WAIT).
+        app.close()
+        app.wait_exit()
+        port = free_port()
+        self.reg_set("HKCU", SETTINGS_KEY, "ZdalnyPort", "dword", port)
+        self.start().wait_window()
+        state, _ = self.connect(port).dump()
+        self.assertEqual(state[INPUT_LABELS], ["0 Kamera ś 1"] + DEFAULT_INPUT_LABELS[1:4] +
+                         ["4 Czarny"])
+        self.assertEqual(state["OUTPUT LABELS:"], ["0 Kanał A", "1 Ekran"])
+
+    def test_bad_clients_cost_only_their_own_connection(self):
+        app, port = self.start_server()
+        good = self.connect(port)
+        good.dump()
+
+        with self.subTest("more clients than the limit"):
+            others = [self.connect(port) for _ in range(15)]
+            for other in others:
+                other.dump()
+            refused = self.connect(port)
+            self.assertTrue(refused.wait_closed())
+            self.assertEqual(refused.received, 0)
+            for other in others:
+                other.close()
+        with self.subTest("garbage without a line end"):
+            garbage = self.connect_accepted(port)
+            garbage.send(bytes(range(11, 256)) * 8)
+            self.assertTrue(garbage.wait_closed())
+        with self.subTest("half a block, then a reset"):
+            half = self.connect_accepted(port)
+            half.send("VIDEO OUTPUT ROUTING:\n0 ")
+            # A linger of 0: the close resets the connection.
+            half.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            half.close()
+        with self.subTest("a client that never reads"):
+            silent = self.connect(port, receive_buffer=4096)
+            # The longest updates there are, long labels, also go to the silent
+            # client: far more of them than its bound and the buffers between
+            # hold.
+            label = "\U0001F3A5" * 64
+            batch = 50
+            while good.received < 1024 * 1024:
+                good.send("".join("INPUT LABELS:\n%d %s\n\n" % (n % 4, label)
+                                  for n in range(batch)))
+                for _ in range(batch):
+                    self.assertEqual(good.blocks_until(INPUT_LABELS)[0], ("ACK", []))
+            self.assertTrue(silent.wait_closed(30), "the silent client was never dropped")
+            # What it could still read: its bound and the buffers, no more.
+            self.assertLess(silent.received, 512 * 1024)
+
+        # Everything else goes on: the window and the well-behaved client.
+        good.send("PING:\n\n")
+        self.assertEqual(good.block(), ("ACK", []))
+        app.click(PICTURES["B"][3][0])
+        self.assertEqual(good.blocks_until(ROUTING)[-1], (ROUTING, ["1 2"]))
+        self.assertEqual(app.boxes(), [])
+
+
+if __name__ == "__main__":
+    import unittest
+    unittest.main()
