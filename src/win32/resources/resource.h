@@ -2,6 +2,3 @@
 #pragma once
 
 #define IDI_SELVIX 1
-// Button bitmaps: base + input number (1-4).
-#define IDB_UNLIT_BASE 200
-#define IDB_LIT_BASE 210
