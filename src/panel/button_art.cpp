@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 namespace selvix::art {
 
@@ -31,7 +32,12 @@ constexpr double kLight[3] = {-1.0, -1.0, 0.9};
 constexpr double kRimAmbient = 60.0;
 constexpr double kRimDiffuse = 170.0;
 constexpr double kRimGloss = 60.0;
-constexpr double kRimShininess = 12.0;
+// The highlight's sharpness: gloss to the power 12.
+double Shine(double gloss) {
+  const double squared = gloss * gloss;
+  const double fourth = squared * squared;
+  return fourth * fourth * fourth;
+}
 constexpr double kRimCrestPosition = 0.25;  // share of the rim's width outside the crest
 
 // The digits: a small bold bitmap font, 7 x 8 cells.
@@ -48,14 +54,22 @@ struct Colour {
   double r, g, b;
 };
 
+// The nearest whole number of a level 0-255 or beyond. Plain arithmetic
+// rather than the C library's rounding, distance and power calls: with the
+// 32-bit MinGW runtime those cost a hundred times more, and a picture at 300 %
+// takes a million samples.
+double Rounded(double value) { return std::floor(value + 0.5); }
+
+double Distance(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+
 Colour Grey(double level) {
-  const double byte = std::clamp(std::round(level), 0.0, 255.0);
+  const double byte = std::clamp(Rounded(level), 0.0, 255.0);
   return {byte, byte, byte};
 }
 
 std::uint32_t Packed(Colour c) {
   const auto byte = [](double value) {
-    return static_cast<std::uint32_t>(std::clamp(std::round(value), 0.0, 255.0));
+    return static_cast<std::uint32_t>(std::clamp(Rounded(value), 0.0, 255.0));
   };
   return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
 }
@@ -71,11 +85,11 @@ class Geometry {
         rimInner_(kRimInnerRadius * scale_),
         bandInner_(kBandInnerRadius * scale_),
         outline_(kDiscOutlineWidth * scale_),
-        cell_(std::max(1, static_cast<int>(std::lround(kGlyphCell * scale_)))),
+        cell_(std::max(1, static_cast<int>(Rounded(kGlyphCell * scale_)))),
         glyphLeft_(static_cast<int>(std::floor(centre_ - kGlyphWidth * cell_ / 2.0))),
         glyphTop_(static_cast<int>(std::floor(centre_ - kGlyphHeight * cell_ / 2.0))) {}
 
-  double Radius(double x, double y) const { return std::hypot(x - centre_, y - centre_); }
+  double Radius(double x, double y) const { return Distance(x - centre_, y - centre_); }
   bool InBand(double radius) const { return bandInner_ <= radius && radius < rimInner_; }
 
   double BandCoverage(int px, int py) const {
@@ -98,18 +112,72 @@ class Geometry {
     const double cy = py + 0.5 < centre_ ? radius : size_ - radius;
     const bool beyondX = px + 0.5 < centre_ ? px + 0.5 < cx : px + 0.5 > cx;
     const bool beyondY = py + 0.5 < centre_ ? py + 0.5 < cy : py + 0.5 > cy;
-    return beyondX && beyondY && std::hypot(px + 0.5 - cx, py + 0.5 - cy) > radius;
+    return beyondX && beyondY && Distance(px + 0.5 - cx, py + 0.5 - cy) > radius;
   }
 
-  Colour Scene(double x, double y, int digit, bool lit) const {
+  // The nearest and the farthest distance of the pixel's square from the
+  // centre.
+  std::pair<double, double> RadiusRange(int px, int py) const {
+    const auto nearest = [](double low, double centre) {
+      return std::clamp(centre, low, low + 1.0) - centre;
+    };
+    const auto farthest = [](double low, double centre) {
+      return std::max(std::abs(low - centre), std::abs(low + 1.0 - centre));
+    };
+    return {Distance(nearest(px, centre_), nearest(py, centre_)),
+            Distance(farthest(px, centre_), farthest(py, centre_))};
+  }
+
+  bool TouchesBand(int px, int py) const {
+    const auto [nearest, farthest] = RadiusRange(px, py);
+    return nearest < rimInner_ && farthest > bandInner_;
+  }
+
+  // Wholly inside the centre disc, within its outline: where the digit lies.
+  bool InsideDisc(int px, int py) const {
+    return RadiusRange(px, py).second < bandInner_ - outline_;
+  }
+
+  // The pixel of the blank face, unlit or lit.
+  std::uint32_t Pixel(int px, int py, bool lit) const {
+    const auto [nearest, farthest] = RadiusRange(px, py);
+    // The rim's shading is curved; everywhere else away from an edge the
+    // colour is even or changes evenly, so the centre gives the average.
+    bool uniform = !(nearest < rimOuter_ && farthest > rimInner_);
+    for (const double boundary : {bandInner_, bandInner_ - outline_}) {
+      uniform = uniform && !(nearest < boundary && boundary < farthest);
+    }
+    if (uniform) return Packed(Scene(px + 0.5, py + 0.5, lit));
+    Colour total = {0, 0, 0};
+    for (int j = 0; j < kSubsamples; ++j) {
+      for (int i = 0; i < kSubsamples; ++i) {
+        const Colour sample =
+            Scene(px + (i + 0.5) / kSubsamples, py + (j + 0.5) / kSubsamples, lit);
+        total.r += sample.r;
+        total.g += sample.g;
+        total.b += sample.b;
+      }
+    }
+    constexpr double kSamples = kSubsamples * kSubsamples;
+    return Packed({total.r / kSamples, total.g / kSamples, total.b / kSamples});
+  }
+
+  bool GlyphCovers(double x, double y, int digit) const {
+    const int column = static_cast<int>(std::floor((x - glyphLeft_) / cell_));
+    const int row = static_cast<int>(std::floor((y - glyphTop_) / cell_));
+    if (column < 0 || column >= kGlyphWidth || row < 0 || row >= kGlyphHeight) return false;
+    return kGlyphs[digit - 1][row][static_cast<std::size_t>(column)] == '#';
+  }
+
+ private:
+  Colour Scene(double x, double y, bool lit) const {
     const double radius = Radius(x, y);
     if (radius >= rimOuter_) return Grey(kGroundGrey);
     if (radius >= rimInner_) return Rim(x, y, radius);
     if (radius >= bandInner_) return lit ? Colour{255, 0, 0} : Grey(kFaceGrey);
-    return Disc(x, y, radius, digit);
+    return Disc(x, y, radius);
   }
 
- private:
   Colour Rim(double x, double y, double radius) const {
     const double crest = rimInner_ + kRimCrestPosition * (rimOuter_ - rimInner_);
     double u = radius >= crest ? (radius - crest) / (rimOuter_ - crest)
@@ -132,22 +200,14 @@ class Geometry {
       gloss += normal[i] * halfway[i] / halfLength;
     }
     return Grey(kRimAmbient + kRimDiffuse * std::max(0.0, diffuse) +
-                kRimGloss * std::pow(std::max(0.0, gloss), kRimShininess));
+                kRimGloss * Shine(std::max(0.0, gloss)));
   }
 
-  Colour Disc(double x, double y, double radius, int digit) const {
-    if (GlyphCovers(x, y, digit)) return Grey(kDigitGrey);
+  Colour Disc(double x, double y, double radius) const {
     if (radius >= bandInner_ - outline_) return Grey(kDiscOutlineGrey);
     // Slightly concave: darker at the top-left, lighter at the bottom-right.
     const double alongLight = ((x - centre_) + (y - centre_)) / (2.0 * bandInner_);
     return Grey(kDiscGrey + kDiscShadeSpan * alongLight);
-  }
-
-  bool GlyphCovers(double x, double y, int digit) const {
-    const int column = static_cast<int>(std::floor((x - glyphLeft_) / cell_));
-    const int row = static_cast<int>(std::floor((y - glyphTop_) / cell_));
-    if (column < 0 || column >= kGlyphWidth || row < 0 || row >= kGlyphHeight) return false;
-    return kGlyphs[digit - 1][row][static_cast<std::size_t>(column)] == '#';
   }
 
   int size_;
@@ -160,37 +220,49 @@ class Geometry {
 
 }  // namespace
 
-std::vector<std::uint32_t> DrawInputButton(int input, bool lit, int size) {
-  const int digit = std::clamp(input, 1, 4);
+// The blank face (no digit) is drawn once, unlit, then the band again for the
+// lit face; each digit is laid over a copy of both. A pixel that no edge of
+// the rings crosses, off the rim, is taken at its centre, any other as the
+// average of kSubsamples^2 samples.
+InputButtonPictures DrawInputButtons(int size) {
   size = std::max(size, 1);
   const Geometry geometry(size);
-  std::vector<std::uint32_t> pixels;
-  pixels.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+  const auto count = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
+  std::vector<std::uint32_t> unlit(count);
+  std::vector<std::uint32_t> lit(count);
+  std::vector<bool> glyphPixel(count);
   for (int py = 0; py < size; ++py) {
     for (int px = 0; px < size; ++px) {
+      const std::size_t at = static_cast<std::size_t>(py) * static_cast<std::size_t>(size) +
+                             static_cast<std::size_t>(px);
       if (geometry.Corner(px, py)) {
-        pixels.push_back(kTransparentKey);
+        unlit[at] = lit[at] = kTransparentKey;
         continue;
       }
-      if (lit && geometry.BandCoverage(px, py) >= 0.5) {
-        pixels.push_back(kLitRed);
-        continue;
-      }
-      Colour total = {0, 0, 0};
-      for (int j = 0; j < kSubsamples; ++j) {
-        for (int i = 0; i < kSubsamples; ++i) {
-          const Colour sample = geometry.Scene(px + (i + 0.5) / kSubsamples,
-                                               py + (j + 0.5) / kSubsamples, digit, lit);
-          total.r += sample.r;
-          total.g += sample.g;
-          total.b += sample.b;
-        }
-      }
-      constexpr double kSamples = kSubsamples * kSubsamples;
-      pixels.push_back(Packed({total.r / kSamples, total.g / kSamples, total.b / kSamples}));
+      unlit[at] = geometry.Pixel(px, py, false);
+      lit[at] = !geometry.TouchesBand(px, py)       ? unlit[at]
+                : geometry.BandCoverage(px, py) >= 0.5 ? kLitRed
+                                                       : geometry.Pixel(px, py, true);
+      glyphPixel[at] = geometry.InsideDisc(px, py);
     }
   }
-  return pixels;
+  InputButtonPictures pictures;
+  for (int digit = 1; digit <= 4; ++digit) {
+    auto& digitUnlit = pictures.unlit[static_cast<std::size_t>(digit - 1)];
+    auto& digitLit = pictures.lit[static_cast<std::size_t>(digit - 1)];
+    digitUnlit = unlit;
+    digitLit = lit;
+    for (int py = 0; py < size; ++py) {
+      for (int px = 0; px < size; ++px) {
+        const std::size_t at = static_cast<std::size_t>(py) * static_cast<std::size_t>(size) +
+                               static_cast<std::size_t>(px);
+        if (glyphPixel[at] && geometry.GlyphCovers(px + 0.5, py + 0.5, digit)) {
+          digitUnlit[at] = digitLit[at] = Packed(Grey(kDigitGrey));
+        }
+      }
+    }
+  }
+  return pictures;
 }
 
 bool IsBandPixel(int x, int y, int size) { return Geometry(size).BandCoverage(x, y) >= 0.5; }

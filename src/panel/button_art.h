@@ -10,6 +10,7 @@
 // blue appears nowhere else, and pure red only in the band of a lit picture.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -19,8 +20,13 @@ inline constexpr int kDesignSize = 50;
 inline constexpr std::uint32_t kTransparentKey = 0x0000FF;
 inline constexpr std::uint32_t kLitRed = 0xFF0000;
 
-// The picture of input 1-4, `size` x `size` pixels (at least 1).
-std::vector<std::uint32_t> DrawInputButton(int input, bool lit, int size);
+// The unlit and the lit picture of each input, [input - 1], `size` x `size`
+// pixels (at least 1; the digits need 40 or more).
+struct InputButtonPictures {
+  std::array<std::vector<std::uint32_t>, 4> unlit;
+  std::array<std::vector<std::uint32_t>, 4> lit;
+};
+InputButtonPictures DrawInputButtons(int size);
 
 // Whether pixel (x, y) of a picture of `size` lies at least half in the
 // band, the pixels a lit picture paints pure red.

@@ -28,9 +28,10 @@ HBITMAP BitmapOf(const std::vector<std::uint32_t>& pixels, int size) {
 }  // namespace
 
 void InputPictures::Draw(int size) {
+  const art::InputButtonPictures pictures = art::DrawInputButtons(size);
   for (int input = 1; input <= 4; ++input) {
-    unlit_[Slot(input)].Reset(BitmapOf(art::DrawInputButton(input, false, size), size));
-    lit_[Slot(input)].Reset(BitmapOf(art::DrawInputButton(input, true, size), size));
+    unlit_[Slot(input)].Reset(BitmapOf(pictures.unlit[Slot(input)], size));
+    lit_[Slot(input)].Reset(BitmapOf(pictures.lit[Slot(input)], size));
   }
 }
 

@@ -58,6 +58,8 @@ const Command kCommands[] = {
      L"[closeapp] [--pid P]: send it WM_QUERYENDSESSION, then WM_ENDSESSION"},
     // the menu, through the hook (menu.cpp)
     {L"menu", MenuCommand, 0, 0, L"[--pid P]: the main window's menu"},
+    {L"dpi-changed", DpiChangedCommand, 5, 5,
+     L"DPI LEFT TOP RIGHT BOTTOM [--pid P]: send WM_DPICHANGED from inside the program"},
     // registry (registry.cpp); ROOT is HKCU or HKLM
     {L"reg-get", RegGetCommand, 3, 3, L"ROOT KEY NAME"},
     {L"reg-list", RegListCommand, 2, 2, L"ROOT KEY"},
