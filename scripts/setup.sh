@@ -12,7 +12,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
 
 packages=(
   cmake g++ make libgtest-dev python3
-  g++-mingw-w64-i686 binutils-mingw-w64-i686 nsis osslsigncode openssl
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 nsis osslsigncode openssl wixl msitools
   wine wine32:i386 fonts-wine
   xvfb xauth x11-utils xdotool imagemagick
 )

@@ -2,6 +2,7 @@
 # build folder, or the `package` target):
 #   selvix-<version>-setup.exe  the installer (NSIS, from NSIS.template.in)
 #   selvix-<version>-win32.zip  the program and CZYTAJ.txt, to unpack anywhere
+#   selvix-<version>.msi        the same program for deployment tools (msi.cmake)
 # Both hold the same two files; the version is the project's.
 
 # The short text for a person, in Polish like the program, with Windows line
@@ -63,6 +64,14 @@ set(CPACK_NSIS_FILE_VERSION ${PROJECT_VERSION}.0)
 # staging folder before either package is made, then, inside makensis, the
 # uninstaller and the installer.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/signing.cmake)
+
+# The MSI (msi.cmake), made from the zip's program once the packages are
+# made. Its UpgradeCode never changes: every version replaces the one before.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/msi.cmake)
+set(CPACK_SELVIX_MSI_SOURCE ${CMAKE_CURRENT_LIST_DIR}/selvix.wxs.in)
+set(CPACK_SELVIX_MSI_UPGRADE_CODE 6F1E2C4B-8A7D-4E0F-9B3C-2D5A7E9F1B46)
+set(CPACK_SELVIX_MSI_PRODUCT_NAME "Przelacznik Video selvix")
+set(CPACK_SELVIX_POLICIES ${CMAKE_CURRENT_LIST_DIR}/policies)
 set(CPACK_SELVIX_CMAKE_COMMAND ${CMAKE_COMMAND})
 set(CPACK_SELVIX_SIGNING_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/signing.cmake)
 

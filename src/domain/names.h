@@ -12,6 +12,8 @@ namespace selvix::names {
 
 // Registry, per user: the settings key and its six values.
 inline constexpr char kSettingsKey[] = "Software\\TAVERON\\selvix";  // installer: SETTINGS_KEY
+// Registry, per machine: an organisation's policies (Group Policy), read only.
+inline constexpr char kPolicyKey[] = "Software\\Policies\\TAVERON\\selvix";  // installer: POLICY_KEY
 inline constexpr char kValueBlanking[] = "Wygaszenie";
 inline constexpr char kValueTogether[] = "Razem";
 inline constexpr char kValueStanA[] = "StanA";

@@ -34,6 +34,11 @@ void StatePanel::SetChecked(CheckItem item, bool checked) {
   if (view_) view_->CheckChanged(item);
 }
 
+void StatePanel::SetEnabled(CheckItem item, bool enabled) {
+  state_.disabled[static_cast<std::size_t>(item)] = !enabled;
+  if (view_) view_->CheckChanged(item);
+}
+
 void StatePanel::SetTopPictureVisible(Channel channel, int input, bool visible) {
   if (input < 1 || input > 4) return;
   state_.boxes[static_cast<std::size_t>(channel)].topVisible[static_cast<std::size_t>(input)] =

@@ -19,11 +19,13 @@ struct PanelState {
   };
   std::array<Box, 2> boxes;                    // by channel
   std::array<bool, kCheckItemCount> checked{};  // by CheckItem
+  std::array<bool, kCheckItemCount> disabled{};  // by CheckItem: greyed
   int left;
   int top;
 
   const Box& box(Channel channel) const { return boxes[static_cast<std::size_t>(channel)]; }
   bool IsChecked(CheckItem item) const { return checked[static_cast<std::size_t>(item)]; }
+  bool IsEnabled(CheckItem item) const { return !disabled[static_cast<std::size_t>(item)]; }
 };
 
 // The panel's state at creation: plain captions, nothing lit, nothing
@@ -41,6 +43,7 @@ class StatePanel : public Panel {
 
   void SetBoxCaption(Channel channel, const std::string& caption, CaptionColour colour) override;
   void SetChecked(CheckItem item, bool checked) override;
+  void SetEnabled(CheckItem item, bool enabled) override;
   bool IsChecked(CheckItem item) const { return state_.IsChecked(item); }
   void SetTopPictureVisible(Channel channel, int input, bool visible) override;
   int Left() const override { return view_ ? view_->Left() : state_.left; }

@@ -17,6 +17,9 @@ class Panel {
   virtual void SetBoxCaption(Channel channel, const std::string& caption,
                              CaptionColour colour) = 0;
   virtual void SetChecked(CheckItem item, bool checked) = 0;
+  // A menu item that may not be used (an organisation's policy sets it):
+  // shown greyed.
+  virtual void SetEnabled(CheckItem item, bool enabled) = 0;
   // Input 1-4. Hiding an input's top-layer picture lets its lit picture show.
   virtual void SetTopPictureVisible(Channel channel, int input, bool visible) = 0;
 
@@ -33,6 +36,7 @@ class PanelView {
  public:
   virtual ~PanelView() = default;
   virtual void CaptionChanged(Channel channel) = 0;
+  // The item's check mark or its greyed state changed.
   virtual void CheckChanged(CheckItem item) = 0;
   virtual void PictureChanged(Channel channel, int input) = 0;
   virtual int Left() const = 0;

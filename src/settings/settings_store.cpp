@@ -9,6 +9,7 @@
 #include "ports/messages.h"
 #include "ports/panel.h"
 #include "settings/registry_access.h"
+#include "settings/setting_sources.h"
 #include "switching/switching.h"
 
 namespace selvix {
@@ -49,17 +50,29 @@ bool SettingsStore::OptionShown(Option option) const {
   return switching_.IsOn(option) != unstored_[static_cast<std::size_t>(option)];
 }
 
+// A policy wins; then the user's own value; then the machine's default,
+// which is not copied to the user (a later change of it still counts); then
+// the default, stored.
 void SettingsStore::LoadOption(RegistryAccess& settings, Option option) {
   const OptionSetting& setting = SettingOf(option);
+  const SettingSources sources(registry_);
+  const auto index = static_cast<std::size_t>(option);
   bool on = false;
-  if (settings.ValueExists(setting.valueName)) {
+  const std::optional<std::int32_t> policy = sources.PolicyDword(setting.valueName, IsZeroOrOne);
+  byPolicy_[index] = policy.has_value();
+  if (policy) {
+    on = *policy == 1;
+  } else if (settings.ValueExists(setting.valueName)) {
     on = settings.ReadBool(setting.valueName);
+  } else if (const auto machine = sources.MachineDword(setting.valueName, IsZeroOrOne)) {
+    on = *machine == 1;
   } else {
     settings.WriteBool(setting.valueName, false);
   }
   switching_.SetOption(option, on);
-  unstored_[static_cast<std::size_t>(option)] = false;
+  unstored_[index] = false;
   panel_.SetChecked(setting.item, on);
+  if (byPolicy_[index]) panel_.SetEnabled(setting.item, false);
 }
 
 // A stored code above 10 shows the channel disconnected; any other connected,
@@ -142,6 +155,7 @@ void SettingsStore::StoreCodes() {
 void SettingsStore::ToggleOption(Option option) {
   const OptionSetting& setting = SettingOf(option);
   const auto index = static_cast<std::size_t>(option);
+  if (byPolicy_[index]) return;
   const bool on = !OptionShown(option);
   // The item shows the new state from now on; until it is stored the option
   // keeps the old one.

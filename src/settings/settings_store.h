@@ -67,6 +67,9 @@ class SettingsStore {
   // shows the opposite of the option until the next click that stores, or
   // the next start. The next click goes by the item, as the user sees it.
   std::array<bool, 2> unstored_{};  // by Option
+  // An option an organisation's policy sets: its item is greyed and a click
+  // changes nothing.
+  std::array<bool, 2> byPolicy_{};  // by Option
 };
 
 // Stores the codes after every change of the channels, once the start-up has

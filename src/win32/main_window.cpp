@@ -400,9 +400,13 @@ void MainWindow::OnUpdateUiState(WORD action, WORD flags) {
 void MainWindow::CaptionChanged(Channel channel) { Box(channel).CaptionChanged(); }
 
 void MainWindow::CheckChanged(CheckItem item) {
-  CheckMenuItem(menu_, static_cast<UINT>(layout::CommandOf(item)),
+  const auto command = static_cast<UINT>(layout::CommandOf(item));
+  CheckMenuItem(menu_, command,
                 static_cast<UINT>(MF_BYCOMMAND |
                                   (panel_.State().IsChecked(item) ? MF_CHECKED : MF_UNCHECKED)));
+  EnableMenuItem(menu_, command,
+                 static_cast<UINT>(MF_BYCOMMAND |
+                                   (panel_.State().IsEnabled(item) ? MF_ENABLED : MF_GRAYED)));
   // A disconnect mark decides whether the channel's lit input reads checked.
   if (item == DisconnectItem(Channel::A)) AnnounceCheckedStates(Channel::A);
   if (item == DisconnectItem(Channel::B)) AnnounceCheckedStates(Channel::B);

@@ -108,10 +108,13 @@ class ReleaseFilesTest(unittest.TestCase):
     def setUpClass(cls):
         require_packages()
 
-    def test_zip_holds_the_shipped_program_and_the_text_for_a_person(self):
+    def test_zip_holds_the_shipped_program_the_text_for_a_person_and_the_policies(self):
         top = "selvix-%s-win32/" % VERSION_TEXT
         with zipfile.ZipFile(ZIP) as archive:
-            self.assertEqual(sorted(archive.namelist()), [top + "CZYTAJ.txt", top + "selvix.exe"])
+            files = sorted(name for name in archive.namelist() if not name.endswith("/"))
+            self.assertEqual(files, [top + name for name in (
+                "CZYTAJ.txt", "policies/en-US/selvix.adml", "policies/pl-PL/selvix.adml",
+                "policies/selvix.admx", "selvix.exe")])
             program = archive.read(top + "selvix.exe")
             text = archive.read(top + "CZYTAJ.txt")
         self.assertTrue(same_program(program, (BUILD / "selvix.exe").read_bytes()))

@@ -397,6 +397,34 @@ class PanelSettingsTest(E2ETestCase):
         self.assertEqual(second.wait_exit(), 0)
         self.assert_stored(saved)
 
+    def test_a_policy_greys_its_option_and_a_machine_default_counts_for_a_user_without_one(self):
+        policies = r"Software\Policies\TAVERON\selvix"
+        self.reg_set("HKLM", policies, "Wygaszenie", "dword", 1)
+        self.reg_set("HKLM", SETTINGS_KEY, "Razem", "dword", 1)
+        self.addCleanup(self.probe.reg_delete_key, "HKLM", policies)
+        self.addCleanup(self.probe.reg_delete_key, "HKLM", SETTINGS_KEY)
+        app = self.start()
+        app.wait_window()
+        # Blanking and together mode from the start: both channels blanked as
+        # they are loaded, channel A following channel B.
+        self.wait_bytes(app, control_bytes([(11, 11), (1, 1), (11, 11), (1, 1)]))
+        menu = app.menu()
+        self.assertEqual(channel_checks(menu), expected_checks(wyg=True, razem=True))
+        self.assertEqual((menu.items[CMD_WYG]["grayed"], menu.items[CMD_RAZEM]["grayed"]),
+                         (True, False))
+        stored = self.stored()
+        self.assertNotIn("Wygaszenie", stored, "a policy's value is not the user's")
+        self.assertNotIn("Razem", stored, "a machine default is not copied to the user")
+
+        # The greyed item changes nothing, even asked for from outside.
+        app.command(CMD_WYG)
+        app.command(CMD_RAZEM)
+        self.assertEqual(channel_checks(app.menu()), expected_checks(wyg=True, razem=False))
+        self.assertNotIn("Wygaszenie", self.stored())
+        self.assertEqual(self.stored()["Razem"], ("dword", 0))
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+
     def test_stored_value_of_the_wrong_type_ends_the_start_with_the_error_box(self):
         cases = [
             # value, its string data, message, pairs sent before it, values

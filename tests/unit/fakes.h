@@ -436,6 +436,10 @@ class TracingPanel : public Panel {
     panel_.SetChecked(item, checked);
     log_.push_back(std::string("check ") + ItemName(item) + (checked ? " on" : " off"));
   }
+  void SetEnabled(CheckItem item, bool enabled) override {
+    panel_.SetEnabled(item, enabled);
+    log_.push_back(std::string("item ") + ItemName(item) + (enabled ? " enabled" : " greyed"));
+  }
   void SetTopPictureVisible(Channel channel, int input, bool visible) override {
     panel_.SetTopPictureVisible(channel, input, visible);
     const std::string prefix = "pictures " + ChannelName(channel) + ": ";

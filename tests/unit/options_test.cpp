@@ -276,3 +276,65 @@ TEST(OptionToggle, BlankingThatCouldNotBeStoredStaysOff) {
 
 }  // namespace
 }  // namespace selvix::testing
+
+namespace selvix::testing {
+namespace {
+
+// Where an option counts from: a policy wins and greys the item (a click
+// then changes nothing); then the user's own value; then the machine's
+// default, which is not copied to the user; then off, stored. A machine or
+// policy value of another type, or other than 0 and 1, counts as none.
+TEST(OptionSources, APolicyWinsThenTheUsersValueThenTheMachinesDefault) {
+  constexpr char kPolicies[] = "Software\\Policies\\TAVERON\\selvix";
+  struct Case {
+    const char* name;
+    std::optional<RegistryValue> user, machine, policy;
+    bool on;
+    bool greyed;
+    bool storedForUser;  // the default written to the user's key at the load
+  };
+  const Case cases[] = {
+      {"nothing anywhere", {}, {}, {}, false, false, true},
+      {"the user's own", Dword(1), Dword(0), {}, true, false, false},
+      {"the machine's default", {}, Dword(1), {}, true, false, false},
+      {"a policy over the user's", Dword(1), {}, Dword(0), false, true, false},
+      {"a policy with no user value", {}, Dword(0), Dword(1), true, true, false},
+      {"a machine value of another type", {}, Sz("1"), {}, false, false, true},
+      {"a machine value out of range", {}, Dword(7), {}, false, false, true},
+      {"a policy out of range", Dword(1), {}, Dword(2), true, false, false},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.OpenLink();
+    if (c.user) rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey)["Wygaszenie"] = *c.user;
+    if (c.machine) rig.registry.At(RegistryRoot::LocalMachine, kSettingsKey)["Wygaszenie"] = *c.machine;
+    if (c.policy) {
+      rig.registry.At(RegistryRoot::LocalMachine, kPolicies, RegistryView::Wide64)["Wygaszenie"] =
+          *c.policy;
+    }
+
+    rig.program.settings.LoadSettings();
+
+    EXPECT_EQ(rig.program.switching.IsOn(Option::Blanking), c.on) << c.name;
+    EXPECT_EQ(rig.panel.IsChecked(CheckItem::wyg), c.on) << c.name;
+    EXPECT_EQ(rig.panel.State().IsEnabled(CheckItem::wyg), !c.greyed) << c.name;
+    const bool stored = std::find(rig.log.begin(), rig.log.end(), "reg set Wygaszenie = 0") !=
+                        rig.log.end();
+    EXPECT_EQ(stored, c.storedForUser) << c.name;
+    // Nothing is ever written under the machine's keys.
+    if (c.machine) {
+      EXPECT_EQ(rig.registry.At(RegistryRoot::LocalMachine, kSettingsKey)["Wygaszenie"].dword,
+                c.machine->dword) << c.name;
+    }
+
+    rig.log.clear();
+    wygClick(rig.program);
+    EXPECT_EQ(rig.program.switching.IsOn(Option::Blanking), c.greyed ? c.on : !c.on) << c.name;
+    EXPECT_EQ(rig.Only("reg set"), c.greyed ? Log{} : Log{std::string("reg set Wygaszenie = ") +
+                                                          (c.on ? "0" : "1")})
+        << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace selvix::testing

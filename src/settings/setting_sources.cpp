@@ -1,0 +1,50 @@
+#include "settings/setting_sources.h"
+
+#include <memory>
+
+#include "domain/names.h"
+#include "ports/registry.h"
+
+namespace selvix {
+
+namespace {
+
+std::optional<std::int32_t> DwordOf(const std::optional<RegistryValue>& value,
+                                    const SettingSources::Check& valid) {
+  if (!value || value->type != RegistryType::Dword || value->size != 4) return std::nullopt;
+  if (!valid(value->dword)) return std::nullopt;
+  return value->dword;
+}
+
+}  // namespace
+
+std::optional<RegistryValue> SettingSources::Read(const char* key, RegistryView view,
+                                                  const std::string& name) const {
+  const std::unique_ptr<RegistryKey> opened =
+      registry_.OpenToRead(RegistryRoot::LocalMachine, key, view);
+  if (!opened) return std::nullopt;
+  return opened->Get(name);
+}
+
+std::optional<RegistryValue> SettingSources::Policy(const std::string& name) const {
+  // Group Policy writes the machine's policies in the 64-bit view of 64-bit
+  // Windows (the same key on 32-bit Windows).
+  return Read(names::kPolicyKey, RegistryView::Wide64, name);
+}
+
+std::optional<RegistryValue> SettingSources::Machine(const std::string& name) const {
+  // The defaults in the program's own view, as the Run key is read.
+  return Read(names::kSettingsKey, RegistryView::Default, name);
+}
+
+std::optional<std::int32_t> SettingSources::PolicyDword(const std::string& name,
+                                                        const Check& valid) const {
+  return DwordOf(Policy(name), valid);
+}
+
+std::optional<std::int32_t> SettingSources::MachineDword(const std::string& name,
+                                                         const Check& valid) const {
+  return DwordOf(Machine(name), valid);
+}
+
+}  // namespace selvix

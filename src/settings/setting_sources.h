@@ -1,0 +1,46 @@
+// Where a setting counts from. An organisation may set the program up for
+// every user of a machine: a value under the machine's settings key
+// (HKLM\Software\TAVERON\selvix, the program's own registry view) is the
+// default for a user who has no value of their own, and a value under the
+// policies key (HKLM\Software\Policies\TAVERON\selvix, as Group Policy writes
+// it, in the 64-bit view of 64-bit Windows) wins over the user's and cannot
+// be changed in the program. The
+// program reads both and never writes either. A value there of another type,
+// or out of range, counts as none.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace selvix {
+
+class Registry;
+struct RegistryValue;
+enum class RegistryView;
+
+class SettingSources {
+ public:
+  explicit SettingSources(Registry& registry) : registry_(registry) {}
+
+  std::optional<RegistryValue> Policy(const std::string& name) const;
+  std::optional<RegistryValue> Machine(const std::string& name) const;
+
+  // A REG_DWORD of four bytes that `valid` accepts; none otherwise.
+  using Check = std::function<bool(std::int32_t)>;
+  std::optional<std::int32_t> PolicyDword(const std::string& name, const Check& valid) const;
+  std::optional<std::int32_t> MachineDword(const std::string& name, const Check& valid) const;
+
+ private:
+  std::optional<RegistryValue> Read(const char* key, RegistryView view,
+                                    const std::string& name) const;
+
+  Registry& registry_;
+};
+
+// A switch's value: 0 or 1 (a REG_DWORD read as on for anything but 0 by
+// the program's own values; a policy or a default says exactly).
+inline bool IsZeroOrOne(std::int32_t value) { return value == 0 || value == 1; }
+
+}  // namespace selvix
