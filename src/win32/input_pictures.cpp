@@ -27,8 +27,13 @@ HBITMAP BitmapOf(const std::vector<std::uint32_t>& pixels, int size) {
 
 }  // namespace
 
-void InputPictures::Draw(int size) {
-  const art::InputButtonPictures pictures = art::DrawInputButtons(size);
+void InputPictures::Draw(int size) noexcept {
+  art::InputButtonPictures pictures;
+  try {
+    pictures = art::DrawInputButtons(size);
+  } catch (...) {
+    return;
+  }
   for (int input = 1; input <= 4; ++input) {
     unlit_[Slot(input)].Reset(BitmapOf(pictures.unlit[Slot(input)], size));
     lit_[Slot(input)].Reset(BitmapOf(pictures.lit[Slot(input)], size));

@@ -12,8 +12,10 @@ namespace selvix::win32 {
 
 class InputPictures {
  public:
-  // Draws all eight at `size` x `size` pixels, replacing any drawn before.
-  void Draw(int size);
+  // Draws all eight at `size` x `size` pixels, replacing any drawn before;
+  // when memory runs out, the ones drawn before stay. Never throws: it runs
+  // inside the window procedure.
+  void Draw(int size) noexcept;
   HBITMAP Unlit(int input) const { return unlit_[Slot(input)].get(); }
   HBITMAP Lit(int input) const { return lit_[Slot(input)].get(); }
 

@@ -10,8 +10,8 @@
 #include "form/program.h"
 #include "panel/panel_state.h"
 #include "ports/messages.h"
-#include "win32/resources/resource.h"
 #include "win32/dpi.h"
+#include "win32/resources/resource.h"
 #include "win32/text.h"
 #include "win32/window_placement.h"
 
