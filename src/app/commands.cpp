@@ -6,10 +6,11 @@
 
 namespace selvix {
 
-const MenuHandler kMenuHandlers[7] = {
+const MenuHandler kMenuHandlers[9] = {
     {layout::kStartzWin, StartzWinClick}, {layout::kStartzWinAuto, StartzWinAutoClick},
     {layout::kRozA, RozAClick},           {layout::kRozB, RozBClick},
     {layout::kWyg, wygClick},             {layout::kRazem, razemClick},
+    {layout::kSkroty, SkrotyClick},       {layout::kZasobnik, ZasobnikClick},
     {layout::kProgramEEPRMa1, ProgramEEPRMa1Click},
 };
 

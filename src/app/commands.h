@@ -9,6 +9,6 @@ struct MenuHandler {
   int command;
   void (*handler)(Program&);
 };
-extern const MenuHandler kMenuHandlers[7];
+extern const MenuHandler kMenuHandlers[9];
 
 }  // namespace selvix

@@ -21,6 +21,17 @@ inline constexpr char kValueStanB[] = "StanB";
 inline constexpr char kValueTop[] = "Pozycja_gora";
 inline constexpr char kValueLeft[] = "Pozycja_lewo";
 
+// Registry, per user, in the settings key: the global hotkeys, one REG_DWORD
+// per action (the hotkey control's value, 0 for none), in the order of
+// settings/hotkeys.h.
+inline constexpr const char* kHotkeyValues[] = {
+    "Skrot_A1", "Skrot_A2", "Skrot_A3", "Skrot_A4", "Skrot_B1",   "Skrot_B2",    "Skrot_B3",
+    "Skrot_B4", "Skrot_RozA", "Skrot_RozB", "Skrot_NastA", "Skrot_NastB"};
+
+// Registry, per user, in the settings key: whether the window form shows an
+// icon in the notification area (REG_DWORD 0 or 1; none means 0).
+inline constexpr char kValueTray[] = "Zasobnik";
+
 // Registry, per machine: the autostart value in the Run key. Its data is the
 // program's quoted path, followed in the automatic form by a blank and
 // kArgAuto.

@@ -93,6 +93,39 @@ inline constexpr const char* kAutostartAutoDeleteFailed =
 inline constexpr const char* kDeleteFailed = "Błąd podczas kasowania ";
 inline constexpr const char* kUninstallerMissing = "Brak pliku FTDIUNIN.EXE !!!";
 
+// The command line (standard output and error)
+inline constexpr const char* kCommandUsage =
+    "Użycie: selvix.exe A=1..4|A=off|A=on [B=1..4|B=off|B=on]  lub  selvix.exe status";
+inline constexpr const char* kCommandBad = "Nieznane polecenie: ";
+inline constexpr const char* kCommandNotConnected =
+    "Przełącznik nie jest podłączony; stan zapisano i zostanie wysłany po podłączeniu.";
+inline constexpr const char* kCommandNoAnswer = "Uruchomiony program nie odpowiedział.";
+
+// Global hotkeys: the menu item, the dialog and its rows, in the order of
+// settings/hotkeys.h.
+inline constexpr const char* kMenuHotkeys = "Skróty klawiszowe…";
+inline constexpr const char* kHotkeysCaption = "Skróty klawiszowe";
+inline constexpr const char* kHotkeyTaken = "zajęty przez inny program";
+inline constexpr const char* kHotkeyOk = "OK";
+inline constexpr const char* kHotkeyCancel = "Anuluj";
+inline constexpr const char* kHotkeyLabels[] = {
+    "Kanał A: wejście 1",     "Kanał A: wejście 2",     "Kanał A: wejście 3",
+    "Kanał A: wejście 4",     "Kanał B: wejście 1",     "Kanał B: wejście 2",
+    "Kanał B: wejście 3",     "Kanał B: wejście 4",     "Kanał A: rozłącz / połącz",
+    "Kanał B: rozłącz / połącz", "Kanał A: następne wejście", "Kanał B: następne wejście"};
+
+// The notification area: the menu item, the icon's tooltip and menu.
+inline constexpr const char* kMenuTray = "Ikona w zasobniku";
+inline constexpr const char* kTrayInputNames[5] = {nullptr, "Wejście 1", "Wejście 2", "Wejście 3",
+                                                   "Wejście 4"};
+inline constexpr const char* kTrayDisconnected = "rozłączony";
+inline constexpr const char* kTrayInvalid = "nieznany stan";
+inline constexpr const char* kTrayChannelA = "Kanał A";
+inline constexpr const char* kTrayChannelB = "Kanał B";
+inline constexpr const char* kTrayShowWindow = "Pokaż okno";
+inline constexpr const char* kTrayExit = "Zakończ";
+inline constexpr const char* kTrayStoreFailed = "Błąd w dostępie do rejestru...Zapis Zasobnik";
+
 // Accessible names of the inputs, as screen readers read them, by channel
 // (A, B) and input (1-4; 0 unused).
 inline constexpr const char* kInputNames[2][5] = {

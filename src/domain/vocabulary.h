@@ -12,8 +12,8 @@ inline constexpr Channel Other(Channel channel) {
   return channel == Channel::A ? Channel::B : Channel::A;
 }
 
-enum class CheckItem { StartzWin, StartzWinAuto, RozA, RozB, wyg, razem };
-inline constexpr std::size_t kCheckItemCount = 6;
+enum class CheckItem { StartzWin, StartzWinAuto, RozA, RozB, wyg, razem, Zasobnik };
+inline constexpr std::size_t kCheckItemCount = 7;
 
 enum class CaptionColour { WindowText, Red };
 

@@ -3,6 +3,7 @@
 #include "domain/channel_code.h"
 #include "form/program.h"
 #include "link/control_byte.h"
+#include "settings/hotkeys.h"
 
 namespace selvix {
 
@@ -69,6 +70,33 @@ bool DeviceChanged(Program& program) {
   }
   return !link.HandedOver();
 }
+
+void Resumed(Program& program) {
+  const Switching& switching = program.switching;
+  program.link.WriteAgain(ControlByte(switching.Code(Channel::A), switching.Code(Channel::B)));
+}
+
+void HotkeyPressed(Program& program, int id) {
+  const HotkeyAction* action = HotkeyActionOf(id);
+  if (!action) return;
+  const Channel channel = action->channel;
+  switch (action->kind) {
+    case HotkeyKind::Route:
+      RouteInput(program, channel, action->input);
+      return;
+    case HotkeyKind::Toggle:
+      DisconnectToggle(program, channel);
+      return;
+    case HotkeyKind::Next: {
+      const std::int32_t input = InputOf(program.switching.Code(channel));
+      RouteInput(program, channel, IsInput(input) ? input % 4 + 1 : 1);
+      return;
+    }
+  }
+}
+
+void SkrotyClick(Program& program) { program.application.EditHotkeys(); }
+void ZasobnikClick(Program& program) { program.tray.Toggle(); }
 
 void RozAClick(Program& program) { DisconnectToggle(program, Channel::A); }
 void RozBClick(Program& program) { DisconnectToggle(program, Channel::B); }

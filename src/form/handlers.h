@@ -39,6 +39,20 @@ void StartzWinAutoClick(Program& program);
 // that reopen: the driver may not be ready yet, and one more try a little
 // later is worth it.
 bool DeviceChanged(Program& program);
+// Windows has resumed from sleep or hibernation, across which it does not
+// tell of a switch whose power went: a ready link sends the current byte
+// again, and a write that fails drops the link as a pulled cable does,
+// without a message, to be opened again at the next device change.
+void Resumed(Program& program);
+// A global hotkey pressed (its id, settings/hotkeys.h): its channel to its
+// input, the channel's disconnect toggled, or the channel to its next input
+// (4 wraps to 1, connecting it). Any other id does nothing.
+void HotkeyPressed(Program& program, int id);
+// Ustawienia → "Skróty klawiszowe…": the dialog of the hotkeys.
+void SkrotyClick(Program& program);
+// Ustawienia → "Ikona w zasobniku": the icon shown or removed, the choice
+// stored at once.
+void ZasobnikClick(Program& program);
 
 // The close handler: saves the position and both codes. A registry failure
 // escapes it, and the window then stays open.

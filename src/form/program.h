@@ -13,6 +13,7 @@
 #include "ports/system.h"
 #include "settings/autostart.h"
 #include "settings/settings_store.h"
+#include "settings/tray_setting.h"
 #include "switching/switching.h"
 
 namespace selvix {
@@ -38,7 +39,8 @@ struct Program {
         looks(platform.panel),
         settings(platform.registry, platform.dialogs, switching, looks, platform.panel),
         autostart(platform.registry, platform.dialogs, platform.system, platform.panel),
-        keeper(settings) {}
+        keeper(settings),
+        tray(platform.registry, platform.dialogs, platform.panel, platform.application) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -54,6 +56,7 @@ struct Program {
   SettingsStore settings;
   Autostart autostart;
   CodesKeeper keeper;  // watches the channels once the start-up has loaded them
+  TraySetting tray;
 };
 
 }  // namespace selvix

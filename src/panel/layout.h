@@ -111,6 +111,8 @@ enum Command : int {
   kRozB = 202,
   kWyg = 203,
   kRazem = 204,
+  kSkroty = 205,
+  kZasobnik = 206,
   kProgramEEPRMa1 = 301,
 };
 
@@ -122,7 +124,7 @@ struct MenuItem {
 struct Menu {
   const char* name;
   const char* caption;
-  MenuItem items[4];
+  MenuItem items[6];
 };
 inline constexpr Menu kMenu[] = {
     {"Ustawienia1",
@@ -134,7 +136,9 @@ inline constexpr Menu kMenu[] = {
      {{"RozA", texts::kMenuRozA, kRozA},
       {"RozB", texts::kMenuRozB, kRozB},
       {"wyg", texts::kMenuWyg, kWyg},
-      {"razem", texts::kMenuRazem, kRazem}}},
+      {"razem", texts::kMenuRazem, kRazem},
+      {"Skroty", texts::kMenuHotkeys, kSkroty},
+      {"Zasobnik", texts::kMenuTray, kZasobnik}}},
     {"Narzdziaserwisowe1",
      texts::kMenuService,
      {{"ProgramEEPRMa1", texts::kMenuMProg, kProgramEEPRMa1}}},
@@ -148,6 +152,7 @@ inline constexpr int CommandOf(CheckItem item) {
     case CheckItem::RozB: return kRozB;
     case CheckItem::wyg: return kWyg;
     case CheckItem::razem: return kRazem;
+    case CheckItem::Zasobnik: return kZasobnik;
   }
   return 0;
 }

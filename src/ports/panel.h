@@ -50,6 +50,11 @@ class Application {
   virtual void SetShowMainWindow(bool show) = 0;
   // Posts a quit request; the message loop ends when it meets it.
   virtual void RequestTerminate() = 0;
+  // Opens the dialog of the global hotkeys (Ustawienia → "Skróty
+  // klawiszowe…"), which stores and registers what the user sets.
+  virtual void EditHotkeys() = 0;
+  // Shows or removes the icon in the notification area.
+  virtual void ShowTrayIcon(bool shown) = 0;
 };
 
 }  // namespace selvix

@@ -133,6 +133,21 @@ void SettingsStore::SaveSettings() {
   if (!WritePositionAndCodes()) ShowMessage(dialogs_, texts::kSaveFailed);
 }
 
+// Opens the settings key and writes both codes; false when the key does not
+// open. A failed write escapes.
+bool SettingsStore::WriteCodes() {
+  RegistryAccess settings(registry_, RegistryRoot::CurrentUser);
+  if (!settings.OpenKey(names::kSettingsKey, true)) return false;
+  settings.WriteInteger(names::kValueStanA, switching_.Code(Channel::A));
+  settings.WriteInteger(names::kValueStanB, switching_.Code(Channel::B));
+  settings.CloseKey();
+  return true;
+}
+
+void SettingsStore::SaveCodes() {
+  if (!WriteCodes()) ShowMessage(dialogs_, texts::kSaveFailed);
+}
+
 void SettingsStore::SaveSettingsAtSessionEnd() {
   try {
     WritePositionAndCodes();
@@ -143,10 +158,7 @@ void SettingsStore::SaveSettingsAtSessionEnd() {
 
 void SettingsStore::StoreCodes() {
   try {
-    RegistryAccess settings(registry_, RegistryRoot::CurrentUser);
-    if (!settings.OpenKey(names::kSettingsKey, true)) return;
-    settings.WriteInteger(names::kValueStanA, switching_.Code(Channel::A));
-    settings.WriteInteger(names::kValueStanB, switching_.Code(Channel::B));
+    WriteCodes();
   } catch (const RegistryError&) {
     // The close stores them again, with its own report.
   }

@@ -39,6 +39,10 @@ class SettingsStore {
   // silently: a key that does not open, or a write that fails, leaves the
   // older values.
   void SaveSettingsAtSessionEnd();
+  // Saves both codes alone, as a command from the command line changed them
+  // in a run without the window, which reports a failure: the message of a
+  // failed save when the key does not open; a failed write escapes.
+  void SaveCodes();
 
   // Stores both codes as they are now, so that a run that ends without its
   // close (a crash, End task, a power cut) loses no change; silently: a key
@@ -56,6 +60,7 @@ class SettingsStore {
   void LoadChannel(RegistryAccess& settings, Channel channel);
   void ShowStoredLook(Channel channel);
   bool WritePositionAndCodes();
+  bool WriteCodes();
 
   Registry& registry_;
   Dialogs& dialogs_;

@@ -1,16 +1,23 @@
-// The entry: runs the start-up sequence into the panel's state, builds the
-// window from that state only when the start-up decides to show it, then
-// runs the message loop. Auto mode and every early end build no window. The
-// exit code is 0 in every case.
+// The entry. A command line that switches (A=2, B=off, status) is carried
+// out without a window, by the copy that already runs or by this run, and
+// ends with its exit code. Otherwise the start-up sequence runs into the
+// panel's state, the window is built from that state only when the start-up
+// decides to show it, and the message loop runs; auto mode and every early
+// end build no window, and the exit code is 0.
 #include <windows.h>
 
 #include <exception>
 
+#include "app/command_line.h"
+#include "app/command_run.h"
 #include "app/startup.h"
 #include "form/program.h"
 #include "panel/panel_state.h"
 #include "ports/messages.h"
+#include "win32/console.h"
+#include "win32/desktop_window.h"
 #include "win32/dll_search.h"
+#include "win32/hand_off.h"
 #include "win32/main_window.h"
 #include "win32/text.h"
 #include "win32/win32_driver.h"
@@ -31,7 +38,15 @@ class Win32Application : public Application {
   // showed no box): no queue, so nothing waits in one, and the run ends
   // without a message loop rather than loading user32 for one.
   bool quitWithoutQueue = false;
+  // The window that keeps the hotkeys, while the main window runs.
+  DesktopWindow* desktop = nullptr;
   void SetShowMainWindow(bool show) override { showMainWindow = show; }
+  void EditHotkeys() override {
+    if (desktop) desktop->EditHotkeys();
+  }
+  void ShowTrayIcon(bool shown) override {
+    if (desktop) desktop->ShowTrayIcon(shown);
+  }
   void RequestTerminate() override {
     if (UserInterfaceLoaded()) {
       PostQuitMessage(0);
@@ -41,12 +56,35 @@ class Win32Application : public Application {
   }
 };
 
+// A command from the command line: no window, no box.
+int RunCommandLine(const CommandLine& line) {
+  Win32Console console;
+  if (line.kind == CommandLineKind::Bad) {
+    return static_cast<int>(RefuseCommand(line.bad, console));
+  }
+  static const HWND kNoOwner = nullptr;
+  StatePanel panel;
+  ConsoleDialogs dialogs(console);
+  Win32Registry registry;
+  Win32Driver driver;
+  Win32System system(kNoOwner);
+  Win32Application application;
+  Program program(Platform{registry, dialogs, driver, system, panel, application});
+  Win32HandOff handOff;
+  return static_cast<int>(RunCommand(program, line.command, console, handOff));
+}
+
 int Run(HINSTANCE instance, int showCommand) {
+  const std::vector<std::string> arguments = ArgumentsOf(Utf8(GetCommandLineW()));
+  const CommandLine line = ParseCommandLine(arguments);
+  if (line.kind != CommandLineKind::NotACommand) return RunCommandLine(line);
+
   StatePanel panel;
   MainWindow window(panel);
   // Boxes and what the shell starts are owned by the window while it is
   // there, by nothing before it is built.
-  Win32Dialogs dialogs(window.Handle());
+  Win32Dialogs boxes(window.Handle());
+  QuietableDialogs dialogs(boxes);
   Win32Registry registry;
   Win32Driver driver;
   Win32System system(window.Handle());
@@ -54,7 +92,7 @@ int Run(HINSTANCE instance, int showCommand) {
   Program program(Platform{registry, dialogs, driver, system, panel, application});
 
   try {
-    StartUp(program, ModeFromArguments(ArgumentsOf(Utf8(GetCommandLineW()))));
+    StartUp(program, ModeFromArguments(arguments));
   } catch (const std::exception& failure) {
     ShowErrorBox(dialogs, failure.what());
     return 0;
@@ -64,9 +102,16 @@ int Run(HINSTANCE instance, int showCommand) {
   }
 
   if (application.quitWithoutQueue) return 0;
+  // Commands from the command line, the resume from sleep and the hotkeys
+  // reach the program while its window runs.
+  HandOffWindow handOffWindow(program, dialogs);
+  DesktopWindow desktopWindow(program, window.Handle());
   if (application.showMainWindow) {
     window.SetProgram(&program);
     if (!window.Create(instance)) return 0;
+    handOffWindow.Create(instance);
+    if (desktopWindow.Create(instance)) application.desktop = &desktopWindow;
+    program.tray.Load();
     ShowWindow(window.Handle(), showCommand);
   }
   MSG message;

@@ -252,6 +252,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DPICHANGED:
       if (lParam) OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
+    case WM_SIZE:
+      OnSize(wParam);
+      return DefWindowProcW(hwnd_, message, wParam, lParam);
     case WM_CLOSE:
       OnClose();
       return 0;
@@ -302,6 +305,12 @@ void MainWindow::OnCommand(int id) {
 void MainWindow::OnSetFocus() {
   InputButton* target = focused_ ? focused_ : Button(FirstTabStop(panel_.State()));
   if (target) SetFocus(target->Handle());
+}
+
+// With the icon in the notification area, a minimised window hides there;
+// the icon shows it again.
+void MainWindow::OnSize(WPARAM kind) {
+  if (kind == SIZE_MINIMIZED && program_ && program_->tray.Shown()) ShowWindow(hwnd_, SW_HIDE);
 }
 
 // The close handler saves; when saving fails the window stays open.

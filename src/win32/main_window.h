@@ -63,6 +63,7 @@ class MainWindow : public PanelView, private InputButtonOwner {
   void OnDpiChanged(int dpi, const RECT& suggested);
   void OnCommand(int id);
   void OnSetFocus();
+  void OnSize(WPARAM kind);
   void OnClose();
   void OnEndSession(bool ending, bool closeApp);
   void OnDeviceChange(WPARAM event);

@@ -70,6 +70,7 @@ class App:
         self.args = list(args)
         self._pids_before = pids_before
         self._pid = pid
+        self.streams = None  # (stdout path, stderr path) when started with them apart
 
     # Process ------------------------------------------------------------
 
@@ -117,6 +118,13 @@ class App:
                 self.process.wait(10)
             except subprocess.TimeoutExpired:
                 pass
+
+    def output(self):
+        """(standard output, standard error) as written so far, as text
+        with Windows line ends made plain (needs start(streams_apart=True))."""
+        out_path, err_path = self.streams
+        return tuple(path.read_bytes().decode("utf-8").replace("\r\n", "\n")
+                     for path in (out_path, err_path))
 
     # Looking -------------------------------------------------------------
 
@@ -306,6 +314,28 @@ class App:
         `suggested` (a Rect); returns what the window answered."""
         return self.probe.run("dpi-changed", dpi, suggested.left, suggested.top, suggested.right,
                               suggested.bottom, *self._pid_args())["sent"]
+
+    def resume(self):
+        """Tells the program's top-level windows of a resume from sleep, as
+        Windows does (WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, sent);
+        returns the classes of the windows that answered."""
+        return self.send_top(0x0218, 0x12, 0)  # PBT_APMRESUMEAUTOMATIC
+
+    def hotkey(self, hotkey_id, value):
+        """A hotkey pressed, as Windows tells the window that registered it:
+        WM_HOTKEY with its id, and in lParam the modifiers (Alt 1, Control 2,
+        Shift 4) and the key of the hotkey control's `value`; sent to the
+        program's top-level windows, of which only that one knows it."""
+        flags, key = value >> 8, value & 0xFF
+        modifiers = (1 if flags & 4 else 0) | (2 if flags & 2 else 0) | (4 if flags & 1 else 0)
+        return self.send_top(0x0312, hotkey_id, modifiers | key << 16)
+
+    def send_top(self, message, wparam, lparam, window_class=None):
+        """Sends a message to the program's top-level windows (of one class);
+        returns the classes of those that answered."""
+        only = [window_class] if window_class else []
+        return self.probe.run("send-top", message, wparam, lparam, *only,
+                              *self._pid_args())["told"]
 
     def close(self):
         """Posts WM_CLOSE to the main window."""

@@ -28,8 +28,10 @@ CMD_DISCONNECT_A = 201            # RozA
 CMD_DISCONNECT_B = 202            # RozB
 CMD_BLANKING = 203                # wyg
 CMD_TOGETHER = 204                # razem
+CMD_HOTKEYS = 205                 # Skroty ("Skróty klawiszowe…")
+CMD_TRAY = 206                    # Zasobnik ("Ikona w zasobniku")
 CMD_SERVICE_TOOL = 301            # ProgramEEPRMa1 ("MProg")
-CHECKED_COMMANDS = (101, 102, 201, 202, 203, 204)
+CHECKED_COMMANDS = (101, 102, 201, 202, 203, 204, 206)
 
 # The pictures of the inputs: PICTURES[channel][input] = (unlit id, lit id),
 # the ids of the input's top-layer (unlit) and lower-layer (lit) pictures.

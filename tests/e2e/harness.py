@@ -33,8 +33,8 @@ import unittest
 import app as app_module
 from app import App, LaunchedProcess, Observation  # noqa: F401
 from expect import (BLANKING_PAUSE_MS, CHECKED_COMMANDS, CMD_BLANKING, CMD_DISCONNECT_A,  # noqa: F401
-                    CMD_DISCONNECT_B, CMD_SERVICE_TOOL, CMD_START_WITH_WINDOWS,
-                    CMD_START_WITH_WINDOWS_AUTO, CMD_TOGETHER, IDCANCEL, IDNO, IDOK, IDYES,
+                    CMD_DISCONNECT_B, CMD_HOTKEYS, CMD_SERVICE_TOOL, CMD_START_WITH_WINDOWS,
+                    CMD_START_WITH_WINDOWS_AUTO, CMD_TOGETHER, CMD_TRAY, IDCANCEL, IDNO, IDOK, IDYES,
                     PICTURE_IDS, PICTURES, RUN_KEY, SETTINGS_KEY, STARTUP_APPROVED_RUN,
                     TITLE, control_byte, control_bytes, plain_message)
 from probe_client import HarnessError, ProbeError, as_signed  # noqa: F401
@@ -106,14 +106,16 @@ class E2ETestCase(unittest.TestCase):
 
     # Starting ---------------------------------------------------------------
 
-    def start(self, args=(), device="selvix", fail=None, dll=SIMULATOR, env=None):
+    def start(self, args=(), device="selvix", fail=None, dll=SIMULATOR, env=None,
+              streams_apart=False):
         """Starts selvix.exe from the test's program folder; returns its App.
 
         device: what the simulated controller answers to ("selvix",
         "USB <-> Serial", or None/"none" for nothing attached); fail: the
         simulator's SELVIX_SIM_FAIL (e.g. "FT_Write:2"); dll: the file put
         beside the program as ftd2xx.dll (the simulator unless told), None for
-        no ftd2xx.dll; env: more environment variables."""
+        no ftd2xx.dll; env: more environment variables; streams_apart: its
+        standard output and error into files of their own (App.output())."""
         exe = self.app_dir / "selvix.exe"
         if not exe.exists():
             shutil.copy(self.session.config.selvix_exe, exe)
@@ -128,12 +130,16 @@ class E2ETestCase(unittest.TestCase):
             {"SELVIX_SIM_FAIL": fail} if fail else {})))
         before = self.probe.selvix_pids()
         out_path = self.test_dir / ("selvix-%d.out" % (len(self.apps) + 1))
-        with open(out_path, "wb") as out:
+        err_path = self.test_dir / ("selvix-%d.err" % (len(self.apps) + 1))
+        with open(out_path, "wb") as out, open(err_path if streams_apart else os.devnull,
+                                               "wb") as err:
             popen = subprocess.Popen([self.session.config.loader, str(exe)] + list(args),
                                      cwd=str(self.app_dir), stdin=subprocess.DEVNULL,
-                                     stdout=out, stderr=subprocess.STDOUT,
+                                     stdout=out, stderr=err if streams_apart else subprocess.STDOUT,
                                      env=self.session.wine_env(extra))
         app = App(self.session, popen, self.log_path, before, args)
+        if streams_apart:
+            app.streams = (out_path, err_path)
         self.apps.append(app)
         app.find_pid()
         return app

@@ -5,6 +5,7 @@ command a line (tools/ftd2xx_sim/control_command.h):
     pull                   the USB cable pulled out
     plug [DESCRIPTION]     plugged back in (answering to DESCRIPTION from now on)
     fail-next [FT_CALL]    the next driver call (of that name) fails with FT_IO_ERROR
+    quiet pull|plug ...    the same pull or plug without telling any window
 
 Every process that loaded the simulator with that log carries out every line
 once, in order, from the first line of the file on (lines written before its

@@ -379,13 +379,14 @@ class AutostartServiceUninstallTest(E2ETestCase):
         self.assertEqual(seen.exit_code, 0)
         self.assertEqual(seen.boxes, [])
         self.assertEqual(self.log.calls(app.pid).count("FT_Write"), 3)
-        # Nothing of this run was saved at its end.
-        self.assertEqual(self.reg_list("HKCU", SETTINGS_KEY), stored)
+        # Nothing was saved at its end: the click's code was stored as it was
+        # made, and the position stays the stored one.
+        self.assertEqual(self.reg_list("HKCU", SETTINGS_KEY), dict(stored, StanA=("dword", 4)))
 
         self.remove_placed_files()
         again = self.start()
         state = again.wait_window()
-        self.assertEqual((state.lit("A"), state.lit("B")), ([3], [2]))
+        self.assertEqual((state.lit("A"), state.lit("B")), ([4], [2]))
         again.close()
         self.assertEqual(again.wait_exit(), 0)
 

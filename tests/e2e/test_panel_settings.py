@@ -29,6 +29,7 @@ CMD_ROZ_A = harness.CMD_DISCONNECT_A
 CMD_ROZ_B = harness.CMD_DISCONNECT_B
 CMD_WYG = harness.CMD_BLANKING
 CMD_RAZEM = harness.CMD_TOGETHER
+CMD_SKROTY = harness.CMD_HOTKEYS
 
 CAPTION_CONNECTED = {"A": "Kanał A", "B": "Kanał B"}
 CAPTION_DISCONNECTED = {"A": "Kanał A - Rozłączony !", "B": "Kanał B - Rozłączony !"}
@@ -54,7 +55,9 @@ MENU = [
     ("Ustawienia", [(CMD_ROZ_A, 'Rozłącz kanał "A"'),
                     (CMD_ROZ_B, 'Rozłącz kanał "B"'),
                     (CMD_WYG, "Przełączaj z wygaszeniem"),
-                    (CMD_RAZEM, "Przełączaj oba kanły razem")]),
+                    (CMD_RAZEM, "Przełączaj oba kanły razem"),
+                    (CMD_SKROTY, "Skróty klawiszowe…"),
+                    (harness.CMD_TRAY, "Ikona w zasobniku")]),
     ("Serwis", [(harness.CMD_SERVICE_TOOL, "MProg")]),
 ]
 

@@ -175,5 +175,52 @@ TEST(DeviceChange, AFailedReconnectionIsSilentAndTriedAgainAtTheNextChange) {
   EXPECT_EQ(rig.log, Then(Then({"FT_Close"}, kOpenAndConfigure), {WriteOf(1, 1)}));
 }
 
+// A resume from sleep, from each state of the link: only a ready link writes,
+// the current byte again; a switch whose power went in sleep fails that
+// write, and the link drops without a message, as for a pulled cable.
+TEST(Resume, WritesTheCurrentByteAgainAndDropsALostSwitchSilently) {
+  const std::string again = WriteOf(2, 3);
+  const Log expected[][3] = {
+      {{}, {}, {}},
+      {{}, {}, {}},
+      {{again}, {again + " -> fail", "FT_Close"}, {again + " -> fail", "FT_Close"}},
+      {{}, {}, {}},
+      {{}, {}, {}},
+      {{}, {}, {}},
+  };
+  for (std::size_t s = 0; s < std::size(kStates); ++s) {
+    for (std::size_t e = 0; e < std::size(kEvents); ++e) {
+      Rig rig;
+      kStates[s].reach(rig);
+      Stan(rig.program.switching, Channel::A) = 2;
+      Stan(rig.program.switching, Channel::B) = 3;
+      const bool wasReady = rig.program.link.DeviceReady();
+      kEvents[e].happen(rig);
+      rig.log.clear();
+
+      Resumed(rig.program);
+
+      const std::string name = std::string(kStates[s].name) + ", " + kEvents[e].name;
+      EXPECT_EQ(rig.log, expected[s][e]) << name;
+      EXPECT_EQ(rig.program.link.DeviceReady(), wasReady && e == 0) << name;
+    }
+  }
+}
+
+// The switch lost in sleep comes back at the next device change with the
+// state the clicks made meanwhile.
+TEST(Resume, ASwitchLostInSleepIsOpenedAgainAtTheNextDeviceChange) {
+  Rig rig;
+  rig.OpenLink();
+  rig.driver.Pull();
+  rig.driver.Plug();  // its power back, the old handle dead, Windows silent
+  Resumed(rig.program);
+  InputClick(rig.program, Channel::B, 4);
+  EXPECT_EQ(rig.log, (Log{WriteOf(1, 1) + " -> fail", "FT_Close"}));
+  rig.log.clear();
+  DeviceChanged(rig.program);
+  EXPECT_EQ(rig.log, Then(kOpenAndConfigure, {WriteOf(1, 4)}));
+}
+
 }  // namespace
 }  // namespace selvix::testing

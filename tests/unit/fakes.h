@@ -17,6 +17,8 @@
 #include "form/program.h"
 #include "link/control_byte.h"
 #include "panel/panel_state.h"
+#include "ports/console.h"
+#include "settings/hotkeys.h"
 #include "settings/registry_access.h"
 
 namespace selvix::testing {
@@ -328,6 +330,54 @@ class FakeApplication : public Application {
   bool showMainWindow = true;  // the core must clear it first
   void SetShowMainWindow(bool show) override { showMainWindow = show; }
   void RequestTerminate() override { log_.push_back("terminate"); }
+  void EditHotkeys() override { log_.push_back("hotkeys dialog"); }
+  void ShowTrayIcon(bool shown) override {
+    log_.push_back(std::string("tray icon ") + (shown ? "on" : "off"));
+  }
+
+ private:
+  Log& log_;
+};
+
+// Standard output and error, each line logged as "out: ..." or "err: ...".
+class FakeConsole : public Console {
+ public:
+  explicit FakeConsole(Log& log) : log_(log) {}
+  void Out(const std::string& line) override { log_.push_back("out: " + line); }
+  void Error(const std::string& line) override { log_.push_back("err: " + line); }
+
+ private:
+  Log& log_;
+};
+
+// The running copy as a command handed to it meets it: `answer` gives the
+// packed answer, or none when it does not answer in time.
+class FakeHandOff : public HandOff {
+ public:
+  explicit FakeHandOff(Log& log) : log_(log) {}
+  std::optional<std::uint32_t> answer;
+  std::optional<std::uint32_t> Send(const std::string& text) override {
+    log_.push_back("hand off " + text);
+    return answer;
+  }
+
+ private:
+  Log& log_;
+};
+
+// The system's hotkeys: combinations ("modifiers:key" in hex) that another
+// program holds are refused.
+class FakeRegistrar : public HotkeyRegistrar {
+ public:
+  explicit FakeRegistrar(Log& log) : log_(log) {}
+  std::set<std::string> heldElsewhere;
+  bool Register(int id, std::uint32_t modifiers, std::uint32_t key) override {
+    const std::string combination = Hex(modifiers) + ":" + Hex(key);
+    const bool ok = !heldElsewhere.count(combination);
+    log_.push_back("hotkey " + std::to_string(id) + " " + combination + (ok ? "" : " -> taken"));
+    return ok;
+  }
+  void Unregister(int id) override { log_.push_back("drop hotkey " + std::to_string(id)); }
 
  private:
   Log& log_;
@@ -367,6 +417,8 @@ struct Rig {
   StatePanel panel;
   FakeApplication application{log};
   Program program{Platform{registry, dialogs, driver, system, panel, application}};
+  FakeConsole console{log};
+  FakeHandOff handOff{log};
 
   // Opens the link as a start would, then forgets what that logged.
   void OpenLink() {
@@ -405,15 +457,16 @@ inline std::string Look(const StatePanel& panel, Channel channel) {
 }
 
 inline const char* ItemName(CheckItem item) {
-  static const char* const kNames[] = {"StartzWin", "StartzWinAuto", "RozA",
-                                       "RozB",      "wyg",           "razem"};
+  static const char* const kNames[] = {"StartzWin", "StartzWinAuto", "RozA", "RozB",
+                                       "wyg",       "razem",         "Zasobnik"};
   return kNames[static_cast<int>(item)];
 }
 // The checked menu items, in menu order, blank-separated; "" for none.
 inline std::string Checks(const PanelState& state) {
   std::string checked;
   for (CheckItem item : {CheckItem::StartzWin, CheckItem::StartzWinAuto, CheckItem::RozA,
-                         CheckItem::RozB, CheckItem::wyg, CheckItem::razem}) {
+                         CheckItem::RozB, CheckItem::wyg, CheckItem::razem,
+                         CheckItem::Zasobnik}) {
     if (state.IsChecked(item)) checked += std::string(checked.empty() ? "" : " ") + ItemName(item);
   }
   return checked;
@@ -519,6 +572,9 @@ inline void Mark(Program& program, CheckItem item, bool checked) {
     case CheckItem::razem:
       program.switching.SetOption(item == CheckItem::wyg ? Option::Blanking : Option::Together,
                                   checked);
+      program.panel.SetChecked(item, checked);
+      return;
+    case CheckItem::Zasobnik:
       program.panel.SetChecked(item, checked);
       return;
   }

@@ -56,6 +56,11 @@ const Command kCommands[] = {
      L"minimize|restore|close [--pid P]: post WM_SYSCOMMAND to the main window"},
     {L"end-session", EndSessionCommand, 0, 1,
      L"[closeapp] [--pid P]: send it WM_QUERYENDSESSION, then WM_ENDSESSION"},
+    {L"try-hotkey", TryHotkeyCommand, 2, 2, L"MODS VK: whether no process holds it"},
+    {L"hold-hotkey", HoldHotkeyCommand, 2, 2, L"MODS VK: hold it until release-hotkeys"},
+    {L"release-hotkeys", ReleaseHotkeysCommand, 0, 0, L": drop what hold-hotkey holds"},
+    {L"send-top", SendTopCommand, 3, 4,
+     L"MSG WPARAM LPARAM [CLASS] --pid P: send it to each of its top-level windows (of CLASS)"},
     // the menu, through the hook (menu.cpp)
     {L"menu", MenuCommand, 0, 0, L"[--pid P]: the main window's menu"},
     {L"dpi-changed", DpiChangedCommand, 5, 5,

@@ -60,6 +60,10 @@ void DpiChangedCommand(const Args& args, Json* json);
 void CloseCommand(const Args& args, Json* json);
 void SysCommandCommand(const Args& args, Json* json);
 void EndSessionCommand(const Args& args, Json* json);
+void SendTopCommand(const Args& args, Json* json);
+void TryHotkeyCommand(const Args& args, Json* json);
+void HoldHotkeyCommand(const Args& args, Json* json);
+void ReleaseHotkeysCommand(const Args& args, Json* json);
 
 void MenuCommand(const Args& args, Json* json);
 

@@ -367,4 +367,90 @@ void EndSessionCommand(const Args& args, Json* json) {
   json->Key("agreed").Bool(agreed != 0);
 }
 
+namespace {
+
+struct TopLevelSearch {
+  DWORD pid;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK AddTopLevel(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<TopLevelSearch*>(data);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid == search->pid) search->found.push_back(window);
+  return TRUE;
+}
+
+}  // namespace
+
+// A message Windows sends or posts to a program's top-level windows (the
+// resume from sleep, WM_POWERBROADCAST; a hotkey, WM_HOTKEY), sent to every
+// top-level window of the process, hidden ones included, or to those of one
+// class. Answers the classes of the windows that answered.
+void SendTopCommand(const Args& args, Json* json) {
+  if (args.pid == 0) Fail(L"send-top needs --pid");
+  const UINT message = static_cast<UINT>(ParseNumber(args.positional[0]));
+  const WPARAM wparam = static_cast<WPARAM>(ParseNumber(args.positional[1]));
+  const LPARAM lparam = static_cast<LPARAM>(ParseNumber(args.positional[2]));
+  TopLevelSearch search{args.pid, {}};
+  EnumWindows(AddTopLevel, reinterpret_cast<LPARAM>(&search));
+  json->Key("told").BeginArray();
+  const std::wstring only = args.positional.size() > 3 ? args.positional[3] : std::wstring();
+  for (HWND window : search.found) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (!only.empty() && only != name) continue;
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG, kSendTimeoutMs,
+                             &answer)) {
+      continue;
+    }
+    json->String(name);
+  }
+  json->EndArray();
+}
+
+namespace {
+
+// The probe's own hotkeys, registered for its thread (no window), by id.
+std::vector<int>& HeldHotkeys() {
+  static std::vector<int> held;
+  return held;
+}
+
+constexpr int kFirstProbeHotkey = 0xB000;
+
+}  // namespace
+
+// Whether a combination (the system's modifiers, a virtual key) is free:
+// registered for a moment and dropped again. A combination another process
+// holds is refused.
+void TryHotkeyCommand(const Args& args, Json* json) {
+  const UINT modifiers = static_cast<UINT>(ParseNumber(args.positional[0]));
+  const UINT key = static_cast<UINT>(ParseNumber(args.positional[1]));
+  const int id = kFirstProbeHotkey - 1;
+  const bool free = RegisterHotKey(nullptr, id, modifiers, key) != FALSE;
+  if (free) UnregisterHotKey(nullptr, id);
+  json->Key("free").Bool(free);
+}
+
+// Holds a combination, as another program would, until release-hotkeys.
+void HoldHotkeyCommand(const Args& args, Json* json) {
+  const UINT modifiers = static_cast<UINT>(ParseNumber(args.positional[0]));
+  const UINT key = static_cast<UINT>(ParseNumber(args.positional[1]));
+  const int id = kFirstProbeHotkey + static_cast<int>(HeldHotkeys().size());
+  if (!RegisterHotKey(nullptr, id, modifiers, key)) {
+    Fail(L"RegisterHotKey: " + ErrorText(GetLastError()));
+  }
+  HeldHotkeys().push_back(id);
+  json->Key("id").Int(id);
+}
+
+void ReleaseHotkeysCommand(const Args&, Json* json) {
+  for (const int id : HeldHotkeys()) UnregisterHotKey(nullptr, id);
+  json->Key("released").Int(static_cast<long long>(HeldHotkeys().size()));
+  HeldHotkeys().clear();
+}
+
 }  // namespace probe

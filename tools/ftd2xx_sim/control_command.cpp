@@ -27,6 +27,14 @@ ReadLine ParseCommand(const std::string& line) {
   const std::string word = text.substr(0, blank);
   const std::string rest = blank == std::string::npos ? std::string() : Trim(text.substr(blank));
 
+  if (word == "quiet") {
+    ReadLine read = ParseCommand(rest);
+    if (!read.command || read.command->kind == CommandKind::kFailNext || read.command->quiet) {
+      return Error("quiet goes before pull or plug");
+    }
+    read.command->quiet = true;
+    return read;
+  }
   if (word == "pull") {
     if (!rest.empty()) return Error("pull takes nothing after it");
     return Read(Command{CommandKind::kPull, std::string(), std::nullopt});
@@ -42,6 +50,11 @@ ReadLine ParseCommand(const std::string& line) {
 }
 
 std::string CommandText(const Command& command) {
+  if (command.quiet) {
+    Command told = command;
+    told.quiet = false;
+    return "quiet " + CommandText(told);
+  }
   switch (command.kind) {
     case CommandKind::kPull:
       return "pull";

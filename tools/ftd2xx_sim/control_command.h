@@ -7,6 +7,8 @@
 //                          on, when given)
 //   fail-next [FT_CALL]    the next driver call (of that name, when given)
 //                          fails with FT_IO_ERROR
+//   quiet pull|plug ...    the same pull or plug, without telling any window:
+//                          a switch whose power went while Windows slept
 //
 // Blank lines and lines starting with '#' say nothing.
 #pragma once
@@ -27,6 +29,7 @@ struct Command {
   CommandKind kind;
   std::string description;  // plug: the new description, or empty
   std::optional<Call> call;  // fail-next: the call, or any
+  bool quiet = false;        // pull, plug: no window is told
 };
 
 // One line read: a command, or an error (what was not understood), or

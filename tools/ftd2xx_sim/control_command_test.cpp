@@ -22,6 +22,7 @@ TEST(Commands, LinesAreReadAsCommands) {
     const char* description;
     std::optional<Call> call;
     const char* text;  // CommandText of what was read
+    bool quiet = false;
   };
   const Case cases[] = {
       {"pull", CommandKind::kPull, "", std::nullopt, "pull"},
@@ -32,6 +33,8 @@ TEST(Commands, LinesAreReadAsCommands) {
       {"fail-next", CommandKind::kFailNext, "", std::nullopt, "fail-next"},
       {"fail-next FT_Write", CommandKind::kFailNext, "", Call::Write, "fail-next FT_Write"},
       {"fail-next\tFT_OpenEx", CommandKind::kFailNext, "", Call::OpenEx, "fail-next FT_OpenEx"},
+      {"quiet pull", CommandKind::kPull, "", std::nullopt, "quiet pull", true},
+      {"quiet  plug selvix", CommandKind::kPlug, "selvix", std::nullopt, "quiet plug selvix", true},
   };
   for (const Case& c : cases) {
     const sim::ReadLine read = sim::ParseCommand(c.line);
@@ -41,6 +44,7 @@ TEST(Commands, LinesAreReadAsCommands) {
     EXPECT_EQ(read.command->description, c.description) << c.line;
     EXPECT_EQ(read.command->call, c.call) << c.line;
     EXPECT_EQ(sim::CommandText(*read.command), c.text) << c.line;
+    EXPECT_EQ(read.command->quiet, c.quiet) << c.line;
   }
 }
 
@@ -56,6 +60,9 @@ TEST(Commands, BlankAndCommentLinesSayNothingAndOthersAreErrors) {
       {"pull now", "pull takes nothing after it"},
       {"fail-next FT_Wrte", "unknown call \"FT_Wrte\""},
       {"fail-next FT_Write:2", "unknown call \"FT_Write:2\""},
+      {"quiet", "quiet goes before pull or plug"},
+      {"quiet fail-next", "quiet goes before pull or plug"},
+      {"quiet quiet pull", "quiet goes before pull or plug"},
   };
   for (const auto& [line, error] : errors) {
     const sim::ReadLine read = sim::ParseCommand(line);

@@ -62,7 +62,9 @@ void Carry(const ReadLine& read, const std::string& said, const char* source, bo
   if (!read.command && read.error.empty()) return;
   const DeviceChange change = ApplyAndLog(read, said, source);
   if (change != DeviceChange::kNone) {
-    LogSimLine(tell ? TellWindows(change) : "device-change none sent (before the first driver call)");
+    LogSimLine(read.command->quiet ? "device-change none sent (quiet)"
+               : tell              ? TellWindows(change)
+                                   : "device-change none sent (before the first driver call)");
   }
   RefreshWindow();
 }

@@ -1,0 +1,39 @@
+// A command from the command line carried out: by the copy of the program
+// that already runs, when one does, else by this run itself, without a
+// window and without a box.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/command_line.h"
+
+namespace selvix {
+
+class Console;
+class HandOff;
+struct Program;
+
+// Each order through the form handlers, as a click on the input or the
+// disconnect item would do it: the options applied, the looks in step and
+// every observer told.
+void CarryOut(Program& program, const SwitchCommand& command);
+
+// The run of a checked command. With another copy running, the command goes
+// to it and this run reports its answer. Otherwise, as an auto start does:
+// the switch opened (silently), the settings loaded and the stored state
+// sent, the command carried out, the codes stored. The status line goes to
+// standard output; the switch's absence and failures to standard error.
+ExitCode RunCommand(Program& program, const SwitchCommand& command, Console& console,
+                    HandOff& handOff);
+
+// A command line that looks like a command but is not one: the argument not
+// understood and the usage, on standard error.
+ExitCode RefuseCommand(const std::string& bad, Console& console);
+
+// The running copy's side: the handed-over text parsed anew (it comes from
+// another process), carried out, and answered.
+inline constexpr std::size_t kLongestHandOffText = 64;
+std::uint32_t AnswerHandOff(Program& program, const std::string& text);
+
+}  // namespace selvix

@@ -1,0 +1,42 @@
+// The icon in the notification area as the program describes it: its
+// tooltip and its menu (each channel's four inputs as radio items, the
+// disconnect toggles, "Pokaż okno", "Zakończ"), built afresh from the
+// channels each time, and the menu's switching commands.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace selvix {
+
+struct Program;
+class Switching;
+
+// "A: Wejście 2, B: rozłączony".
+std::string TrayTooltip(const Switching& switching);
+
+enum TrayCommand : int {
+  kTrayInputA = 401,       // + input 1-4
+  kTrayInputB = 411,       // + input 1-4
+  kTrayDisconnectA = 421,
+  kTrayDisconnectB = 422,
+  kTrayShowWindow = 431,
+  kTrayExit = 432,
+};
+
+struct TrayMenuItem {
+  int command;  // 0 for a channel's heading and for a separator
+  std::string text;  // empty for a separator
+  bool radio = false;
+  bool checked = false;
+};
+
+std::vector<TrayMenuItem> TrayMenu(const Program& program);
+
+// An input chosen from the menu is routed to its channel as a command from
+// outside the window is; a disconnect toggle turns as its menu item in the
+// window does. False for every other command (the window's own: showing it,
+// ending the program) and for none.
+bool RunTrayCommand(Program& program, int command);
+
+}  // namespace selvix

@@ -1,0 +1,239 @@
+#include "win32/desktop_window.h"
+
+#include <exception>
+
+#include "form/handlers.h"
+#include "form/program.h"
+#include "ports/messages.h"
+#include "form/tray.h"
+#include "win32/hotkeys_dialog.h"
+#include "win32/resources/resource.h"
+#include "win32/text.h"
+
+namespace selvix::win32 {
+
+namespace {
+constexpr wchar_t kClassName[] = L"SelvixDesktop";
+// The icon's callback message and id.
+constexpr UINT kTrayMessage = WM_APP + 1;
+constexpr UINT kTrayIconId = 1;
+}  // namespace
+
+DesktopWindow::~DesktopWindow() {
+  if (attached_) program_.switching.Detach(*this);
+  if (trayShown_) Shell_NotifyIconW(NIM_DELETE, &tray_);
+  if (hwnd_) DestroyWindow(hwnd_);
+}
+
+bool DesktopWindow::Create(HINSTANCE instance) {
+  instance_ = instance;
+  WNDCLASSEXW windowClass = {};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = kClassName;
+  if (!RegisterClassExW(&windowClass)) return false;
+  // A tool window: no taskbar button even if something should show it.
+  CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, nullptr, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                  instance, this);
+  if (!hwnd_) return false;
+  hotkeys_ = LoadHotkeys(program_.registry);
+  taken_ = RegisterHotkeys(*this, hotkeys_);
+  taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
+  program_.switching.Attach(*this);
+  attached_ = true;
+  return true;
+}
+
+LRESULT CALLBACK DesktopWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* window = static_cast<DesktopWindow*>(
+        reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+    window->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+  }
+  auto* window = reinterpret_cast<DesktopWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (message == window->taskbarCreated_ && message != 0) {
+    // Explorer restarted and forgot every icon.
+    if (window->trayShown_) window->AddTrayIcon();
+    return 0;
+  }
+  switch (message) {
+    case kTrayMessage:
+      window->OnTrayEvent(LOWORD(lParam), wParam);
+      return 0;
+    case WM_COMMAND:
+      window->OnTrayCommand(LOWORD(wParam));
+      return 0;
+    case WM_POWERBROADCAST:
+      window->OnPowerBroadcast(wParam);
+      return TRUE;
+    case WM_HOTKEY:
+      window->OnHotkey(wParam);
+      return 0;
+    case WM_NCDESTROY:
+      window->hwnd_ = nullptr;
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Windows sends PBT_APMRESUMEAUTOMATIC after every resume, whoever woke the
+// machine. Resumed shows nothing; nothing may leave the window procedure.
+void DesktopWindow::OnPowerBroadcast(WPARAM event) {
+  if (event != PBT_APMRESUMEAUTOMATIC) return;
+  try {
+    Resumed(program_);
+  } catch (...) {
+  }
+}
+
+// A hotkey switches as a click does, boxes included.
+void DesktopWindow::OnHotkey(WPARAM id) {
+  try {
+    HotkeyPressed(program_, static_cast<int>(id));
+  } catch (const std::exception& failure) {
+    ShowErrorBox(program_.dialogs, failure.what());
+  } catch (...) {
+    ShowErrorBox(program_.dialogs, "");
+  }
+}
+
+void DesktopWindow::EditHotkeys() {
+  if (!hwnd_) return;
+  ShowHotkeysDialog(instance_, owner_, hotkeys_, taken_,
+                    [this](const HotkeyValues& values) { return ApplyHotkeys(values); });
+}
+
+HotkeyTaken DesktopWindow::ApplyHotkeys(const HotkeyValues& values) {
+  hotkeys_ = values;
+  SaveHotkeys(program_.registry, hotkeys_);
+  taken_ = RegisterHotkeys(*this, hotkeys_);
+  return taken_;
+}
+
+bool DesktopWindow::Register(int id, std::uint32_t modifiers, std::uint32_t key) {
+  return RegisterHotKey(hwnd_, id, modifiers, key) != FALSE;
+}
+
+void DesktopWindow::Unregister(int id) { UnregisterHotKey(hwnd_, id); }
+
+// The icon with the version-4 conventions: the event in LOWORD(lParam), the
+// anchor in wParam, keyboard selection, the standard tooltip.
+bool DesktopWindow::AddTrayIcon() {
+  tray_ = {};
+  tray_.cbSize = sizeof tray_;
+  tray_.hWnd = hwnd_;
+  tray_.uID = kTrayIconId;
+  tray_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
+  tray_.uCallbackMessage = kTrayMessage;
+  tray_.hIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_SELVIX), IMAGE_ICON,
+                                              GetSystemMetrics(SM_CXSMICON),
+                                              GetSystemMetrics(SM_CYSMICON), 0));
+  lstrcpynW(tray_.szTip, Wide(TrayTooltip(program_.switching)).c_str(),
+            static_cast<int>(std::size(tray_.szTip)));
+  if (!Shell_NotifyIconW(NIM_ADD, &tray_)) return false;
+  tray_.uVersion = NOTIFYICON_VERSION_4;
+  Shell_NotifyIconW(NIM_SETVERSION, &tray_);
+  return true;
+}
+
+void DesktopWindow::ShowTrayIcon(bool shown) {
+  if (!hwnd_ || shown == trayShown_) return;
+  trayShown_ = shown;
+  if (shown) {
+    AddTrayIcon();
+    return;
+  }
+  Shell_NotifyIconW(NIM_DELETE, &tray_);
+  // A window hidden in the notification area would have no way back.
+  if (owner_ && !IsWindowVisible(owner_)) ShowMainWindow();
+}
+
+void DesktopWindow::ChannelsChanged() {
+  if (!trayShown_) return;
+  tray_.uFlags = NIF_TIP | NIF_SHOWTIP;
+  lstrcpynW(tray_.szTip, Wide(TrayTooltip(program_.switching)).c_str(),
+            static_cast<int>(std::size(tray_.szTip)));
+  Shell_NotifyIconW(NIM_MODIFY, &tray_);
+}
+
+// A left click or Enter on the icon shows the window; a right click, or the
+// menu key or Shift+F10 on it, opens its menu where the shell says.
+void DesktopWindow::OnTrayEvent(UINT event, WPARAM anchor) {
+  switch (event) {
+    case NIN_SELECT:
+    case NIN_KEYSELECT:
+      ShowMainWindow();
+      return;
+    case WM_CONTEXTMENU:
+      ShowTrayMenu(static_cast<short>(LOWORD(anchor)), static_cast<short>(HIWORD(anchor)));
+      return;
+    default:
+      return;
+  }
+}
+
+// The menu as the channels stand now. Its choice comes back as WM_COMMAND.
+// The window is brought to the foreground first, or the menu would not close
+// when the user clicks elsewhere.
+void DesktopWindow::ShowTrayMenu(int x, int y) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  try {
+    for (const TrayMenuItem& item : TrayMenu(program_)) {
+      if (item.text.empty()) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      } else if (item.command == 0) {
+        AppendMenuW(menu, MF_STRING | MF_GRAYED, 0, Wide(item.text).c_str());
+      } else {
+        AppendMenuW(menu, MF_STRING | (item.checked && !item.radio ? UINT{MF_CHECKED} : 0u),
+                    static_cast<UINT_PTR>(item.command), Wide(item.text).c_str());
+        if (item.radio && item.checked) {
+          CheckMenuRadioItem(menu, static_cast<UINT>(item.command), static_cast<UINT>(item.command),
+                             static_cast<UINT>(item.command), MF_BYCOMMAND);
+        }
+      }
+    }
+  } catch (...) {
+    DestroyMenu(menu);
+    return;
+  }
+  SetForegroundWindow(hwnd_);
+  TrackPopupMenuEx(menu, TPM_RIGHTBUTTON | (GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN
+                                                                                   : TPM_LEFTALIGN),
+                   x, y, hwnd_, nullptr);
+  PostMessageW(hwnd_, WM_NULL, 0, 0);
+  DestroyMenu(menu);
+}
+
+void DesktopWindow::OnTrayCommand(int command) {
+  if (command == kTrayShowWindow) {
+    ShowMainWindow();
+    return;
+  }
+  if (command == kTrayExit) {
+    // Closes as the window's close does, saving.
+    if (owner_) PostMessageW(owner_, WM_CLOSE, 0, 0);
+    return;
+  }
+  try {
+    RunTrayCommand(program_, command);
+  } catch (const std::exception& failure) {
+    ShowErrorBox(program_.dialogs, failure.what());
+  } catch (...) {
+    ShowErrorBox(program_.dialogs, "");
+  }
+}
+
+void DesktopWindow::ShowMainWindow() {
+  if (!owner_) return;
+  ShowWindow(owner_, IsIconic(owner_) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(owner_);
+}
+
+}  // namespace selvix::win32

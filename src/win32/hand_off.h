@@ -1,0 +1,63 @@
+// A command from the command line handed to the copy of the program that
+// already runs: that copy keeps a message-only window of a known class,
+// which a second run finds with FindWindowEx(HWND_MESSAGE, ...) and sends the
+// command's text to in WM_COPYDATA; the window's answer (the result of
+// SendMessage) is the packed reply of app/command_line.h.
+#pragma once
+
+#include <windows.h>
+
+#include "ports/console.h"
+#include "ports/dialogs.h"
+
+namespace selvix {
+struct Program;
+}
+
+namespace selvix::win32 {
+
+// How long a second run waits for the running copy, its window included
+// (a copy still starting has none yet).
+inline constexpr DWORD kHandOffWaitMs = 5000;
+
+class Win32HandOff : public HandOff {
+ public:
+  std::optional<std::uint32_t> Send(const std::string& text) override;
+};
+
+// The program's boxes, which a command handed over silences while it runs:
+// the second run waits for an answer and no one is there to close a box.
+class QuietableDialogs : public Dialogs {
+ public:
+  explicit QuietableDialogs(Dialogs& boxes) : boxes_(boxes) {}
+  bool Show(BoxKind kind, const std::string& caption, const std::string& text) override {
+    return quiet_ ? false : boxes_.Show(kind, caption, text);
+  }
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+
+ private:
+  Dialogs& boxes_;
+  bool quiet_ = false;
+};
+
+// The running copy's side: the message-only window that takes commands.
+class HandOffWindow {
+ public:
+  HandOffWindow(Program& program, QuietableDialogs& dialogs)
+      : program_(program), dialogs_(dialogs) {}
+  ~HandOffWindow();
+  HandOffWindow(const HandOffWindow&) = delete;
+  HandOffWindow& operator=(const HandOffWindow&) = delete;
+
+  bool Create(HINSTANCE instance);
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnCopyData(const COPYDATASTRUCT& data);
+
+  Program& program_;
+  QuietableDialogs& dialogs_;
+  HWND hwnd_ = nullptr;
+};
+
+}  // namespace selvix::win32

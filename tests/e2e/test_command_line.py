@@ -1,0 +1,141 @@
+"""Switching from the command line: `selvix.exe A=2`, `B=off`, `B=on`,
+`status`. With no copy running the run does it itself, as an auto start
+does, and stores the codes; with a copy running it hands the command to that
+copy, whose window follows. Neither shows a window or a box; the result is
+in the exit code, standard output and standard error."""
+
+from expect import SETTINGS_KEY, control_bytes
+from harness import E2ETestCase
+
+NOT_CONNECTED = ("Przełącznik nie jest podłączony; stan zapisano i zostanie wysłany "
+                 "po podłączeniu.\n")
+NO_ANSWER = "Uruchomiony program nie odpowiedział.\n"
+USAGE = "Użycie: selvix.exe A=1..4|A=off|A=on [B=1..4|B=off|B=on]  lub  selvix.exe status\n"
+# A command run waits at most 5 s for the running copy; under emulation the
+# whole run takes a good while longer.
+COMMAND_RUN_TIMEOUT = 60
+
+
+class CommandLineTest(E2ETestCase):
+
+    def store(self, a, b, blanking=0, together=0):
+        for name, value in (("StanA", a), ("StanB", b), ("Wygaszenie", blanking),
+                            ("Razem", together)):
+            self.reg_set("HKCU", SETTINGS_KEY, name, "dword", value)
+
+    def stored_codes(self):
+        stored = self.stored() or {}
+        return tuple(stored.get(name, (None, None))[1] for name in ("StanA", "StanB"))
+
+    def run_command(self, *args, device="selvix"):
+        """Runs selvix.exe with `args` to its end: (exit code, stdout,
+        stderr, App), asserting that it showed no window and no box."""
+        app = self.start(args, device=device, streams_apart=True)
+        seen = app.observe_until_exit(COMMAND_RUN_TIMEOUT)
+        self.assertFalse(seen.window_ever_visible, "a window from %s" % (args,))
+        self.assertEqual(seen.boxes, [], "boxes from %s" % (args,))
+        out, err = app.output()
+        return seen.exit_code, out, err, app
+
+    # No copy running ------------------------------------------------------------
+
+    def test_each_form_without_a_running_copy_is_done_as_an_auto_start_does(self):
+        cases = [
+            # name, stored (A, B, blanking, together), args, bytes (A, B), stored after, stdout
+            ("input", (3, 4, 0, 0), ["A=2"], [(3, 1), (3, 4), (2, 4)], (2, 4), ""),
+            ("both channels, either case", (3, 4, 0, 0), ["b=1", "a=2"],
+             [(3, 1), (3, 4), (3, 1), (2, 1)], (2, 1), ""),
+            ("disconnect keeps the input", (3, 4, 0, 0), ["B=off"],
+             [(3, 1), (3, 4), (3, 14)], (3, 14), ""),
+            ("reconnect on its input", (3, 14, 0, 0), ["B=ON"],
+             [(3, 1), (3, 14), (3, 4)], (3, 4), ""),
+            ("with blanking", (3, 4, 1, 0), ["A=2"],
+             [(13, 1), (3, 1), (3, 14), (3, 4), (12, 4), (2, 4)], (2, 4), ""),
+            ("together", (3, 4, 0, 1), ["A=1"],
+             [(3, 3), (4, 4), (1, 1)], (1, 1), ""),
+            ("status", (13, 2, 0, 0), ["status"], [(13, 1), (13, 2)], (13, 2),
+             "A=off:3 B=2 switch=connected\n"),
+        ]
+        for name, stored, args, pairs, after, stdout in cases:
+            with self.subTest(name):
+                self.new_case(name)
+                self.store(*stored)
+                code, out, err, _app = self.run_command(*args)
+                self.assertEqual((code, out, err), (0, stdout, ""))
+                # The case's log holds this run alone.
+                self.assertEqual(self.log.write_bytes(), control_bytes(pairs))
+                self.assertEqual(self.stored_codes(), after)
+
+    def test_with_the_switch_missing_the_state_is_stored_and_the_exit_code_says_so(self):
+        self.store(3, 4)
+        code, out, err, _app = self.run_command("A=2", device=None)
+        self.assertEqual((code, out, err), (2, "", NOT_CONNECTED))
+        self.assertEqual(self.stored_codes(), (2, 4))
+        self.assertEqual(self.log.write_bytes(), [])
+
+        code, out, err, _app = self.run_command("status", device=None)
+        self.assertEqual((code, out, err), (2, "A=2 B=4 switch=missing\n", NOT_CONNECTED))
+
+    def test_a_bad_command_is_refused_with_the_usage_and_touches_nothing(self):
+        for args in (["A=5"], ["C=1"], ["A="], ["A=2", "A=3"], ["A=2", "auto"]):
+            with self.subTest(args):
+                self.new_case("_".join(args))
+                code, out, err, _app = self.run_command(*args)
+                bad = args[-1] if args[0] == "A=2" else args[0]
+                self.assertEqual((code, out, err), (1, "", "Nieznane polecenie: %s\n%s"
+                                                    % (bad, USAGE)))
+                self.assertIsNone(self.stored())
+                self.assertEqual(self.log.driver_calls(), [])
+
+    # A copy running ---------------------------------------------------------------
+
+    def test_a_running_copy_carries_out_each_form_and_its_window_follows(self):
+        self.store(3, 4)
+        window = self.start()
+        window.wait_window()
+        steps = [
+            # args, the running copy's new bytes, lit A, lit B, stdout, stored codes
+            (["A=2"], [(2, 4)], [2], [4], "", (2, 4)),
+            (["B=off"], [(2, 14)], [2], [], "", (2, 14)),
+            (["b=on", "a=1"], [(2, 4), (1, 4)], [1], [4], "", (1, 4)),
+            (["status"], [], [1], [4], "A=1 B=4 switch=connected\n", (1, 4)),
+        ]
+        for args, pairs, lit_a, lit_b, stdout, stored_after in steps:
+            with self.step(" ".join(args)):
+                before = len(self.log.write_bytes(window.pid))
+                code, out, err, _app = self.run_command(*args)
+                self.assertEqual((code, out, err), (0, stdout, ""))
+                self.assertEqual(self.log.write_bytes(window.pid)[before:], control_bytes(pairs))
+                # The command's own run never touched the switch.
+                self.assertEqual({e.pid for e in self.log.driver_calls()}, {window.pid})
+                state = window.wait_until(lambda s: (s.lit("A"), s.lit("B")) == (lit_a, lit_b),
+                                          what="A %s, B %s lit" % (lit_a, lit_b))
+                self.assertTrue(state.visible)
+                self.assertEqual(window.boxes(), [])
+                # As after a click, the running copy stores the codes at once.
+                self.assertEqual(self.wait_for(self.stored_codes, lambda codes: codes == (
+                    stored_after)), stored_after)
+        window.close()
+        self.assertEqual(window.wait_exit(), 0)
+        self.assertEqual(self.stored_codes(), (1, 4))
+
+    def test_a_running_copy_without_its_switch_answers_not_connected(self):
+        window = self.start(device=None)
+        window.wait_box().press("OK")
+        window.wait_window()
+        code, out, err, _app = self.run_command("A=3")
+        self.assertEqual((code, out, err), (2, "", NOT_CONNECTED))
+        window.wait_until(lambda s: s.lit("A") == [3], what="A 3 lit")
+        code, out, err, _app = self.run_command("status")
+        self.assertEqual((code, out, err), (2, "A=3 B=1 switch=missing\n", NOT_CONNECTED))
+        self.assertEqual(window.boxes(), [])
+
+    def test_a_running_copy_that_does_not_answer_ends_the_run_with_code_3(self):
+        # A copy under another token holds the mutex and takes no commands.
+        self.store(3, 4)
+        with self.holding("selvix.exe", "denied-mutex"):
+            code, out, err, _app = self.run_command("A=2")
+        self.assertEqual((code, out, err), (3, "", NO_ANSWER))
+        self.assertEqual(self.log.driver_calls(), [])
+        self.assertEqual(self.stored_codes(), (3, 4))
+

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "form/handlers.h"
+#include "form/tray.h"
+
+namespace selvix::testing {
+namespace {
+
+TEST(Tray, TheTooltipGivesBothChannels) {
+  const struct {
+    std::int32_t a, b;
+    const char* tooltip;
+  } cases[] = {
+      {2, 14, "A: Wejście 2, B: rozłączony"},
+      {11, 4, "A: rozłączony, B: Wejście 4"},
+      {10, 0, "A: nieznany stan, B: nieznany stan"},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    Stan(rig.program.switching, Channel::A) = c.a;
+    Stan(rig.program.switching, Channel::B) = c.b;
+    EXPECT_EQ(TrayTooltip(rig.program.switching), c.tooltip);
+  }
+}
+
+// The menu as lines: "[x]" checked, "(o)" a checked radio item, "( )" one not.
+Log Lines(const std::vector<TrayMenuItem>& menu) {
+  Log lines;
+  for (const TrayMenuItem& item : menu) {
+    if (item.text.empty()) {
+      lines.push_back("---");
+      continue;
+    }
+    std::string mark = item.radio ? (item.checked ? "(o) " : "( ) ") : (item.checked ? "[x] " : "");
+    lines.push_back(mark + item.text + (item.command ? " " + std::to_string(item.command) : ""));
+  }
+  return lines;
+}
+
+TEST(Tray, TheMenuListsEachChannelsInputsAndToggles) {
+  Rig rig;
+  Show(rig, Channel::A, 3);
+  Show(rig, Channel::B, 12);
+  EXPECT_EQ(Lines(TrayMenu(rig.program)),
+            (Log{"Kanał A", "( ) Wejście 1 401", "( ) Wejście 2 402", "(o) Wejście 3 403",
+                 "( ) Wejście 4 404", "Rozłącz kanał \"A\" 421", "---", "Kanał B",
+                 "( ) Wejście 1 411", "( ) Wejście 2 412", "( ) Wejście 3 413",
+                 "( ) Wejście 4 414", "[x] Rozłącz kanał \"B\" 422", "---", "Pokaż okno 431",
+                 "Zakończ 432"}));
+}
+
+TEST(Tray, TheMenusCommandsSwitchAsTheWindowsWouldAndTheWindowFollows) {
+  const struct {
+    const char* name;
+    int command;
+    bool ran;
+    Log writes;
+    const char* lookA;
+    const char* lookB;
+  } cases[] = {
+      {"A to 4", kTrayInputA + 3, true, {WriteOf(4, 12)}, "Kanał A, 4 lit",
+       "Kanał B - Rozłączony ! (red), none lit"},
+      {"B to 1 connects it", kTrayInputB, true, {WriteOf(3, 1)}, "Kanał A, 3 lit",
+       "Kanał B, 1 lit"},
+      {"A's toggle", kTrayDisconnectA, true, {WriteOf(13, 12)},
+       "Kanał A - Rozłączony ! (red), none lit", "Kanał B - Rozłączony ! (red), none lit"},
+      {"B's toggle", kTrayDisconnectB, true, {WriteOf(3, 2)}, "Kanał A, 3 lit", "Kanał B, 2 lit"},
+      {"show window", kTrayShowWindow, false, {}, "Kanał A, 3 lit",
+       "Kanał B - Rozłączony ! (red), none lit"},
+      {"none", 405, false, {}, "Kanał A, 3 lit", "Kanał B - Rozłączony ! (red), none lit"},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    rig.OpenLink();
+    Show(rig, Channel::A, 3);
+    Show(rig, Channel::B, 12);
+    EXPECT_EQ(RunTrayCommand(rig.program, c.command), c.ran) << c.name;
+    EXPECT_EQ(rig.log, c.writes) << c.name;
+    EXPECT_EQ(Look(rig.panel, Channel::A), c.lookA) << c.name;
+    EXPECT_EQ(Look(rig.panel, Channel::B), c.lookB) << c.name;
+  }
+}
+
+TEST(Tray, TheStoredChoiceIsMarkedAndShownAsTheWindowOpens) {
+  const struct {
+    const char* name;
+    std::optional<RegistryValue> stored;
+    bool on;
+  } cases[] = {
+      {"none stored", std::nullopt, false},
+      {"on", Dword(1), true},
+      {"any other number", Dword(7), true},
+      {"off", Dword(0), false},
+      {"another type", Sz("1"), false},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    if (c.stored) rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey)["Zasobnik"] = *c.stored;
+    rig.program.tray.Load();
+    EXPECT_EQ(rig.log, (Log{std::string("tray icon ") + (c.on ? "on" : "off")})) << c.name;
+    EXPECT_EQ(Checks(rig.panel), c.on ? "Zasobnik" : "") << c.name;
+  }
+}
+
+TEST(Tray, TheMenuItemTurnsTheIconAndStoresTheChoiceAtOnce) {
+  Rig rig;
+  ZasobnikClick(rig.program);
+  ZasobnikClick(rig.program);
+  ZasobnikClick(rig.program);
+  EXPECT_EQ(rig.log, (Log{"tray icon on", "reg set Zasobnik = 1", "tray icon off",
+                          "reg set Zasobnik = 0", "tray icon on", "reg set Zasobnik = 1"}));
+  EXPECT_EQ(Checks(rig.panel), "Zasobnik");
+
+  rig.log.clear();
+  rig.registry.locked.insert("HKCU\\" + std::string(kSettingsKey));
+  ZasobnikClick(rig.program);
+  EXPECT_EQ(rig.log, (Log{"tray icon off", "box: Błąd w dostępie do rejestru...Zapis Zasobnik"}));
+  EXPECT_EQ(Checks(rig.panel), "");
+}
+
+}  // namespace
+}  // namespace selvix::testing
