@@ -2,6 +2,7 @@
 
 #include "domain/names.h"
 #include "ports/registry.h"
+#include "settings/setting_sources.h"
 
 namespace selvix {
 
@@ -32,16 +33,15 @@ std::uint32_t RegisterModifiers(std::uint16_t value) {
 
 std::uint32_t VirtualKey(std::uint16_t value) { return value & 0xFFu; }
 
+// Each as it counts: a policy's, else the user's own, else the machine's
+// default.
 HotkeyValues LoadHotkeys(Registry& registry) {
   HotkeyValues values{};
-  auto key = registry.OpenToRead(RegistryRoot::CurrentUser, names::kSettingsKey,
-                                 RegistryView::Default);
-  if (!key) return values;
+  const SettingSources sources(registry);
   for (std::size_t i = 0; i < kHotkeyCount; ++i) {
-    const std::optional<RegistryValue> stored = key->Get(names::kHotkeyValues[i]);
-    if (stored && stored->type == RegistryType::Dword && stored->size == 4) {
-      values[i] = CheckedHotkey(static_cast<std::uint32_t>(stored->dword));
-    }
+    const SettingSources::Counted counted =
+        sources.CountedDword(names::kHotkeyValues[i], [](std::int32_t) { return true; });
+    if (counted.value) values[i] = CheckedHotkey(static_cast<std::uint32_t>(*counted.value));
   }
   return values;
 }

@@ -42,6 +42,20 @@ std::optional<std::int32_t> SettingSources::PolicyDword(const std::string& name,
   return DwordOf(Policy(name), valid);
 }
 
+std::optional<std::int32_t> SettingSources::UserDword(const std::string& name,
+                                                      const Check& valid) const {
+  const std::unique_ptr<RegistryKey> opened =
+      registry_.OpenToRead(RegistryRoot::CurrentUser, names::kSettingsKey, RegistryView::Default);
+  return opened ? DwordOf(opened->Get(name), valid) : std::nullopt;
+}
+
+SettingSources::Counted SettingSources::CountedDword(const std::string& name,
+                                                     const Check& valid) const {
+  if (const std::optional<std::int32_t> policy = PolicyDword(name, valid)) return {policy, true};
+  if (const std::optional<std::int32_t> own = UserDword(name, valid)) return {own, false};
+  return {MachineDword(name, valid), false};
+}
+
 std::optional<std::int32_t> SettingSources::MachineDword(const std::string& name,
                                                          const Check& valid) const {
   return DwordOf(Machine(name), valid);

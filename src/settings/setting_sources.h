@@ -31,6 +31,15 @@ class SettingSources {
   using Check = std::function<bool(std::int32_t)>;
   std::optional<std::int32_t> PolicyDword(const std::string& name, const Check& valid) const;
   std::optional<std::int32_t> MachineDword(const std::string& name, const Check& valid) const;
+  std::optional<std::int32_t> UserDword(const std::string& name, const Check& valid) const;
+
+  // The value of a setting as it counts: a policy's, else the user's, else
+  // the machine's default; `byPolicy` set when a policy's.
+  struct Counted {
+    std::optional<std::int32_t> value;
+    bool byPolicy = false;
+  };
+  Counted CountedDword(const std::string& name, const Check& valid) const;
 
  private:
   std::optional<RegistryValue> Read(const char* key, RegistryView view,

@@ -5,21 +5,22 @@
 #include "ports/messages.h"
 #include "ports/panel.h"
 #include "settings/registry_access.h"
+#include "settings/setting_sources.h"
 
 namespace selvix {
 
+// A policy wins and greys the item; then the user's own value; then the
+// machine's default.
 void TraySetting::Load() {
-  bool on = false;
-  auto key = registry_.OpenToRead(RegistryRoot::CurrentUser, names::kSettingsKey,
-                                  RegistryView::Default);
-  if (key) {
-    const std::optional<RegistryValue> stored = key->Get(names::kValueTray);
-    on = stored && stored->type == RegistryType::Dword && stored->size == 4 && stored->dword != 0;
-  }
-  Show(on);
+  const SettingSources::Counted counted = SettingSources(registry_).CountedDword(
+      names::kValueTray, [](std::int32_t) { return true; });
+  byPolicy_ = counted.byPolicy;
+  Show(counted.value.value_or(0) != 0);
+  if (byPolicy_) panel_.SetEnabled(CheckItem::Zasobnik, false);
 }
 
 void TraySetting::Toggle() {
+  if (byPolicy_) return;
   const bool on = !shown_;
   Show(on);
   RegistryAccess settings(registry_, RegistryRoot::CurrentUser);

@@ -31,6 +31,7 @@ class TraySetting {
   Panel& panel_;
   Application& application_;
   bool shown_ = false;
+  bool byPolicy_ = false;  // an organisation's policy sets it: the item is greyed
 };
 
 }  // namespace selvix

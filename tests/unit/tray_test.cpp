@@ -103,6 +103,37 @@ TEST(Tray, TheStoredChoiceIsMarkedAndShownAsTheWindowOpens) {
   }
 }
 
+// A machine default counts for a user without a value of their own; a
+// policy wins over the user's and greys the item, whose click then changes
+// nothing.
+TEST(Tray, APolicyWinsAndAMachineDefaultCountsForAUserWithoutAValue) {
+  const struct {
+    const char* name;
+    std::optional<RegistryValue> user, machine, policy;
+    bool on, greyed;
+  } cases[] = {
+      {"the machine's default", std::nullopt, Dword(1), std::nullopt, true, false},
+      {"the user's over the machine's", Dword(0), Dword(1), std::nullopt, false, false},
+      {"a policy over the user's", Dword(1), std::nullopt, Dword(0), false, true},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    if (c.user) rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey)["Zasobnik"] = *c.user;
+    if (c.machine) rig.registry.At(RegistryRoot::LocalMachine, kSettingsKey)["Zasobnik"] = *c.machine;
+    if (c.policy) {
+      rig.registry.At(RegistryRoot::LocalMachine, "Software\\Policies\\TAVERON\\selvix",
+                      RegistryView::Wide64)["Zasobnik"] = *c.policy;
+    }
+    rig.program.tray.Load();
+    EXPECT_EQ(rig.program.tray.Shown(), c.on) << c.name;
+    EXPECT_EQ(rig.panel.State().IsEnabled(CheckItem::Zasobnik), !c.greyed) << c.name;
+    rig.log.clear();
+    ZasobnikClick(rig.program);
+    EXPECT_EQ(rig.program.tray.Shown(), c.greyed ? c.on : !c.on) << c.name;
+    EXPECT_EQ(rig.Only("reg set").size(), c.greyed ? 0u : 1u) << c.name;
+  }
+}
+
 TEST(Tray, TheMenuItemTurnsTheIconAndStoresTheChoiceAtOnce) {
   Rig rig;
   ZasobnikClick(rig.program);
