@@ -5,6 +5,7 @@
 
 #include "domain/texts.h"
 #include "domain/vocabulary.h"
+#include "panel/button_art.h"
 
 namespace selvix::layout {
 
@@ -18,8 +19,8 @@ struct Rect {
 inline constexpr int kDesignDpi = 120;
 
 // A length designed at 120 pixels per inch, at `dpi`: kept as it is at lower
-// resolutions (the bitmaps are drawn at their natural size), grown with
-// higher ones, rounded to the nearest pixel.
+// resolutions (nothing shrinks below its design), grown with higher ones,
+// rounded to the nearest pixel.
 constexpr int Scaled(int designPixels, int dpi) {
   const int scale = dpi > kDesignDpi ? dpi : kDesignDpi;
   const long long product = static_cast<long long>(designPixels) * scale;
@@ -52,8 +53,11 @@ inline constexpr GroupBox kGroupBoxes[] = {
 // The credit line (texts::kCredit) below channel B's box.
 inline constexpr Rect kCreditLabel = {17, 197, 72, 16};
 
-// The places of the four inputs in a box, relative to the box.
+// The places of the four inputs in a box, relative to the box. Each input's
+// button picture is drawn centred in its place, kButtonSize square at the
+// design resolution and grown with the place above it.
 inline constexpr int kPictureSize = 57;
+inline constexpr int kButtonSize = art::kDesignSize;
 struct Place {
   int left;
   int top;

@@ -60,6 +60,16 @@ void ChannelBox::Create(HWND parent, HINSTANCE instance, RECT place, HFONT font,
   SetWindowSubclass(box_, Proc, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
+void ChannelBox::Place(RECT place, HFONT font, int dpi) {
+  font_ = font;
+  dpi_ = dpi;
+  if (!box_) return;
+  SendMessageW(box_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  SetWindowPos(box_, nullptr, place.left, place.top, place.right - place.left,
+               place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(box_, nullptr, TRUE);
+}
+
 void ChannelBox::CaptionChanged() {
   if (!box_) return;
   SetWindowTextW(box_, Wide(state_.box(channel_).caption).c_str());

@@ -26,6 +26,8 @@ class ChannelBox {
   // The box at `place` (client pixels) in `parent`, with its caption from the
   // state and `font` (which outlives the box).
   void Create(HWND parent, HINSTANCE instance, RECT place, HFONT font, int dpi);
+  // Moved to `place` with `font` at `dpi` (the window's resolution changed).
+  void Place(RECT place, HFONT font, int dpi);
   // The state's caption (text and colour) changed.
   void CaptionChanged();
 

@@ -56,6 +56,16 @@ bool InputButton::Create(HWND parent, HINSTANCE instance, int id, RECT place, HB
   return true;
 }
 
+void InputButton::Place(RECT place, HBITMAP unlit, HBITMAP lit, int dpi) {
+  unlit_ = unlit;
+  lit_ = lit;
+  dpi_ = dpi;
+  if (!control_) return;
+  SetWindowPos(control_, nullptr, place.left, place.top, place.right - place.left,
+               place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(control_, nullptr, FALSE);
+}
+
 bool InputButton::Checked() const { return InputChecked(state_, input_.channel, input_.input); }
 
 LRESULT CALLBACK InputButton::Proc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -168,7 +178,8 @@ void InputButton::CuesChanged() {
   if (control_ && GetFocus() == control_) InvalidateRect(control_, nullptr, FALSE);
 }
 
-// Its lit or its unlit picture at natural size, centred, transparent where
+// Its lit or its unlit picture (drawn at the size its place has at the
+// window's resolution) at natural size, centred, transparent where
 // it has the colour of its bottom-left pixel; the focus rectangle inside it
 // once the keyboard has been used.
 void InputButton::Paint() {

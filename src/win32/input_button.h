@@ -47,6 +47,10 @@ class InputButton {
   bool Create(HWND parent, HINSTANCE instance, int id, RECT place, HBITMAP unlit, HBITMAP lit,
               int dpi);
 
+  // Moved to `place`, drawing `unlit` and `lit` at `dpi` (the window's
+  // resolution changed).
+  void Place(RECT place, HBITMAP unlit, HBITMAP lit, int dpi);
+
   HWND Handle() const { return control_; }
   PanelInput Input() const { return input_; }
   // The state's picture of this input changed: drawn again.

@@ -10,6 +10,7 @@
 #include "form/program.h"
 #include "panel/panel_state.h"
 #include "ports/messages.h"
+#include "win32/dpi.h"
 #include "win32/resources/resource.h"
 #include "win32/text.h"
 #include "win32/window_placement.h"
@@ -40,11 +41,6 @@ const layout::GroupBox& BoxOf(Channel channel) {
                                                    : layout::kGroupBoxes[1];
 }
 
-HBITMAP LoadBitmapResource(HINSTANCE instance, int id) {
-  return static_cast<HBITMAP>(
-      LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-}
-
 }  // namespace
 
 MainWindow::MainWindow(StatePanel& panel) : panel_(panel) {
@@ -67,18 +63,20 @@ bool MainWindow::Create(HINSTANCE instance) {
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;
   windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_SELVIX));
+  // The title bar's and the taskbar's small icon: the icon's own image of
+  // that size, not the large one shrunk.
+  windowClass.hIconSm = static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(IDI_SELVIX), IMAGE_ICON,
+                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kClassName;
   if (!RegisterClassExW(&windowClass) || !InputButton::RegisterClass(instance)) return false;
 
-  HDC screen = GetDC(nullptr);
-  dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-
+  dpi_ = SystemDpi();
   CreateMenuBar();
-  RECT frame = {0, 0, Scaled(layout::kClientWidth), Scaled(layout::kClientHeight)};
-  AdjustWindowRectEx(&frame, kWindowStyle, TRUE, 0);
+  RECT frame =
+      FrameAround(Scaled(layout::kClientWidth), Scaled(layout::kClientHeight), kWindowStyle, dpi_);
   // The stored position as it is, unless it lies off every screen.
   const PanelState& state = panel_.State();
   const ScreenRect place = PlacedOnAScreen(
@@ -89,6 +87,15 @@ bool MainWindow::Create(HINSTANCE instance) {
   CreateWindowExW(0, kClassName, Wide(texts::kAppTitle).c_str(), kWindowStyle, place.left,
                   place.top, place.Width(), place.Height(), nullptr, menu_, instance, this);
   if (!hwnd_) return false;
+  // Placed on a screen of another resolution than the system's: laid out at
+  // that screen's.
+  if (const int dpi = WindowDpi(hwnd_, dpi_); dpi != dpi_) {
+    dpi_ = dpi;
+    frame = FrameAround(Scaled(layout::kClientWidth), Scaled(layout::kClientHeight),
+                        kWindowStyle, dpi_);
+    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   CreateControls();
   usb_.Register(hwnd_);
   HideKeyboardCues();
@@ -121,46 +128,83 @@ void MainWindow::CreateMenuBar() {
   }
 }
 
+RECT MainWindow::BoxPlace(Channel channel) const {
+  const layout::Rect& box = BoxOf(channel).rect;
+  return ScaledRect(box.left, box.top, box.width, box.height);
+}
+
+// Placed in the window's design coordinates, over its box.
+RECT MainWindow::InputPlace(PanelInput input) const {
+  const layout::Rect& box = BoxOf(input.channel).rect;
+  const layout::Place& place = layout::kInputPlaces[input.input];
+  return ScaledRect(box.left + place.left, box.top + place.top, layout::kPictureSize,
+                    layout::kPictureSize);
+}
+
+RECT MainWindow::CreditPlace() const {
+  const layout::Rect& label = layout::kCreditLabel;
+  return ScaledRect(label.left, label.top, label.width, label.height);
+}
+
+// The fonts and the input pictures at dpi_.
+void MainWindow::MakeFontsAndPictures() {
+  font_.Reset(CreateLayoutFont(Scaled(layout::kFontHeight)));
+  creditFont_.Reset(CreateLayoutFont(Scaled(layout::kCreditFontHeight)));
+  pictures_.Draw(Scaled(layout::kButtonSize));
+}
+
 // The two boxes, the credit line, and one control per input over its box,
 // with the id of its top-layer picture.
 void MainWindow::CreateControls() {
-  font_.Reset(CreateLayoutFont(Scaled(layout::kFontHeight)));
-  creditFont_.Reset(CreateLayoutFont(Scaled(layout::kCreditFontHeight)));
-
+  MakeFontsAndPictures();
   for (const layout::GroupBox& box : layout::kGroupBoxes) {
-    Box(box.channel).Create(hwnd_, instance_,
-                            ScaledRect(box.rect.left, box.rect.top, box.rect.width,
-                                       box.rect.height),
-                            font_.get(), dpi_);
+    Box(box.channel).Create(hwnd_, instance_, BoxPlace(box.channel), font_.get(), dpi_);
   }
 
-  const layout::Rect& label = layout::kCreditLabel;
-  const RECT credit = ScaledRect(label.left, label.top, label.width, label.height);
+  const RECT credit = CreditPlace();
   credit_ = CreateWindowExW(0, L"STATIC", Wide(texts::kCredit).c_str(),
                             WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, credit.left,
                             credit.top, credit.right - credit.left, credit.bottom - credit.top,
                             hwnd_, nullptr, instance_, nullptr);
   SendMessageW(credit_, WM_SETFONT, reinterpret_cast<WPARAM>(creditFont_.get()), FALSE);
 
-  for (int input = 1; input <= 4; ++input) {
-    const auto slot = static_cast<std::size_t>(input);
-    unlit_[slot].Reset(LoadBitmapResource(instance_, IDB_UNLIT_BASE + input));
-    lit_[slot].Reset(LoadBitmapResource(instance_, IDB_LIT_BASE + input));
-  }
   for (const layout::Picture& picture : layout::kPictures) {
     if (picture.layer != layout::Layer::Unlit) continue;
-    const layout::GroupBox& box = BoxOf(picture.channel);
-    const layout::Place& place = layout::kInputPlaces[picture.input];
-    const auto slot = static_cast<std::size_t>(picture.input);
+    const PanelInput input{picture.channel, picture.input};
     InputButtonOwner& owner = *this;
-    auto button = std::make_unique<InputButton>(PanelInput{picture.channel, picture.input},
-                                                panel_.State(), owner);
-    button->Create(hwnd_, instance_, picture.id,
-                   ScaledRect(box.rect.left + place.left, box.rect.top + place.top,
-                              layout::kPictureSize, layout::kPictureSize),
-                   unlit_[slot].get(), lit_[slot].get(), dpi_);
+    auto button = std::make_unique<InputButton>(input, panel_.State(), owner);
+    button->Create(hwnd_, instance_, picture.id, InputPlace(input), pictures_.Unlit(input.input),
+                   pictures_.Lit(input.input), dpi_);
     inputs_.push_back(std::move(button));
   }
+}
+
+// The window moved to a screen of another resolution, or the screen's
+// changed: fonts, boxes, pictures and the focus rectangle at the new one,
+// the window at the rectangle Windows suggests.
+void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+  if (dpi > 0 && dpi != dpi_) {
+    dpi_ = dpi;
+    // The old fonts stay alive until every control has the new ones.
+    Font oldFont = std::move(font_);
+    Font oldCreditFont = std::move(creditFont_);
+    MakeFontsAndPictures();
+    for (const Channel channel : {Channel::A, Channel::B}) {
+      Box(channel).Place(BoxPlace(channel), font_.get(), dpi_);
+    }
+    const RECT credit = CreditPlace();
+    SendMessageW(credit_, WM_SETFONT, reinterpret_cast<WPARAM>(creditFont_.get()), FALSE);
+    SetWindowPos(credit_, nullptr, credit.left, credit.top, credit.right - credit.left,
+                 credit.bottom - credit.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const std::unique_ptr<InputButton>& button : inputs_) {
+      const PanelInput input = button->Input();
+      button->Place(InputPlace(input), pictures_.Unlit(input.input), pictures_.Lit(input.input),
+                    dpi_);
+    }
+  }
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 InputButton* MainWindow::Button(PanelInput input) const {
@@ -205,6 +249,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // A high-contrast theme turned on or off: frames and focus follow.
       RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
       return DefWindowProcW(hwnd_, message, wParam, lParam);
+    case WM_DPICHANGED:
+      if (lParam) OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_SIZE:
       OnSize(wParam);
       return DefWindowProcW(hwnd_, message, wParam, lParam);

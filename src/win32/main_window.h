@@ -20,6 +20,7 @@
 #include "win32/device_notification.h"
 #include "win32/gdi.h"
 #include "win32/input_button.h"
+#include "win32/input_pictures.h"
 
 namespace selvix {
 struct Program;
@@ -59,6 +60,7 @@ class MainWindow : public PanelView, private InputButtonOwner {
 
   void CreateMenuBar();
   void CreateControls();
+  void OnDpiChanged(int dpi, const RECT& suggested);
   void OnCommand(int id);
   void OnSetFocus();
   void OnSize(WPARAM kind);
@@ -83,6 +85,10 @@ class MainWindow : public PanelView, private InputButtonOwner {
   ChannelBox& Box(Channel channel) { return *boxes_[static_cast<std::size_t>(channel)]; }
   int Scaled(int designPixels) const { return layout::Scaled(designPixels, dpi_); }
   RECT ScaledRect(int left, int top, int width, int height) const;
+  RECT BoxPlace(Channel channel) const;
+  RECT InputPlace(PanelInput input) const;
+  RECT CreditPlace() const;
+  void MakeFontsAndPictures();
   // Runs a handler; a failure that escapes it is shown in the error box.
   template <typename Handler>
   void Guarded(Handler handler);
@@ -95,8 +101,7 @@ class MainWindow : public PanelView, private InputButtonOwner {
   int dpi_ = 96;
   Font font_;
   Font creditFont_;
-  std::array<Bitmap, 5> unlit_;  // [input]
-  std::array<Bitmap, 5> lit_;    // [input]
+  InputPictures pictures_;  // drawn at the size the inputs' places have at dpi_
 
   std::array<std::unique_ptr<ChannelBox>, 2> boxes_;  // by channel
   HWND credit_ = nullptr;

@@ -308,6 +308,13 @@ class App:
         the main window, as its taskbar button's menu does."""
         self.probe.run("sys-command", name, *self._pid_args())
 
+    def dpi_changed(self, dpi, suggested):
+        """Sends the window WM_DPICHANGED from inside its thread, as Windows
+        does when it moves to a screen of `dpi`, with the window rectangle
+        `suggested` (a Rect); returns what the window answered."""
+        return self.probe.run("dpi-changed", dpi, suggested.left, suggested.top, suggested.right,
+                              suggested.bottom, *self._pid_args())["sent"]
+
     def resume(self):
         """Tells the program's top-level windows of a resume from sleep, as
         Windows does (WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, sent);

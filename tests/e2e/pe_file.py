@@ -1,11 +1,14 @@
 """What the tests read from a Windows program's file (PE) themselves: its
 version resource as Windows shows it (the file's properties, Task Manager),
-and its bytes apart from an Authenticode signature."""
+its icon's images, and its bytes apart from an Authenticode signature."""
 
 import struct
 from dataclasses import dataclass
 
+RT_ICON = 3
+RT_GROUP_ICON = 14
 RT_VERSION = 16
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 DIRECTORY_RESOURCE = 2
 DIRECTORY_SECURITY = 4
 
@@ -70,13 +73,14 @@ def _children(data, start, end):
         at = (node[4] + 3) & ~3
 
 
-def _resource(headers, kind):
-    """The bytes of the first resource of a type (first name, first language)."""
+def _resource(headers, kind, name=None):
+    """The bytes of the resource of a type and a numeric name (the first
+    name when None), first language."""
     base_address, _ = headers.directory(DIRECTORY_RESOURCE)
     base = headers.offset(base_address)
     data = headers.data
     directory = base
-    for wanted in (kind, None, None):
+    for wanted in (kind, name, None):
         named, numbered = struct.unpack_from("<HH", data, directory + 12)
         for entry in range(named + numbered):
             name, target = struct.unpack_from("<II", data, directory + 16 + 8 * entry)
@@ -90,6 +94,42 @@ def _resource(headers, kind):
     address, size = struct.unpack_from("<II", data, base + target)
     at = headers.offset(address)
     return data[at:at + size]
+
+
+@dataclass
+class IconImage:
+    size: int           # pixels square
+    bits: int           # per pixel
+    png: bool           # PNG-compressed, else a DIB
+    bytes: int          # the image's size in the file
+
+
+def icon_images(data, group=None):
+    """The images of an icon group resource (the first when None) of a PE
+    file's bytes, as its directory lists them and its images are stored."""
+    headers = _Headers(data)
+    directory = _resource(headers, RT_GROUP_ICON, group)
+    if directory is None:
+        return []
+    _reserved, _kind, count = struct.unpack_from("<HHH", directory, 0)
+    images = []
+    for i in range(count):
+        width, height, _colours, _reserved, _planes, bits, size, image_id = struct.unpack_from(
+            "<BBBBHHIH", directory, 6 + 14 * i)
+        image = _resource(headers, RT_ICON, image_id)
+        if image is None or len(image) != size:
+            raise ValueError("icon image %d missing or of another size" % image_id)
+        png = image.startswith(PNG_SIGNATURE)
+        if png:
+            stored = struct.unpack_from(">II", image, 16)       # IHDR's width, height
+        else:
+            _header, dib_width, dib_height = struct.unpack_from("<Iii", image, 0)
+            stored = (dib_width, dib_height // 2)
+            bits = struct.unpack_from("<H", image, 14)[0]
+        if stored != (width or 256, height or 256):
+            raise ValueError("icon image %d is %r, listed as %d" % (image_id, stored, width))
+        images.append(IconImage(width or 256, bits, png, size))
+    return images
 
 
 def version_info(data):

@@ -22,7 +22,7 @@ import zipfile
 from app import LaunchedProcess
 from harness import (RUN_KEY, SETTINGS_KEY, STARTUP_APPROVED_RUN, E2ETestCase, control_bytes,
                      windows_path)
-from pe_file import version_info, without_signature
+from pe_file import icon_images, version_info, without_signature
 from timestamp_server import TimestampServer
 from wine_session import ROOT
 
@@ -141,6 +141,15 @@ class ReleaseFilesTest(unittest.TestCase):
                 self.assertEqual((info.file_version, info.product_version), (version, version))
                 self.assertEqual(info.strings["ProductVersion"], VERSION_TEXT)
                 self.assertEqual(info.strings["CompanyName"], "TAVERON")
+
+    def test_installer_shows_the_programs_icon_at_every_size(self):
+        # Its own file (Explorer, the download) and its windows; the
+        # shortcuts and Apps and features take the program's icon.
+        def sizes(path):
+            return [(image.size, image.bits, image.png)
+                    for image in icon_images(path.read_bytes())]
+        self.assertEqual(sizes(SETUP), sizes(BUILD / "selvix.exe"))
+        self.assertEqual(len(sizes(SETUP)), 8)
 
     def test_shipped_program_is_stripped(self):
         out = subprocess.run(["i686-w64-mingw32-objdump", "-t", str(BUILD / "selvix.exe")],

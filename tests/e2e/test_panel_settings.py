@@ -2,12 +2,17 @@
 the stored state shown and sent at start-up, the clicks and menu commands and
 the control bytes they send, the options stored at each toggle, the save on
 close, a stored value of the wrong type, what the window looks like on
-screen (from its pixels) and the layout at 120 dpi.
+screen (from its pixels), the layout at 96 to 192 dpi and again when the
+window is told its screen's resolution changed.
 
 Set SELVIX_UPDATE_SCREENSHOT=1 to have test_lit_inputs_and_disconnected_captions_show_on_screen
-write the README's screenshot, docs/window.png, from the window it checks.
+write the README's screenshot, docs/window.png, and
+test_layout_at_96_to_192_dpi_keeps_every_place_and_clips_nothing the window at
+100 % and 200 %, docs/window-100.png and docs/window-200.png, from the windows
+they check.
 """
 
+import math
 import os
 import subprocess
 import time
@@ -40,7 +45,9 @@ BOX_PLACES = {"B": (16, 16), "A": (208, 16)}
 BOX_SIZE = (177, 177)
 INPUT_PLACES = {1: (104, 104), 2: (104, 24), 3: (16, 104), 4: (16, 24)}
 PICTURE_SIZE = (57, 57)
-BITMAP_SIZE = (50, 50)
+BUTTON_SIZE = 50            # the button picture, centred in its place
+# The red band of a lit button: the ring between these radii at BUTTON_SIZE.
+BAND_RADII = (15.5, 19.5)
 CREDIT_LABEL = (17, 197, 72, 16)    # left, top, width, height
 
 MENU = [
@@ -60,12 +67,25 @@ PURE_RED = (255, 0, 0)
 PURE_BLUE = (0, 0, 255)      # the bitmaps' transparent colour
 DESKTOP_KEY = r"Control Panel\Desktop"
 DOCS_SCREENSHOT = ROOT / "docs" / "window.png"
+DOCS_SCREENSHOTS_AT = {96: ROOT / "docs" / "window-100.png", 192: ROOT / "docs" / "window-200.png"}
 
 def scaled(length, dpi):
     """A length designed at 120 dpi as the window lays it out at `dpi`: as it
     is up to 120, grown above, to the nearest pixel."""
     scale = max(dpi, 120)
     return (length * scale + 60) // 120
+
+
+def band_area(size):
+    """The red band's area, in pixels, on a button picture of `size`."""
+    inner, outer = (radius * size / BUTTON_SIZE for radius in BAND_RADII)
+    return math.pi * (outer * outer - inner * inner)
+
+
+def update_docs_screenshot(path, target):
+    """Copies a screenshot into docs/ for the README, without metadata."""
+    target.parent.mkdir(parents=True, exist_ok=True)
+    subprocess.run(["convert", str(path), "-strip", str(target)], check=True, timeout=30)
 
 
 def relative(rect, origin):
@@ -471,9 +491,7 @@ class PanelSettingsTest(E2ETestCase):
                                                               disconnected="A"))
         self.assertEqual((shot.width, shot.height), (state.rect.width, state.rect.height))
         if os.environ.get("SELVIX_UPDATE_SCREENSHOT") == "1":
-            DOCS_SCREENSHOT.parent.mkdir(parents=True, exist_ok=True)
-            subprocess.run(["convert", str(path), "-strip", str(DOCS_SCREENSHOT)], check=True,
-                           timeout=30)
+            update_docs_screenshot(path, DOCS_SCREENSHOT)
 
         # Reconnect A (on input 3), disconnect B: the colours follow.
         app.command(CMD_ROZ_A)
@@ -485,12 +503,14 @@ class PanelSettingsTest(E2ETestCase):
         app.close()
         self.assertEqual(app.wait_exit(), 0)
 
-    def assert_pixels(self, state, shot, lit, disconnected):
-        """Every bitmap drawn centred in its picture; red bands only in the lit
-        pictures, a red caption only on the disconnected channel, no
-        transparent blue left anywhere."""
+    def assert_pixels(self, state, shot, lit, disconnected, dpi=120):
+        """Every button picture fills its place as the layout has it at `dpi`
+        (its design size grown with the place, centred); the full red band
+        in the lit pictures only, a red caption only on the disconnected
+        channel, no transparent blue left anywhere."""
         boxes = channel_boxes(state)
         background = shot.most_common(state.client)
+        size = scaled(BUTTON_SIZE, dpi)
         for channel in ("A", "B"):
             strip = caption_strip(boxes[channel])
             if channel in disconnected:
@@ -501,23 +521,29 @@ class PanelSettingsTest(E2ETestCase):
                                  "channel %s's caption has no red" % channel)
             for number in INPUT_PLACES:
                 area = picture_area(state, channel, number)
-                # The bitmap at its natural size, centred in its picture.
+                what = "channel %s input %d" % (channel, number)
                 drawn = shot.ink(area, background)
-                self.assertIsNotNone(drawn, "channel %s input %d is drawn" % (channel, number))
-                self.assertEqual((drawn.width, drawn.height), BITMAP_SIZE)
-                margin = area.width - BITMAP_SIZE[0], area.height - BITMAP_SIZE[1]
+                self.assertIsNotNone(drawn, "%s is drawn" % what)
+                self.assertEqual((drawn.width, drawn.height), (size, size),
+                                 "%s: the picture's size at %d dpi" % (what, dpi))
+                margin = area.width - size, area.height - size
                 self.assertIn(drawn.left - area.left, (margin[0] // 2, (margin[0] + 1) // 2))
                 self.assertIn(drawn.top - area.top, (margin[1] // 2, (margin[1] + 1) // 2))
                 reds = shot.count(area, PURE_RED)
                 if lit.get(channel) == number:
-                    self.assertGreater(reds, 100, "channel %s input %d shows its red band"
-                                       % (channel, number))
+                    # The whole ring, at the picture's size: not a smaller
+                    # picture, nor a lit one cut off.
+                    expected = band_area(size)
+                    self.assertTrue(0.95 * expected < reds < 1.1 * expected,
+                                    "%s shows its red band: %d red pixels, about %d expected"
+                                    % (what, reds, expected))
                 else:
-                    self.assertEqual(reds, 0, "channel %s input %d is unlit" % (channel, number))
+                    self.assertEqual(reds, 0, "%s is unlit" % what)
         self.assertEqual(shot.count(state.rect, PURE_BLUE), 0,
-                         "the bitmaps' transparent blue shows nowhere")
+                         "the pictures' transparent blue shows nowhere")
 
-    def test_layout_at_120_and_144_dpi_keeps_every_place_and_clips_nothing(self):
+    def use_log_pixels(self):
+        """The prefix's LogPixels as it was, back after the test."""
         before = self.reg_get("HKCU", DESKTOP_KEY, "LogPixels")
 
         def restore():
@@ -527,8 +553,10 @@ class PanelSettingsTest(E2ETestCase):
                 self.reg_set("HKCU", DESKTOP_KEY, "LogPixels", *before)
         self.addCleanup(restore)
 
+    def test_layout_at_96_to_192_dpi_keeps_every_place_and_clips_nothing(self):
+        self.use_log_pixels()
         frames = {}
-        for dpi in (96, 120, 144):
+        for dpi in (96, 120, 144, 192):
             with self.subTest(dpi=dpi):
                 self.new_case("%d dpi" % dpi)
                 self.set_log_pixels(dpi)
@@ -540,27 +568,64 @@ class PanelSettingsTest(E2ETestCase):
                 frames[dpi] = state.rect.height - state.client.height
                 self.assertEqual((state.rect.left, state.rect.top), (328, 193))
                 self.assert_layout(state, dpi)
-                self.wait_shot(app, "window-%d.png" % dpi, lambda state, shot: (
-                    self.assert_pixels(state, shot, lit={"B": 4}, disconnected="A"),
-                    self.assert_texts_unclipped(state, shot)))
+                _state, _shot, path = self.wait_shot(
+                    app, "window-%d.png" % dpi, lambda state, shot: (
+                        self.assert_pixels(state, shot, lit={"B": 4}, disconnected="A", dpi=dpi),
+                        self.assert_texts_unclipped(state, shot)))
+                if dpi in DOCS_SCREENSHOTS_AT and os.environ.get("SELVIX_UPDATE_SCREENSHOT") == "1":
+                    update_docs_screenshot(path, DOCS_SCREENSHOTS_AT[dpi])
                 app.close()
                 self.assertEqual(app.wait_exit(), 0)
         # The prefix took the setting: title bar and menu grew with it.
-        if len(frames) == 3:
-            self.assertGreater(frames[120], frames[96], "LogPixels 120 was not taken up")
-            self.assertGreater(frames[144], frames[120], "LogPixels 144 was not taken up")
+        if len(frames) == 4:
+            for lower, higher in ((96, 120), (120, 144), (144, 192)):
+                self.assertGreater(frames[higher], frames[lower],
+                                   "LogPixels %d was not taken up" % higher)
 
-    def assert_texts_unclipped(self, state, shot):
-        """The window lies on the screen; the red caption ends inside its box,
-        above the pictures; the credit text ends inside its label."""
+    def test_a_new_screen_resolution_lays_the_window_out_again_where_windows_suggests(self):
+        # As when the window is moved to a screen of another scale: Windows
+        # sends WM_DPICHANGED with the new resolution and a rectangle.
+        self.use_log_pixels()
+        self.set_log_pixels(96)
+        self.reg_set("HKCU", SETTINGS_KEY, "StanA", "dword", 2)
+        self.reg_set("HKCU", SETTINGS_KEY, "StanB", "dword", 13)
+        app = self.start()
+        state = app.wait_window()
+        self.assert_layout(state, 96)
+        frame = (state.rect.width - state.client.width, state.rect.height - state.client.height)
+
+        def suggested(left, top, dpi):
+            width, height = (scaled(length, dpi) for length in CLIENT_SIZE)
+            return Rect(left, top, left + width + frame[0], top + height + frame[1])
+
+        for dpi, place in ((192, suggested(100, 40, 192)), (144, suggested(150, 60, 144)),
+                           (96, suggested(300, 150, 96))):
+            with self.step("%d dpi at %r" % (dpi, place)):
+                self.assertEqual(app.dpi_changed(dpi, place)["result"], 0)
+                state = app.wait_until(lambda s, place=place: s.rect == place,
+                                       what="the window at %r" % (place,))
+                self.assert_layout(state, dpi)
+                self.wait_shot(app, "window-changed-to-%d.png" % dpi, lambda state, shot, dpi=dpi: (
+                    self.assert_pixels(state, shot, lit={"A": 2}, disconnected="B", dpi=dpi),
+                    self.assert_texts_unclipped(state, shot, disconnected="B")))
+        # Closing stores where the window stands now.
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual((self.stored()["Pozycja_lewo"], self.stored()["Pozycja_gora"]),
+                         (("dword", 300), ("dword", 150)))
+
+    def assert_texts_unclipped(self, state, shot, disconnected="A"):
+        """The window lies on the screen; the red caption of the
+        disconnected channel ends inside its box, above its pictures; the
+        credit text ends inside its label."""
         self.assertTrue(inside(state.rect, Rect(0, 0, 1024, 768)), "the window is on the screen")
         background = shot.most_common(state.client)
-        box = channel_boxes(state)["A"].rect
-        red = [(x, y) for x, y, c in shot.pixels(caption_strip(channel_boxes(state)["A"]))
-               if c == PURE_RED]
+        box = channel_boxes(state)[disconnected]
+        red = [(x, y) for x, y, c in shot.pixels(caption_strip(box)) if c == PURE_RED]
         self.assertTrue(red, "red caption of the disconnected channel")
-        self.assertLess(max(x for x, _y in red), box.right - 4, "caption ends inside its box")
-        self.assertLess(max(y for _x, y in red), box.top + min(t for _l, t in INPUT_PLACES.values()))
+        self.assertLess(max(x for x, _y in red), box.rect.right - 4, "caption ends inside its box")
+        pictures_top = min(picture_area(state, disconnected, n).top for n in INPUT_PLACES)
+        self.assertLess(max(y for _x, y in red), pictures_top, "caption ends above the pictures")
         label = credit_label(state).rect
         ink = shot.ink(label, background)
         self.assertIsNotNone(ink, "the credit text is drawn")

@@ -6,7 +6,7 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from pe_file import version_info
+from pe_file import icon_images, version_info
 
 ROOT = Path(__file__).resolve().parents[2]
 BUILD = ROOT / "build" / "win32"
@@ -72,7 +72,17 @@ class ProductBinaryTest(unittest.TestCase):
             "ProductVersion": VERSION,
         })
 
-    def test_selvix_exe_declares_common_controls_6_dpi_awareness_and_as_invoker(self):
+    def test_selvix_exe_carries_its_icon_at_every_size_windows_shows(self):
+        # The title bar, taskbar, Alt+Tab, Start, Explorer, Apps and
+        # features and the shortcuts (which point at the program's first
+        # icon) at 100 % to 200 % and beyond: 32-bit images with alpha, the
+        # largest PNG-compressed.
+        images = icon_images((BUILD / "selvix.exe").read_bytes())
+        self.assertEqual([(i.size, i.bits) for i in images],
+                         [(size, 32) for size in (16, 20, 24, 32, 40, 48, 64, 256)])
+        self.assertEqual([i.size for i in images if i.png], [256])
+
+    def test_selvix_exe_declares_common_controls_6_per_monitor_dpi_awareness_and_as_invoker(self):
         data = (BUILD / "selvix.exe").read_bytes()
         manifest = re.search(rb"<assembly .*?</assembly>", data, re.S)
         self.assertIsNotNone(manifest, "no manifest in the program")
@@ -80,7 +90,12 @@ class ProductBinaryTest(unittest.TestCase):
         self.assertRegex(manifest, r'name="Microsoft\.Windows\.Common-Controls"\s+'
                                    r'version="6\.0\.0\.0"\s+processorArchitecture="(x86|\*)"')
         self.assertIn('<requestedExecutionLevel level="asInvoker"', manifest)
-        self.assertRegex(manifest, r"<dpiAware[^>]*>true</dpiAware>")
+        # Per-monitor v2 from Windows 10 1703, per monitor from 8.1, the
+        # system's resolution before (where "true/pm" reads as "true").
+        self.assertRegex(manifest, r'<dpiAwareness xmlns="http://schemas\.microsoft\.com/SMI/2016/'
+                                   r'WindowsSettings">PerMonitorV2, PerMonitor</dpiAwareness>')
+        self.assertRegex(manifest, r'<dpiAware xmlns="http://schemas\.microsoft\.com/SMI/2005/'
+                                   r'WindowsSettings">true/pm</dpiAware>')
 
     def test_the_simulator_exports_the_six_driver_calls_by_their_plain_names(self):
         text = headers(BUILD / "tools" / "ftd2xx_sim" / "ftd2xx.dll")

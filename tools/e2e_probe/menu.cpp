@@ -1,6 +1,7 @@
-// The probe's view of the main window's menu. Menus are private to their
-// process, so probe_hook.dll reads it inside the program's UI thread; see
-// hook_protocol.h for how the answer comes back.
+// What the probe does inside the program's UI thread through probe_hook.dll
+// (see hook_protocol.h): reading the main window's menu (menus are private to
+// their process) and sending it WM_DPICHANGED (the message carries a
+// pointer).
 #include <windows.h>
 
 #include <cstring>
@@ -89,18 +90,20 @@ class Hook {
   HHOOK hook_ = nullptr;
 };
 
-}  // namespace
-
-void MenuCommand(const Args& args, Json* json) {
-  const HWND window = MainWindow(args.pid);
+// Sends the main window the registered message `name` with the hook in its
+// thread, after `prepare` has written any request into the section; returns
+// the hook's answer (a JSON object's text).
+template <typename Prepare>
+std::string AskHook(HWND window, const wchar_t* name, Prepare prepare) {
   const DWORD thread = GetWindowThreadProcessId(window, nullptr);
   const HookDll& dll = LoadHookDll();
-  const UINT message = RegisterWindowMessageW(kMenuMessage);
+  const UINT message = RegisterWindowMessageW(name);
   if (message == 0) Fail(L"RegisterWindowMessage: " + ErrorText(GetLastError()));
 
   Mapping mapping(MappingName(GetCurrentProcessId()));
   DWORD length = 0;
   std::memcpy(mapping.Data(), &length, sizeof length);
+  prepare(mapping.Data());
   {
     Hook hook(dll.proc, dll.module, thread);
     DWORD_PTR result = 0;
@@ -111,8 +114,32 @@ void MenuCommand(const Args& args, Json* json) {
     std::memcpy(&length, mapping.Data(), sizeof length);
   }
   if (length == 0) Fail(L"the hook gave no answer");
+  return std::string(mapping.Data() + sizeof length, length);
+}
+
+}  // namespace
+
+void MenuCommand(const Args& args, Json* json) {
+  const HWND window = MainWindow(args.pid);
+  const std::string menu = AskHook(window, kMenuMessage, [](char*) {});
   json->Key("hwnd").Handle(window);
-  json->Key("menu").Verbatim(std::string(mapping.Data() + sizeof length, length));
+  json->Key("menu").Verbatim(menu);
+}
+
+void DpiChangedCommand(const Args& args, Json* json) {
+  DpiRequest request = {};
+  request.dpi = static_cast<int>(ParseNumber(args.positional[0]));
+  request.suggested = {static_cast<LONG>(ParseNumber(args.positional[1])),
+                       static_cast<LONG>(ParseNumber(args.positional[2])),
+                       static_cast<LONG>(ParseNumber(args.positional[3])),
+                       static_cast<LONG>(ParseNumber(args.positional[4]))};
+  if (request.dpi <= 0 || request.dpi > 0xFFFF) Fail(L"no such resolution");
+  const HWND window = MainWindow(args.pid);
+  const std::string answer = AskHook(window, kDpiMessage, [&request](char* section) {
+    std::memcpy(section + kRequestOffset, &request, sizeof request);
+  });
+  json->Key("hwnd").Handle(window);
+  json->Key("sent").Verbatim(answer);
 }
 
 }  // namespace probe

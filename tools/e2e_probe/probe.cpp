@@ -63,6 +63,8 @@ const Command kCommands[] = {
      L"MSG WPARAM LPARAM [CLASS] --pid P: send it to each of its top-level windows (of CLASS)"},
     // the menu, through the hook (menu.cpp)
     {L"menu", MenuCommand, 0, 0, L"[--pid P]: the main window's menu"},
+    {L"dpi-changed", DpiChangedCommand, 5, 5,
+     L"DPI LEFT TOP RIGHT BOTTOM [--pid P]: send WM_DPICHANGED from inside the program"},
     // registry (registry.cpp); ROOT is HKCU or HKLM
     {L"reg-get", RegGetCommand, 3, 3, L"ROOT KEY NAME"},
     {L"reg-list", RegListCommand, 2, 2, L"ROOT KEY"},

@@ -56,6 +56,7 @@ void PressCommand(const Args& args, Json* json);
 void WindowCommand(const Args& args, Json* json);
 void ClickCommand(const Args& args, Json* json);
 void MenuItemCommand(const Args& args, Json* json);
+void DpiChangedCommand(const Args& args, Json* json);
 void CloseCommand(const Args& args, Json* json);
 void SysCommandCommand(const Args& args, Json* json);
 void EndSessionCommand(const Args& args, Json* json);

@@ -40,7 +40,9 @@ void DescribeMenu(HMENU menu, probe::Json* json, int depth) {
   json->EndArray();
 }
 
-void Answer(HWND window, DWORD probe_pid) {
+void WriteAnswer(DWORD probe_pid, const probe::Json& json);
+
+void AnswerMenu(HWND window, DWORD probe_pid) {
   probe::Json json;
   json.BeginObject();
   json.Key("pid").Int(GetCurrentProcessId());
@@ -54,7 +56,36 @@ void Answer(HWND window, DWORD probe_pid) {
     json.BeginArray().EndArray();
   }
   json.EndObject();
+  WriteAnswer(probe_pid, json);
+}
 
+// Sends WM_DPICHANGED as the probe asked; answers with what the window
+// returned.
+void SendDpiChanged(HWND window, DWORD probe_pid) {
+  const std::wstring name = probe::MappingName(probe_pid);
+  HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str());
+  if (mapping == nullptr) return;
+  probe::DpiRequest request = {};
+  const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, probe::kMappingSize);
+  if (view != nullptr) {
+    std::memcpy(&request, static_cast<const char*>(view) + probe::kRequestOffset, sizeof request);
+    UnmapViewOfFile(view);
+  }
+  CloseHandle(mapping);
+  if (request.dpi <= 0) return;
+  const WORD dpi = static_cast<WORD>(request.dpi);
+  const LRESULT result =
+      SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                   reinterpret_cast<LPARAM>(&request.suggested));
+  probe::Json json;
+  json.BeginObject();
+  json.Key("dpi").Int(request.dpi);
+  json.Key("result").Int(static_cast<long long>(result));
+  json.EndObject();
+  WriteAnswer(probe_pid, json);
+}
+
+void WriteAnswer(DWORD probe_pid, const probe::Json& json) {
   const std::wstring name = probe::MappingName(probe_pid);
   HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE, FALSE, name.c_str());
   if (mapping == nullptr) return;
@@ -79,9 +110,12 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeCallWndProc(int code, WPA
                                                                    LPARAM lparam) {
   if (code == HC_ACTION && lparam != 0) {
     static const UINT menu_message = RegisterWindowMessageW(probe::kMenuMessage);
+    static const UINT dpi_message = RegisterWindowMessageW(probe::kDpiMessage);
     const CWPSTRUCT* message = reinterpret_cast<const CWPSTRUCT*>(lparam);
     if (menu_message != 0 && message->message == menu_message) {
-      Answer(message->hwnd, static_cast<DWORD>(message->wParam));
+      AnswerMenu(message->hwnd, static_cast<DWORD>(message->wParam));
+    } else if (dpi_message != 0 && message->message == dpi_message) {
+      SendDpiChanged(message->hwnd, static_cast<DWORD>(message->wParam));
     }
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);

@@ -2,9 +2,6 @@
 #pragma once
 
 #define IDI_SELVIX 1
-// Button bitmaps: base + input number (1-4).
-#define IDB_UNLIT_BASE 200
-#define IDB_LIT_BASE 210
 // The dialog of the global hotkeys; per row (0-11): its label, its hotkey
 // control and its "taken" note.
 #define IDD_HOTKEYS 300
