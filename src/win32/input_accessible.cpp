@@ -22,10 +22,12 @@ bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CH
 class InputAccessible final : public IAccessible {
  public:
   InputAccessible(HWND control, std::shared_ptr<const bool> alive, std::wstring name,
-                  std::wstring defaultAction, IAccessible* standard)
+                  std::function<std::wstring()> describe, std::wstring defaultAction,
+                  IAccessible* standard)
       : control_(control),
         alive_(std::move(alive)),
         name_(std::move(name)),
+        describe_(std::move(describe)),
         defaultAction_(std::move(defaultAction)),
         standard_(standard) {}
   InputAccessible(const InputAccessible&) = delete;
@@ -123,7 +125,16 @@ class InputAccessible final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
     if (Gone()) return CO_E_OBJNOTCONNECTED;
-    return standard_->get_accDescription(child, description);
+    if (!IsSelf(child)) return standard_->get_accDescription(child, description);
+    if (!description) return E_POINTER;
+    std::wstring text;
+    try {
+      text = describe_();
+    } catch (...) {
+      return E_OUTOFMEMORY;
+    }
+    *description = SysAllocString(text.c_str());
+    return *description ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
     if (Gone()) return CO_E_OBJNOTCONNECTED;
@@ -193,6 +204,7 @@ class InputAccessible final : public IAccessible {
   HWND control_;
   std::shared_ptr<const bool> alive_;
   std::wstring name_;
+  std::function<std::wstring()> describe_;  // called only while the control lives
   std::wstring defaultAction_;
   IAccessible* standard_;
 };
@@ -201,7 +213,8 @@ class InputAccessible final : public IAccessible {
 }  // namespace
 
 LRESULT InputAccessibleResult(HWND control, std::shared_ptr<const bool> alive,
-                              const std::wstring& name, WPARAM wParam) {
+                              const std::wstring& name, std::function<std::wstring()> describe,
+                              WPARAM wParam) {
   // The libraries load here, from the system folder, rather than at the
   // first call: one that cannot be loaded leaves the screen reader with the
   // system's own object instead of ending the run.
@@ -217,7 +230,7 @@ LRESULT InputAccessibleResult(HWND control, std::shared_ptr<const bool> alive,
   }
   InputAccessible* accessible = nullptr;
   try {
-    accessible = new InputAccessible(control, std::move(alive), name,
+    accessible = new InputAccessible(control, std::move(alive), name, std::move(describe),
                                      Wide(texts::kInputDefaultAction), standard);
   } catch (...) {
     standard->Release();

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,7 @@ inline constexpr UINT kSelectByDefaultAction = WM_APP + 1;
 // is destroyed: an object a screen reader still holds then answers that it
 // is no longer connected.
 LRESULT InputAccessibleResult(HWND control, std::shared_ptr<const bool> alive,
-                              const std::wstring& name, WPARAM wParam);
+                              const std::wstring& name, std::function<std::wstring()> describe,
+                              WPARAM wParam);
 
 }  // namespace selvix::win32

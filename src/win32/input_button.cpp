@@ -105,6 +105,9 @@ LRESULT InputButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
       if (OnKey(wParam, lParam)) return 0;
       break;
+    case WM_CONTEXTMENU:
+      OnContextMenu(lParam);
+      return 0;
     case WM_SETFOCUS:
       owner_.FocusTaken(*this);
       InvalidateRect(control_, nullptr, FALSE);
@@ -151,12 +154,24 @@ bool InputButton::OnKey(WPARAM key, LPARAM flags) {
   }
 }
 
+// From the keyboard (lParam -1) the menu opens at the control's centre.
+void InputButton::OnContextMenu(LPARAM at) {
+  POINT point = {static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+  if (at == -1) {
+    RECT area;
+    GetClientRect(control_, &area);
+    point = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    ClientToScreen(control_, &point);
+  }
+  owner_.ShowContextMenu(input_, point);
+}
+
 // The input's object for a screen reader; 0 (the system's own answer) when
 // it cannot be made.
 LRESULT InputButton::AccessibleObject(WPARAM wParam) {
   try {
     return InputAccessibleResult(control_, alive_, Wide(InputName(input_.channel, input_.input)),
-                                 wParam);
+                                 [this] { return owner_.Description(input_); }, wParam);
   } catch (...) {
     return 0;
   }

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "panel/focus.h"
 #include "panel/layout.h"
@@ -27,6 +28,11 @@ class InputButtonOwner {
   // The keyboard was used in the window: focus rectangles show from now on.
   virtual void ShowKeyboardCues() = 0;
   virtual bool KeyboardCuesShown() const = 0;
+  // The input's context menu (right click, Shift+F10, the Menu key) at a
+  // point on the screen.
+  virtual void ShowContextMenu(PanelInput input, POINT at) = 0;
+  // The input's name, as its tooltip and its accessible description give it.
+  virtual std::wstring Description(PanelInput input) const = 0;
 
  protected:
   ~InputButtonOwner() = default;
@@ -65,6 +71,7 @@ class InputButton {
   static LRESULT CALLBACK Proc(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool OnKey(WPARAM key, LPARAM flags);
+  void OnContextMenu(LPARAM at);
   void Paint();
   void DrawFocus(HDC dc, RECT area) const;
   LRESULT AccessibleObject(WPARAM wParam);

@@ -54,7 +54,7 @@ MainWindow::~MainWindow() { Discard(); }
 
 bool MainWindow::Create(HINSTANCE instance) {
   instance_ = instance;
-  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
 
   WNDCLASSEXW windowClass = {};
@@ -98,6 +98,8 @@ bool MainWindow::Create(HINSTANCE instance) {
   }
   CreateControls();
   usb_.Register(hwnd_);
+  CreateTooltips();
+  if (program_) program_->names.Attach(*this);
   HideKeyboardCues();
   for (std::size_t item = 0; item < kCheckItemCount; ++item) {
     CheckChanged(static_cast<CheckItem>(item));
@@ -236,6 +238,8 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       OnCommand(LOWORD(wParam));
       return 0;
+    case WM_NOTIFY:
+      return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_CTLCOLORSTATIC:
       return OnControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_SETFOCUS:
@@ -297,6 +301,64 @@ void MainWindow::OnCommand(int id) {
     if (entry.command == id) {
       Guarded(entry.handler);
       return;
+    }
+  }
+}
+
+// One tooltip for the inputs, each showing its input's name, asked for as
+// it shows (so a name changed by a remote client shows at once).
+void MainWindow::CreateTooltips() {
+  tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                              WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                              instance_, nullptr);
+  if (!tooltips_) return;
+  for (const std::unique_ptr<InputButton>& button : inputs_) {
+    TTTOOLINFOW tool = {};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(button->Handle());
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+LRESULT MainWindow::OnNotify(const NMHDR& header) {
+  if (header.code != TTN_GETDISPINFOW || header.hwndFrom != tooltips_) return 0;
+  auto& info = const_cast<NMTTDISPINFOW&>(reinterpret_cast<const NMTTDISPINFOW&>(header));
+  for (const std::unique_ptr<InputButton>& button : inputs_) {
+    if (reinterpret_cast<UINT_PTR>(button->Handle()) != header.idFrom) continue;
+    tipText_ = Description(button->Input());
+    info.lpszText = tipText_.data();
+  }
+  return 0;
+}
+
+// The input's context menu: "Zmień nazwę…", which asks for the input's name
+// (the same on both channels).
+void MainWindow::ShowContextMenu(PanelInput input, POINT at) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  constexpr UINT kRename = 1;
+  AppendMenuW(menu, MF_STRING, kRename, Wide(texts::kMenuRename).c_str());
+  const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
+                                     at.y, 0, hwnd_, nullptr);
+  DestroyMenu(menu);
+  if (chosen == static_cast<BOOL>(kRename)) {
+    Guarded([input](Program& program) { RenameInputClick(program, input.input); });
+  }
+}
+
+std::wstring MainWindow::Description(PanelInput input) const {
+  return program_ ? Wide(program_->names.InputName(input.input)) : std::wstring();
+}
+
+// A name changed: screen readers hear that the inputs' descriptions did.
+void MainWindow::NamesChanged() {
+  for (const std::unique_ptr<InputButton>& button : inputs_) {
+    if (button->Handle()) {
+      NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, button->Handle(), OBJID_CLIENT, CHILDID_SELF);
     }
   }
 }

@@ -16,6 +16,7 @@
 #include "panel/focus.h"
 #include "panel/layout.h"
 #include "ports/panel.h"
+#include "settings/remote_settings.h"
 #include "win32/channel_box.h"
 #include "win32/device_notification.h"
 #include "win32/gdi.h"
@@ -29,7 +30,7 @@ class StatePanel;
 
 namespace selvix::win32 {
 
-class MainWindow : public PanelView, private InputButtonOwner {
+class MainWindow : public PanelView, private InputButtonOwner, private NamesObserver {
  public:
   explicit MainWindow(StatePanel& panel);
   ~MainWindow() override;
@@ -79,6 +80,13 @@ class MainWindow : public PanelView, private InputButtonOwner {
   void FocusTaken(InputButton& button) override { focused_ = &button; }
   void ShowKeyboardCues() override;
   bool KeyboardCuesShown() const override { return keyboardCues_; }
+  void ShowContextMenu(PanelInput input, POINT at) override;
+  std::wstring Description(PanelInput input) const override;
+
+  // NamesObserver
+  void NamesChanged() override;
+  void CreateTooltips();
+  LRESULT OnNotify(const NMHDR& header);
 
   void AnnounceCheckedStates(Channel channel);
   InputButton* Button(PanelInput input) const;
@@ -109,6 +117,8 @@ class MainWindow : public PanelView, private InputButtonOwner {
   InputButton* focused_ = nullptr;  // the input that had the focus last
   bool keyboardCues_ = false;       // the keyboard was used: focus shown
   UsbDeviceNotification usb_;
+  HWND tooltips_ = nullptr;
+  std::wstring tipText_;  // the text the tooltip shows now
 };
 
 }  // namespace selvix::win32

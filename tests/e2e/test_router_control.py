@@ -203,6 +203,13 @@ class RouterControlTest(E2ETestCase):
             (INPUT_LABELS, ["0 Kamera ś 1", "4 Czarny"]), ("OUTPUT LABELS:", ["1 Ekran"])])
         first.send("INPUT LABELS:\n1 %s\n\n" % ("x" * 65))
         self.assertEqual(first.block(), ("NAK", []))
+        # The window names its inputs so too (their accessible description;
+        # the name stays "Kanał A, wejście 1").
+        described = {c["id"]: (c["name"], c["description"])
+                     for c in app.accessibility()["controls"] if c["id"] in (1012, 1011)}
+        self.assertEqual(sorted(described.values()),
+                         [("Kanał A, wejście 1", "Kamera ś 1"),
+                          ("Kanał A, wejście 3", "Wejście 3")])
 
         stored = self.stored()
         self.assertEqual(stored["NazwaWejscia1"], ("sz", "Kamera ś 1"))

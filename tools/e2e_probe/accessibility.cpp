@@ -76,6 +76,15 @@ void DescribeObject(IAccessible* object, long child_id, Json* json) {
     json->Null();
   }
   SysFreeString(name);
+  BSTR description = nullptr;
+  const HRESULT described = object->get_accDescription(child, &description);
+  json->Key("description");
+  if (described == S_OK && description) {
+    json->String(std::wstring(description, SysStringLen(description)));
+  } else {
+    json->Null();
+  }
+  SysFreeString(description);
   for (const char* key : {"role", "state"}) {
     VARIANT value;
     VariantInit(&value);

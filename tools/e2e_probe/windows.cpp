@@ -302,7 +302,10 @@ void ClickCommand(const Args& args, Json* json) {
   const int height = GetSystemMetrics(SM_CYSCREEN);
   if (width <= 1 || height <= 1) Fail(L"no screen size");
   SetCursorPos(x, y);
-  INPUT inputs[3] = {};
+  // After the click the pointer leaves for the screen's bottom-right corner,
+  // as a user's hand moves on: no tooltip of the clicked control comes up
+  // over the pictures that the tests read.
+  INPUT inputs[4] = {};
   for (INPUT& input : inputs) {
     input.type = INPUT_MOUSE;
     input.mi.dx = MulDiv(x, 65535, width - 1);
@@ -311,8 +314,11 @@ void ClickCommand(const Args& args, Json* json) {
   inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
   inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-  const UINT sent = SendInput(3, inputs, sizeof(INPUT));
-  if (sent != 3) Fail(L"SendInput: " + ErrorText(GetLastError()));
+  inputs[3].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  inputs[3].mi.dx = 65535;
+  inputs[3].mi.dy = 65535;
+  const UINT sent = SendInput(4, inputs, sizeof(INPUT));
+  if (sent != 4) Fail(L"SendInput: " + ErrorText(GetLastError()));
   POINT cursor = {};
   GetCursorPos(&cursor);
   json->Key("x").Int(x);
