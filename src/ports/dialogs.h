@@ -22,6 +22,13 @@ struct RemoteSettings {
   bool on = false;
   std::uint16_t port = kDefaultRemotePort;
   bool everyAddress = false;  // else the loopback address only
+  // Set by an organisation's policy: shown greyed, never changed here.
+  struct Fixed {
+    bool on = false;
+    bool port = false;
+    bool everyAddress = false;
+    bool operator==(const Fixed&) const = default;
+  } fixed;
 
   bool operator==(const RemoteSettings&) const = default;
 };

@@ -61,7 +61,13 @@ void RouterServer::Start() {
   Listen();
 }
 
-bool RouterServer::ChangeSettings(const RemoteSettings& settings) {
+bool RouterServer::ChangeSettings(const RemoteSettings& chosen) {
+  // What a policy sets stays as it says, whatever was chosen.
+  RemoteSettings settings = chosen;
+  settings.fixed = settings_.fixed;
+  if (settings.fixed.on) settings.on = settings_.on;
+  if (settings.fixed.port) settings.port = settings_.port;
+  if (settings.fixed.everyAddress) settings.everyAddress = settings_.everyAddress;
   const bool stored = StoreRemoteSettings(registry_, settings);
   // The same settings again keep the listener and its clients; a listener
   // that failed is tried again.

@@ -43,17 +43,21 @@ RemoteSettings LoadRemoteSettings(Registry& registry) {
       registry.OpenToRead(RegistryRoot::CurrentUser, names::kSettingsKey, RegistryView::Default);
   const SettingSources sources(registry);
   const auto isPort = [](std::int32_t port) { return port >= 1 && port <= 65535; };
-  const auto flag = [&](const char* name, bool fallback) {
-    std::optional<std::int32_t> value;
-    if (user) value = DwordOf(*user, name);
+  // A policy over all of them.
+  const auto flag = [&](const char* name, bool fallback, bool& fixed) {
+    std::optional<std::int32_t> value = sources.PolicyDword(name, IsZeroOrOne);
+    fixed = value.has_value();
+    if (!value && user) value = DwordOf(*user, name);
     if (!value || !IsZeroOrOne(*value)) value = sources.MachineDword(name, IsZeroOrOne);
     return value ? *value == 1 : fallback;
   };
   RemoteSettings settings;
-  settings.on = flag(names::kValueRemote, settings.on);
-  settings.everyAddress = flag(names::kValueRemoteNetwork, settings.everyAddress);
-  std::optional<std::int32_t> port;
-  if (user) port = DwordOf(*user, names::kValueRemotePort);
+  settings.on = flag(names::kValueRemote, settings.on, settings.fixed.on);
+  settings.everyAddress =
+      flag(names::kValueRemoteNetwork, settings.everyAddress, settings.fixed.everyAddress);
+  std::optional<std::int32_t> port = sources.PolicyDword(names::kValueRemotePort, isPort);
+  settings.fixed.port = port.has_value();
+  if (!port && user) port = DwordOf(*user, names::kValueRemotePort);
   if (!port || !isPort(*port)) port = sources.MachineDword(names::kValueRemotePort, isPort);
   if (port) settings.port = static_cast<std::uint16_t>(*port);
   return settings;
@@ -62,9 +66,12 @@ RemoteSettings LoadRemoteSettings(Registry& registry) {
 bool StoreRemoteSettings(Registry& registry, const RemoteSettings& settings) {
   const std::unique_ptr<RegistryKey> key =
       registry.Open(RegistryRoot::CurrentUser, names::kSettingsKey, true, RegistryView::Default);
-  return key && key->SetDword(names::kValueRemote, settings.on ? 1 : 0) &&
-         key->SetDword(names::kValueRemotePort, settings.port) &&
-         key->SetDword(names::kValueRemoteNetwork, settings.everyAddress ? 1 : 0);
+  // A value a policy sets is not the user's: it is not stored for them.
+  const RemoteSettings::Fixed& fixed = settings.fixed;
+  return key && (fixed.on || key->SetDword(names::kValueRemote, settings.on ? 1 : 0)) &&
+         (fixed.port || key->SetDword(names::kValueRemotePort, settings.port)) &&
+         (fixed.everyAddress ||
+          key->SetDword(names::kValueRemoteNetwork, settings.everyAddress ? 1 : 0));
 }
 
 std::optional<std::uint16_t> ParsePort(std::string_view text) {

@@ -46,6 +46,11 @@ void Fill(HWND dialog, const RemoteDialogContext& context) {
   CheckDlgButton(dialog, IDC_REMOTE_NETWORK,
                  context.current.everyAddress ? BST_CHECKED : BST_UNCHECKED);
   SetDlgItemTextW(dialog, IDC_REMOTE_PORT, std::to_wstring(context.current.port).c_str());
+  // What an organisation's policy sets shows greyed.
+  const RemoteSettings::Fixed& fixed = context.current.fixed;
+  EnableWindow(GetDlgItem(dialog, IDC_REMOTE_ON), !fixed.on);
+  EnableWindow(GetDlgItem(dialog, IDC_REMOTE_PORT), !fixed.port);
+  EnableWindow(GetDlgItem(dialog, IDC_REMOTE_NETWORK), !fixed.everyAddress);
   ShowState(dialog, context.state);
 }
 

@@ -59,6 +59,11 @@ class AdministrativeTemplate(unittest.TestCase):
                 ids = {s.get("id") for s in adml.findall("p:resources/p:stringTable/p:string", NS)}
                 self.assertEqual(used - ids, set(), "texts missing")
                 self.assertEqual(ids - used, set(), "texts nothing uses")
+                presentations = {p.get("id") for p in
+                                 adml.findall("p:resources/p:presentationTable/p:presentation", NS)}
+                wanted = set(re.findall(r"\$\(presentation\.(\w+)\)",
+                                        (POLICIES / "selvix.admx").read_text(encoding="utf-8")))
+                self.assertEqual(wanted, presentations)
 
 
 if __name__ == "__main__":

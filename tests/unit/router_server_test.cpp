@@ -402,6 +402,41 @@ TEST(RouterServer, ListensOnlyInTheWindowFormAndOnlyWhenOn) {
   }
 }
 
+// An organisation's policy wins over the user's values, and nothing chosen
+// in the dialog changes it; the other values stay the user's.
+TEST(RouterServer, APolicyForbidsTheServerOrOtherComputers) {
+  constexpr char kPolicies[] = "Software\\Policies\\TAVERON\\selvix";
+  const struct {
+    const char* name;
+    FakeRegistry::Values policy;
+    Log listens;       // at the start, the user having turned it on for every address
+    Log afterChoice;   // after choosing on, every address, port 9200
+  } cases[] = {
+      {"server forbidden", {{"Zdalne", Dword(0)}}, {}, {"reg set ZdalnyPort = 9200",
+                                                        "reg set ZdalnySiec = 1"}},
+      {"this computer only", {{"ZdalnySiec", Dword(0)}}, {"listen 127.0.0.1:9990"},
+       {"reg set Zdalne = 1", "reg set ZdalnyPort = 9200", "listen 127.0.0.1:9200"}},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey) = {{"Zdalne", Dword(1)},
+                                                                {"ZdalnySiec", Dword(1)}};
+    rig.registry.At(RegistryRoot::LocalMachine, kPolicies, RegistryView::Wide64) = c.policy;
+    StartUp(rig.program, Mode::Normal);
+    EXPECT_EQ(rig.Only("listen"), c.listens) << c.name;
+
+    rig.log.clear();
+    rig.program.remote.ChangeSettings({true, 9200, true});
+    Log seen;
+    for (const std::string& line : rig.log) {
+      if (line.starts_with("reg set") || line.starts_with("listen") || line.starts_with("stop")) {
+        seen.push_back(line);
+      }
+    }
+    EXPECT_EQ(seen, c.afterChoice) << c.name;
+  }
+}
+
 TEST(RouterServer, NewSettingsTakeEffectAtOnceAndAreStored) {
   ServerRig rig;
   rig.Connect(1);

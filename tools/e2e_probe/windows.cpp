@@ -73,6 +73,7 @@ void DescribeBox(HWND box, Json* json) {
     json->Key("hwnd").Handle(button);
     json->Key("id").Int(GetDlgCtrlID(button));
     json->Key("text").String(TextOf(button));
+    json->Key("enabled").Bool(IsWindowEnabled(button) != FALSE);
     json->EndObject();
   }
   json->EndArray();
