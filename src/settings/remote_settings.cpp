@@ -108,15 +108,31 @@ bool IsValidName(std::string_view name) {
   return characters <= kMaxNameChars;
 }
 
+// Each name as it counts: a policy's, else the user's own, else the
+// machine's default.
 void NameStore::Load() {
   const std::unique_ptr<RegistryKey> key =
       registry_.OpenToRead(RegistryRoot::CurrentUser, names::kSettingsKey, RegistryView::Default);
+  const SettingSources sources(registry_);
+  const auto counted = [&](const char* value) {
+    const auto valid = [](const std::optional<RegistryValue>& found) {
+      return found && found->type == RegistryType::String && IsValidName(found->text) &&
+             !found->text.empty();
+    };
+    if (const std::optional<RegistryValue> policy = sources.Policy(value); valid(policy)) {
+      return policy->text;
+    }
+    if (key) {
+      if (std::string own = StoredName(*key, value); !own.empty()) return own;
+    }
+    const std::optional<RegistryValue> machine = sources.Machine(value);
+    return valid(machine) ? machine->text : std::string();
+  };
   for (int input = 0; input < kNamedInputs; ++input) {
-    inputs_[static_cast<std::size_t>(input)] =
-        key ? StoredName(*key, names::kValueInputNames[input]) : std::string();
+    inputs_[static_cast<std::size_t>(input)] = counted(names::kValueInputNames[input]);
   }
   for (std::size_t channel = 0; channel < 2; ++channel) {
-    channels_[channel] = key ? StoredName(*key, names::kValueChannelNames[channel]) : std::string();
+    channels_[channel] = counted(names::kValueChannelNames[channel]);
   }
 }
 

@@ -109,6 +109,17 @@ class RouterControlTest(E2ETestCase):
             socket.create_connection(("127.0.0.1", port), timeout=2).close()
         self.assertEqual(self.stored()["Zdalne"], ("dword", 1), "the user's own value stays")
 
+    def test_a_machine_default_name_counts_for_a_user_without_one(self):
+        self.reg_set("HKLM", SETTINGS_KEY, "NazwaWejscia2", "sz", "Kamera")
+        self.reg_set("HKLM", SETTINGS_KEY, "NazwaWejscia3", "sz", "Komputer")
+        self.addCleanup(self.probe.reg_delete_key, "HKLM", SETTINGS_KEY)
+        app, port = self.start_server(NazwaWejscia3="Laptop")
+        state, _ = self.connect(port).dump()
+        self.assertEqual(state[INPUT_LABELS][1:3], ["1 Kamera", "2 Laptop"])
+        described = {c["id"]: c["description"] for c in app.accessibility()["controls"]}
+        self.assertEqual((described[PICTURES["A"][2][0]], described[PICTURES["B"][3][0]]),
+                         ("Kamera", "Laptop"))
+
     def test_a_client_gets_the_whole_state_on_connect(self):
         app, port = self.start_server(StanA=3, StanB=12, NazwaWejscia2="Kamera",
                                       NazwaKanaluB="Projektor")
