@@ -22,15 +22,16 @@ struct RemoteSettings {
   bool on = false;
   std::uint16_t port = kDefaultRemotePort;
   bool everyAddress = false;  // else the loopback address only
-  // Set by an organisation's policy: shown greyed, never changed here.
-  struct Fixed {
-    bool on = false;
-    bool port = false;
-    bool everyAddress = false;
-    bool operator==(const Fixed&) const = default;
-  } fixed;
 
   bool operator==(const RemoteSettings&) const = default;
+};
+
+// Which of the settings an organisation's policy sets: shown greyed, never
+// changed or stored by the program.
+struct RemoteFixed {
+  bool on = false;
+  bool port = false;
+  bool everyAddress = false;
 };
 
 // Applies settings the user chose; returns the server's state to show next.
@@ -41,12 +42,12 @@ class Dialogs {
   virtual ~Dialogs() = default;
   // Returns true when the user answered Yes (only a Question box has Yes).
   virtual bool Show(BoxKind kind, const std::string& caption, const std::string& text) = 0;
-  // The "Sterowanie zdalne…" dialog: shows `current` and the server's
-  // `state`; each time the user applies what the dialog shows (its apply
+  // The "Sterowanie zdalne…" dialog: shows `current` (what `fixed` says
+  // greyed) and the server's `state`; each time the user applies what the dialog shows (its apply
   // button, or OK, which then closes it), calls `apply` and shows the state
   // it returns. Cancel closes it without applying.
-  virtual void EditRemoteSettings(const RemoteSettings& current, const std::string& state,
-                                  const ApplyRemoteSettings& apply) = 0;
+  virtual void EditRemoteSettings(const RemoteSettings& current, const RemoteFixed& fixed,
+                                  const std::string& state, const ApplyRemoteSettings& apply) = 0;
   // Asks for a name: `prompt` above a line that holds `current` at first.
   // The text typed, or none when the user cancelled.
   virtual std::optional<std::string> AskName(const std::string& title, const std::string& prompt,

@@ -51,7 +51,7 @@ RouterServer::~RouterServer() {
 void RouterServer::Start() {
   if (started_) return;
   started_ = true;
-  settings_ = LoadRemoteSettings(registry_);
+  settings_ = LoadRemoteSettings(registry_, &fixed_);
   names_.Load();
   for (int output = 0; output < kOutputs; ++output) {
     sentRouting_[static_cast<std::size_t>(output)] = RoutedInput(ChannelOfOutput(output));
@@ -64,11 +64,10 @@ void RouterServer::Start() {
 bool RouterServer::ChangeSettings(const RemoteSettings& chosen) {
   // What a policy sets stays as it says, whatever was chosen.
   RemoteSettings settings = chosen;
-  settings.fixed = settings_.fixed;
-  if (settings.fixed.on) settings.on = settings_.on;
-  if (settings.fixed.port) settings.port = settings_.port;
-  if (settings.fixed.everyAddress) settings.everyAddress = settings_.everyAddress;
-  const bool stored = StoreRemoteSettings(registry_, settings);
+  if (fixed_.on) settings.on = settings_.on;
+  if (fixed_.port) settings.port = settings_.port;
+  if (fixed_.everyAddress) settings.everyAddress = settings_.everyAddress;
+  const bool stored = StoreRemoteSettings(registry_, settings, fixed_);
   // The same settings again keep the listener and its clients; a listener
   // that failed is tried again.
   const bool unchanged = settings == settings_ && (status_.listening || !settings.on);
@@ -78,7 +77,7 @@ bool RouterServer::ChangeSettings(const RemoteSettings& chosen) {
 }
 
 void RouterServer::EditSettings(Dialogs& dialogs) {
-  dialogs.EditRemoteSettings(settings_, StatusText(), [this](const RemoteSettings& chosen) {
+  dialogs.EditRemoteSettings(settings_, fixed_, StatusText(), [this](const RemoteSettings& chosen) {
     const bool stored = ChangeSettings(chosen);
     return StatusText() + (stored ? "" : texts::kRemoteNotStored);
   });

@@ -143,6 +143,7 @@ class RouterServer final : public SwitchingObserver, public NetworkEvents {
   RouteActions& actions_;
 
   RemoteSettings settings_;
+  RemoteFixed fixed_;  // what an organisation's policy sets
   ServerStatus status_;
   bool started_ = false;
   std::string uniqueId_;

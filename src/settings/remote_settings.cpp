@@ -12,12 +12,6 @@ namespace selvix {
 
 namespace {
 
-std::optional<std::int32_t> DwordOf(RegistryKey& key, const char* name) {
-  const std::optional<RegistryValue> value = key.Get(name);
-  if (!value || value->type != RegistryType::Dword || value->size != 4) return std::nullopt;
-  return value->dword;
-}
-
 std::string StoredName(RegistryKey& key, const char* name) {
   const std::optional<RegistryValue> value = key.Get(name);
   if (!value || value->type != RegistryType::String || !IsValidName(value->text)) return {};
@@ -36,38 +30,31 @@ std::size_t SequenceLength(unsigned char lead) {
 
 }  // namespace
 
-RemoteSettings LoadRemoteSettings(Registry& registry) {
-  // The user's own values first, then the machine's defaults (an installer
-  // may set them), then the program's.
-  const std::unique_ptr<RegistryKey> user =
-      registry.OpenToRead(RegistryRoot::CurrentUser, names::kSettingsKey, RegistryView::Default);
+RemoteSettings LoadRemoteSettings(Registry& registry, RemoteFixed* fixed) {
+  // Each as it counts: a policy's (which fixes it), else the user's own, else
+  // the machine's default (an installer may set it), else the program's.
   const SettingSources sources(registry);
   const auto isPort = [](std::int32_t port) { return port >= 1 && port <= 65535; };
-  // A policy over all of them.
-  const auto flag = [&](const char* name, bool fallback, bool& fixed) {
-    std::optional<std::int32_t> value = sources.PolicyDword(name, IsZeroOrOne);
-    fixed = value.has_value();
-    if (!value && user) value = DwordOf(*user, name);
-    if (!value || !IsZeroOrOne(*value)) value = sources.MachineDword(name, IsZeroOrOne);
-    return value ? *value == 1 : fallback;
-  };
   RemoteSettings settings;
-  settings.on = flag(names::kValueRemote, settings.on, settings.fixed.on);
-  settings.everyAddress =
-      flag(names::kValueRemoteNetwork, settings.everyAddress, settings.fixed.everyAddress);
-  std::optional<std::int32_t> port = sources.PolicyDword(names::kValueRemotePort, isPort);
-  settings.fixed.port = port.has_value();
-  if (!port && user) port = DwordOf(*user, names::kValueRemotePort);
-  if (!port || !isPort(*port)) port = sources.MachineDword(names::kValueRemotePort, isPort);
-  if (port) settings.port = static_cast<std::uint16_t>(*port);
+  RemoteFixed byPolicy;
+  const auto flag = [&](const char* name, bool& value, bool& fixedByPolicy) {
+    const SettingSources::Counted counted = sources.CountedDword(name, IsZeroOrOne);
+    if (counted.value) value = *counted.value == 1;
+    fixedByPolicy = counted.byPolicy;
+  };
+  flag(names::kValueRemote, settings.on, byPolicy.on);
+  flag(names::kValueRemoteNetwork, settings.everyAddress, byPolicy.everyAddress);
+  const SettingSources::Counted port = sources.CountedDword(names::kValueRemotePort, isPort);
+  if (port.value) settings.port = static_cast<std::uint16_t>(*port.value);
+  byPolicy.port = port.byPolicy;
+  if (fixed) *fixed = byPolicy;
   return settings;
 }
 
-bool StoreRemoteSettings(Registry& registry, const RemoteSettings& settings) {
+bool StoreRemoteSettings(Registry& registry, const RemoteSettings& settings,
+                         const RemoteFixed& fixed) {
   const std::unique_ptr<RegistryKey> key =
       registry.Open(RegistryRoot::CurrentUser, names::kSettingsKey, true, RegistryView::Default);
-  // A value a policy sets is not the user's: it is not stored for them.
-  const RemoteSettings::Fixed& fixed = settings.fixed;
   return key && (fixed.on || key->SetDword(names::kValueRemote, settings.on ? 1 : 0)) &&
          (fixed.port || key->SetDword(names::kValueRemotePort, settings.port)) &&
          (fixed.everyAddress ||

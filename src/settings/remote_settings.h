@@ -25,9 +25,12 @@ inline constexpr std::size_t kMaxNameChars = 64;
 // Inputs 1-4 and the fifth, which a disconnected channel shows.
 inline constexpr int kNamedInputs = 5;
 
-RemoteSettings LoadRemoteSettings(Registry& registry);
+// `fixed`, when given, learns which of them a policy sets.
+RemoteSettings LoadRemoteSettings(Registry& registry, RemoteFixed* fixed = nullptr);
 // Writes all three values; false when the key did not open or a write failed.
-bool StoreRemoteSettings(Registry& registry, const RemoteSettings& settings);
+// A value a policy sets (`fixed`) is not the user's and is not written.
+bool StoreRemoteSettings(Registry& registry, const RemoteSettings& settings,
+                         const RemoteFixed& fixed = {});
 // A port as the user types it: decimal digits only, 1-65535.
 std::optional<std::uint16_t> ParsePort(std::string_view text);
 

@@ -79,7 +79,7 @@ class SettingsStore {
 
 // Stores the codes after every change of the channels, once the start-up has
 // loaded them.
-class CodesKeeper : public SwitchingObserver {
+class CodesKeeper final : public SwitchingObserver {
  public:
   explicit CodesKeeper(SettingsStore& store) : store_(store) {}
   void ChannelsChanged() override { store_.StoreCodes(); }

@@ -36,7 +36,7 @@ class ConsoleDialogs : public Dialogs {
     return false;
   }
   // The command line opens no dialog.
-  void EditRemoteSettings(const RemoteSettings&, const std::string&,
+  void EditRemoteSettings(const RemoteSettings&, const RemoteFixed&, const std::string&,
                           const ApplyRemoteSettings&) override {}
   std::optional<std::string> AskName(const std::string&, const std::string&,
                                      const std::string&) override {

@@ -9,6 +9,7 @@
 #include "win32/hotkeys_dialog.h"
 #include "win32/resources/resource.h"
 #include "win32/text.h"
+#include "win32/window_owner.h"
 
 namespace selvix::win32 {
 
@@ -47,13 +48,7 @@ bool DesktopWindow::Create(HINSTANCE instance) {
 
 LRESULT CALLBACK DesktopWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
                                            LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* window = static_cast<DesktopWindow*>(
-        reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
-    window->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-  }
-  auto* window = reinterpret_cast<DesktopWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* window = OwnerOf(hwnd, message, lParam, &DesktopWindow::hwnd_);
   if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
   if (message == window->taskbarCreated_ && message != 0) {
     // Explorer restarted and forgot every icon.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/command_run.h"
+#include "win32/window_owner.h"
 
 namespace selvix::win32 {
 
@@ -55,13 +56,7 @@ bool HandOffWindow::Create(HINSTANCE instance) {
 
 LRESULT CALLBACK HandOffWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
                                            LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* window = static_cast<HandOffWindow*>(
-        reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
-    window->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-  }
-  auto* window = reinterpret_cast<HandOffWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* window = OwnerOf(hwnd, message, lParam, &HandOffWindow::hwnd_);
   if (window && message == WM_COPYDATA && lParam) {
     return window->OnCopyData(*reinterpret_cast<const COPYDATASTRUCT*>(lParam));
   }

@@ -33,9 +33,9 @@ class QuietableDialogs : public Dialogs {
   bool Show(BoxKind kind, const std::string& caption, const std::string& text) override {
     return quiet_ ? false : boxes_.Show(kind, caption, text);
   }
-  void EditRemoteSettings(const RemoteSettings& current, const std::string& state,
-                          const ApplyRemoteSettings& apply) override {
-    if (!quiet_) boxes_.EditRemoteSettings(current, state, apply);
+  void EditRemoteSettings(const RemoteSettings& current, const RemoteFixed& fixed,
+                          const std::string& state, const ApplyRemoteSettings& apply) override {
+    if (!quiet_) boxes_.EditRemoteSettings(current, fixed, state, apply);
   }
   std::optional<std::string> AskName(const std::string& title, const std::string& prompt,
                                      const std::string& current) override {

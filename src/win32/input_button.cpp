@@ -4,6 +4,7 @@
 #include "win32/high_contrast.h"
 #include "win32/input_accessible.h"
 #include "win32/text.h"
+#include "win32/window_owner.h"
 
 namespace selvix::win32 {
 
@@ -69,14 +70,8 @@ void InputButton::Place(RECT place, HBITMAP unlit, HBITMAP lit, int dpi) {
 bool InputButton::Checked() const { return InputChecked(state_, input_.channel, input_.input); }
 
 LRESULT CALLBACK InputButton::Proc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* created =
-        static_cast<InputButton*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
-    created->control_ = control;
-    *created->alive_ = true;
-    SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-  }
-  auto* button = reinterpret_cast<InputButton*>(GetWindowLongPtrW(control, GWLP_USERDATA));
+  auto* button = OwnerOf(control, message, lParam, &InputButton::control_);
+  if (button && message == WM_NCCREATE) *button->alive_ = true;
   if (!button) return DefWindowProcW(control, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
     *button->alive_ = false;

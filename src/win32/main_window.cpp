@@ -13,6 +13,7 @@
 #include "win32/dpi.h"
 #include "win32/resources/resource.h"
 #include "win32/text.h"
+#include "win32/window_owner.h"
 #include "win32/window_placement.h"
 
 namespace selvix::win32 {
@@ -217,13 +218,7 @@ InputButton* MainWindow::Button(PanelInput input) const {
 }
 
 LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* created = static_cast<MainWindow*>(
-        reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
-    created->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-  }
-  auto* window = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* window = OwnerOf(hwnd, message, lParam, &MainWindow::hwnd_);
   if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
     window->hwnd_ = nullptr;

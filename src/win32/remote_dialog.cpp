@@ -19,6 +19,7 @@ namespace {
 
 struct RemoteDialogContext {
   RemoteSettings current;
+  RemoteFixed fixed;
   std::string state;
   const ApplyRemoteSettings* apply;
 };
@@ -47,7 +48,7 @@ void Fill(HWND dialog, const RemoteDialogContext& context) {
                  context.current.everyAddress ? BST_CHECKED : BST_UNCHECKED);
   SetDlgItemTextW(dialog, IDC_REMOTE_PORT, std::to_wstring(context.current.port).c_str());
   // What an organisation's policy sets shows greyed.
-  const RemoteSettings::Fixed& fixed = context.current.fixed;
+  const RemoteFixed& fixed = context.fixed;
   EnableWindow(GetDlgItem(dialog, IDC_REMOTE_ON), !fixed.on);
   EnableWindow(GetDlgItem(dialog, IDC_REMOTE_PORT), !fixed.port);
   EnableWindow(GetDlgItem(dialog, IDC_REMOTE_NETWORK), !fixed.everyAddress);
@@ -161,9 +162,10 @@ std::optional<std::string> Win32Dialogs::AskName(const std::string& title,
   return context.typed;
 }
 
-void Win32Dialogs::EditRemoteSettings(const RemoteSettings& current, const std::string& state,
+void Win32Dialogs::EditRemoteSettings(const RemoteSettings& current, const RemoteFixed& fixed,
+                                      const std::string& state,
                                       const ApplyRemoteSettings& apply) {
-  RemoteDialogContext context{current, state, &apply};
+  RemoteDialogContext context{current, fixed, state, &apply};
   DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_REMOTE), owner_,
                   RemoteDialogProc, reinterpret_cast<LPARAM>(&context));
 }

@@ -39,8 +39,8 @@ class Win32Dialogs : public Dialogs {
   explicit Win32Dialogs(const HWND& owner) : owner_(owner) {}
   bool Show(BoxKind kind, const std::string& caption, const std::string& text) override;
   // remote_dialog.cpp
-  void EditRemoteSettings(const RemoteSettings& current, const std::string& state,
-                          const ApplyRemoteSettings& apply) override;
+  void EditRemoteSettings(const RemoteSettings& current, const RemoteFixed& fixed,
+                          const std::string& state, const ApplyRemoteSettings& apply) override;
   std::optional<std::string> AskName(const std::string& title, const std::string& prompt,
                                      const std::string& current) override;
 

@@ -81,8 +81,8 @@ class FakeDialogs : public Dialogs {
   // closing it.
   std::deque<RemoteSettings> remoteChoices;
 
-  void EditRemoteSettings(const RemoteSettings& current, const std::string& state,
-                          const ApplyRemoteSettings& apply) override {
+  void EditRemoteSettings(const RemoteSettings& current, const RemoteFixed&,
+                          const std::string& state, const ApplyRemoteSettings& apply) override {
     log_.push_back("remote dialog: " + Shown(current) + ", " + state);
     for (; !remoteChoices.empty(); remoteChoices.pop_front()) {
       const RemoteSettings chosen = remoteChoices.front();
