@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building, testing and running selvix needs on Debian 12:
-# CMake, GoogleTest, MinGW-w64, NSIS (for the installer), osslsigncode and
-# OpenSSL (for signing the release and its test), 32-bit Wine (with the i386
-# architecture added), Xvfb and the few X tools the scripts use.
+# CMake, GoogleTest, MinGW-w64, NSIS (for the installer), wixl and msitools
+# (for the MSI), osslsigncode and OpenSSL (for signing the release and its
+# test), 32-bit Wine (with the i386 architecture added), Xvfb and the few X
+# tools the scripts use.
 # Installs only what is missing. Where the kernel refuses 32-bit programs,
 # 32-bit Wine is made to run through user-mode QEMU (i386-emulation.sh).
 set -euo pipefail
