@@ -77,6 +77,15 @@ def press_keys(bench, *keys):
                    env=bench.session.wine_env())
 
 
+def with_menu_opened(bench, press):
+    """Presses the keys that open a menu over the program's window, once the
+    window shows alone (no window of the picture before still on screen);
+    returns the rectangles of both."""
+    window = wait_windows(bench.session, 1)
+    press()
+    return window + wait_windows(bench.session, 1, besides=window)
+
+
 def launch(bench, command_line):
     """A Windows command line started in the prefix, not waited for."""
     answer = bench.probe.run("launch", command_line, bench.probe.folders()["system"])
@@ -115,8 +124,7 @@ def menu_start(bench, take):
     checks = app.menu().checks
     require("the Start menu's marks",
             [checks[CMD_START_WITH_WINDOWS], checks[CMD_START_WITH_WINDOWS_AUTO]], [False, True])
-    app.keys("f10", "down")
-    take(wait_windows(bench.session, 2))
+    take(with_menu_opened(bench, lambda: app.keys("f10", "down")))
 
 
 def menu_ustawienia(bench, take):
@@ -125,26 +133,24 @@ def menu_ustawienia(bench, take):
     checks = app.menu().checks
     require("the Ustawienia menu's marks", [checks[CMD_DISCONNECT_A], checks[CMD_BLANKING]], [True, True])
     # Up from the first item: the last one is highlighted, the marks stand plain.
-    app.keys("f10", "right", "down", "up")
-    take(wait_windows(bench.session, 2))
+    take(with_menu_opened(bench, lambda: app.keys("f10", "right", "down", "up")))
 
 
 def open_input_menu(bench):
     """The context menu of channel B's input 1 (the focus when the window
-    opens), named "Kamera"; returns the program."""
+    opens), named "Kamera"; returns the program and the rectangles of the
+    window and the menu."""
     app = started(bench, NazwaWejscia1="Kamera")
-    app.keys("shift+f10")
-    wait_windows(bench.session, 2)
-    return app
+    return app, with_menu_opened(bench, lambda: app.keys("shift+f10"))
 
 
 def menu_input(bench, take):
-    open_input_menu(bench)
-    take(wait_windows(bench.session, 2))
+    _app, rects = open_input_menu(bench)
+    take(rects)
 
 
 def dialog_rename(bench, take):
-    app = open_input_menu(bench)
+    app, _rects = open_input_menu(bench)
     app.keys("down", "enter")
     dialog = app.wait_box()
     require("the dialog's title", dialog.caption, "Zmień nazwę")
