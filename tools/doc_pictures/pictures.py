@@ -6,6 +6,7 @@ tests' private Xvfb display, against the switch simulator, into docs/:
     menu-start.png            the "Start" menu, "Startuj z Windows (auto)" checked
     menu-ustawienia.png       the "Ustawienia" menu, channel A disconnected and
                               blanking on
+    menu-serwis.png           the "Serwis" menu
     menu-input.png            an input's context menu
     tray-menu.png             the notification-area icon's menu
     box-not-connected.png     the message of a start without the switch
@@ -14,8 +15,6 @@ tests' private Xvfb display, against the switch simulator, into docs/:
     dialog-rename.png         an input's Zmień nazwę…
     installer-autostart.png   the installer's page of the start with Windows
     uninstaller-options.png   the uninstaller's page of the driver's uninstaller
-
-(The "Serwis" menu, of one item, "MProg", has none.)
 
 After a build of the win32 preset and of its package target (see the
 README), from the top of the tree:
@@ -136,6 +135,11 @@ def menu_ustawienia(bench, take):
     take(with_menu_opened(bench, lambda: app.keys("f10", "right", "down", "up")))
 
 
+def menu_serwis(bench, take):
+    app = started(bench)
+    take(with_menu_opened(bench, lambda: app.keys("f10", "right", "right", "down")))
+
+
 def open_input_menu(bench):
     """The context menu of channel B's input 1 (the focus when the window
     opens), named "Kamera"; returns the program and the rectangles of the
@@ -216,6 +220,7 @@ def uninstaller_options(bench, take):
 PICTURES = {
     "menu-start": menu_start,
     "menu-ustawienia": menu_ustawienia,
+    "menu-serwis": menu_serwis,
     "menu-input": menu_input,
     "tray-menu": tray_menu,
     "box-not-connected": box_not_connected,
