@@ -1,20 +1,8 @@
 #!/usr/bin/env python3
 """The README's pictures of the menus, messages, dialogs and packages, made
 from the real program under Wine (classic look, 96 dpi) on the end-to-end
-tests' private Xvfb display, against the switch simulator, into docs/:
-
-    menu-start.png            the "Start" menu, "Startuj z Windows (auto)" checked
-    menu-ustawienia.png       the "Ustawienia" menu, channel A disconnected and
-                              blanking on
-    menu-serwis.png           the "Serwis" menu
-    menu-input.png            an input's context menu
-    tray-menu.png             the notification-area icon's menu
-    box-not-connected.png     the message of a start without the switch
-    dialog-remote.png         Ustawienia → Sterowanie zdalne…
-    dialog-hotkeys.png        Ustawienia → Skróty klawiszowe…, one combination set
-    dialog-rename.png         an input's Zmień nazwę…
-    installer-autostart.png   the installer's page of the start with Windows
-    uninstaller-options.png   the uninstaller's page of the driver's uninstaller
+tests' private Xvfb display, against the switch simulator, into docs/
+(the table PICTURES below; --help lists them).
 
 After a build of the win32 preset and of its package target (see the
 README), from the top of the tree:
@@ -39,7 +27,7 @@ from capture import save_picture, settled, visible_windows, wait_windows  # noqa
 from expect import NOT_CONNECTED  # noqa: E402
 from harness import (CMD_BLANKING, CMD_DISCONNECT_A, CMD_HOTKEYS, CMD_REMOTE_CONTROL,  # noqa: E402
                      CMD_START_WITH_WINDOWS, CMD_START_WITH_WINDOWS_AUTO, IDYES, ROOT, RUN_KEY,
-                     SETTINGS_KEY, E2ETestCase, LaunchedProcess, shutdown, windows_path)
+                     SETTINGS_KEY, E2ETestCase, shutdown, windows_path)
 from test_installer import (INSTALL_DIR, INSTALL_TIMEOUT, SETUP, UNINSTALL_TIMEOUT,  # noqa: E402
                             UNINSTALLER, require_packages)
 from test_hotkeys import CTRL_ALT_2  # noqa: E402
@@ -85,15 +73,8 @@ def with_menu_opened(bench, press):
     return window + wait_windows(bench.session, 1, besides=window)
 
 
-def launch(bench, command_line):
-    """A Windows command line started in the prefix, not waited for."""
-    answer = bench.probe.run("launch", command_line, bench.probe.folders()["system"])
-    return LaunchedProcess(bench.probe, answer["pid"])
-
-
 def run_to_end(bench, command_line, timeout):
-    exit_code = launch(bench, command_line).wait(timeout)
-    require(command_line, exit_code, 0)
+    require(command_line, bench.launch(command_line).wait_exit(timeout), 0)
 
 
 def next_page(bench, window, keys):
@@ -196,7 +177,7 @@ def dialog(command, title, **settings):
 
 def installer_autostart(bench, take):
     require_packages()
-    launch(bench, '"%s"' % windows_path(SETUP))
+    bench.launch('"%s"' % windows_path(SETUP))
     window = wait_windows(bench.session, 1)[0]
     # The welcome page, the folder page, then the start with Windows.
     next_page(bench, window, ["Return"])
@@ -209,7 +190,7 @@ def uninstaller_options(bench, take):
     require_packages()
     run_to_end(bench, '"%s" /S /AUTOSTART=none' % windows_path(SETUP), INSTALL_TIMEOUT)
     # The uninstaller goes on from a copy of itself, whose end is not waited for.
-    launch(bench, '"%s"' % UNINSTALLER)
+    bench.launch('"%s"' % UNINSTALLER)
     window = wait_windows(bench.session, 1)[0]
     next_page(bench, window, ["Return"])
     take([window])
@@ -217,18 +198,24 @@ def uninstaller_options(bench, take):
     run_to_end(bench, '"%s" /S _?=%s' % (UNINSTALLER, INSTALL_DIR), UNINSTALL_TIMEOUT)
 
 
+# docs/<name>.png: what it shows, and how it is made.
 PICTURES = {
-    "menu-start": menu_start,
-    "menu-ustawienia": menu_ustawienia,
-    "menu-serwis": menu_serwis,
-    "menu-input": menu_input,
-    "tray-menu": tray_menu,
-    "box-not-connected": box_not_connected,
-    "dialog-remote": dialog(CMD_REMOTE_CONTROL, "Sterowanie zdalne"),
-    "dialog-hotkeys": dialog(CMD_HOTKEYS, "Skróty klawiszowe", Skrot_A2=CTRL_ALT_2),
-    "dialog-rename": dialog_rename,
-    "installer-autostart": installer_autostart,
-    "uninstaller-options": uninstaller_options,
+    "menu-start": ('the "Start" menu, "Startuj z Windows (auto)" checked', menu_start),
+    "menu-ustawienia": ('the "Ustawienia" menu, channel A disconnected and blanking on',
+                        menu_ustawienia),
+    "menu-serwis": ('the "Serwis" menu', menu_serwis),
+    "menu-input": ("an input's context menu", menu_input),
+    "tray-menu": ("the notification-area icon's menu", tray_menu),
+    "box-not-connected": ("the message of a start without the switch", box_not_connected),
+    "dialog-remote": ("Ustawienia → Sterowanie zdalne…",
+                      dialog(CMD_REMOTE_CONTROL, "Sterowanie zdalne")),
+    "dialog-hotkeys": ("Ustawienia → Skróty klawiszowe…, one combination set",
+                       dialog(CMD_HOTKEYS, "Skróty klawiszowe", Skrot_A2=CTRL_ALT_2)),
+    "dialog-rename": ("an input's Zmień nazwę…", dialog_rename),
+    "installer-autostart": ("the installer's page of the start with Windows",
+                            installer_autostart),
+    "uninstaller-options": ("the uninstaller's page of the driver's uninstaller",
+                            uninstaller_options),
 }
 
 
@@ -240,9 +227,12 @@ def take_picture(bench, target, rects):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser = argparse.ArgumentParser(
+        description=__doc__.split("\n\n")[0], formatter_class=argparse.RawDescriptionHelpFormatter,
+        epilog="pictures:\n" + "\n".join("  %-22s %s" % (name, shows)
+                                          for name, (shows, _make) in PICTURES.items()))
     parser.add_argument("names", nargs="*", metavar="name",
-                        help="pictures to make (default: all): %s" % ", ".join(PICTURES))
+                        help="pictures to make (default: all)")
     names = parser.parse_args().names or list(PICTURES)
     unknown = [name for name in names if name not in PICTURES]
     if unknown:
@@ -258,7 +248,8 @@ def main():
             target = DOCS / (name + ".png")
             started_at = time.monotonic()
             try:
-                PICTURES[name](bench, lambda rects: take_picture(bench, target, rects))
+                _shows, make = PICTURES[name]
+                make(bench, lambda rects: take_picture(bench, target, rects))
             except Exception as error:  # the other pictures are still made
                 failed.append(name)
                 print("%s: failed: %s" % (name, error), flush=True)
