@@ -13,15 +13,6 @@
 
 namespace selvix {
 
-enum class ChannelAction { Route, Disconnect, Reconnect };
-
-struct ChannelOrder {
-  Channel channel;
-  ChannelAction action;
-  std::int32_t input;  // 1-4 for Route, 0 otherwise
-  bool operator==(const ChannelOrder&) const = default;
-};
-
 // A checked command: the status asked for, or one order per named channel,
 // carried out in the order given.
 struct SwitchCommand {

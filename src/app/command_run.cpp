@@ -6,7 +6,6 @@
 #include "app/instance_guard.h"
 #include "domain/names.h"
 #include "domain/texts.h"
-#include "form/handlers.h"
 #include "form/program.h"
 #include "ports/console.h"
 
@@ -45,13 +44,7 @@ ExitCode Report(const SwitchCommand& command, const HandOffReply& reply, Console
 }  // namespace
 
 void CarryOut(Program& program, const SwitchCommand& command) {
-  for (const ChannelOrder& order : command.orders) {
-    switch (order.action) {
-      case ChannelAction::Route: RouteInput(program, order.channel, order.input); break;
-      case ChannelAction::Disconnect: SetConnected(program, order.channel, false); break;
-      case ChannelAction::Reconnect: SetConnected(program, order.channel, true); break;
-    }
-  }
+  program.switching.Carry(command.orders, Origin::Elsewhere);
 }
 
 ExitCode RunCommand(Program& program, const SwitchCommand& command, Console& console,
@@ -68,6 +61,8 @@ ExitCode RunCommand(Program& program, const SwitchCommand& command, Console& con
   try {
     program.link.Reopen();
     program.settings.LoadSettings();
+    // Alone, with nothing else to serve: its pause is waited for.
+    const Switching::BlockingPauses atOnce(program.switching);
     CarryOut(program, command);
     if (!command.orders.empty()) program.settings.SaveCodes();
   } catch (const std::exception& failure) {

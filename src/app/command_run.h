@@ -14,9 +14,8 @@ class Console;
 class HandOff;
 struct Program;
 
-// Each order through the form handlers, as a click on the input or the
-// disconnect item would do it: the options applied, the looks in step and
-// every observer told.
+// The orders as one change: one order as a click on the input or the
+// disconnect item would do it, orders for both channels together.
 void CarryOut(Program& program, const SwitchCommand& command);
 
 // The run of a checked command. With another copy running, the command goes

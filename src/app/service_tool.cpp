@@ -59,6 +59,8 @@ bool UnprogrammedControllerDialogue(Program& program) {
 }
 
 void HandOverFromMenu(Program& program) {
+  // A change under way ends first: the switch is never left blanked.
+  program.switching.Settle();
   // Any handle still open is closed, configured or not: the tool cannot
   // open the controller while the program holds it.
   const bool open = program.link.HandleOpen();

@@ -1,8 +1,10 @@
 // The program's vocabulary: the two channels of the switch, the menu's check
-// items, the two colours of a channel's caption and the two switching options.
+// items, the two colours of a channel's caption, the two switching options,
+// the look a channel shows, and an order for one channel.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace selvix {
 
@@ -19,5 +21,25 @@ enum class CaptionColour { WindowText, Red };
 
 // The two switching options: blanking and together mode.
 enum class Option { Blanking, Together };
+
+// What a channel shows: the disconnected look (red caption, its disconnect
+// item checked, nothing lit) or the connected one (plain caption, the lit
+// input, if any).
+struct ChannelLook {
+  bool disconnected = false;
+  std::int32_t lit = 0;  // the input shown lit, 1-4; 0 for none
+  bool operator==(const ChannelLook&) const = default;
+};
+
+// One channel's part of a routing: to an input (connected), disconnected,
+// or connected again on its input.
+enum class ChannelAction { Route, Disconnect, Reconnect };
+
+struct ChannelOrder {
+  Channel channel;
+  ChannelAction action;
+  std::int32_t input;  // 1-4 for Route, 0 otherwise
+  bool operator==(const ChannelOrder&) const = default;
+};
 
 }  // namespace selvix

@@ -9,59 +9,11 @@
 namespace selvix {
 
 void InputClick(Program& program, Channel channel, std::int32_t n) {
-  Switching& switching = program.switching;
-  ChannelLooks& looks = program.looks;
-  if (!Connected(switching.Code(channel))) {
-    looks.ShowTopPicture(channel, n, true);
-    return;
-  }
-  looks.LightInput(channel, n);
-  if (switching.IsOn(Option::Together)) {
-    const Channel other = Other(channel);
-    looks.LightInput(other, Connected(switching.Code(other)) ? n : 0);
-  }
-  switching.SetChannel(channel, n);
+  program.switching.Click(channel, n);
 }
 
-// The toggle goes by the channel's look, and applies the new look in two
-// halves: mark and caption before the code is tested, pictures after the
-// switch has been set. A code that does not fit the look stops it between
-// the two.
 void DisconnectToggle(Program& program, Channel channel) {
-  Switching& switching = program.switching;
-  ChannelLooks& looks = program.looks;
-  if (looks.ShownDisconnected(channel)) {
-    looks.ShowConnectedCaption(channel);
-    if (!Disconnected(switching.Code(channel))) return;
-    switching.Reconnect(channel);
-    looks.ShowTopPicture(channel, switching.Code(channel), false);
-  } else {
-    looks.ShowDisconnectedCaption(channel);
-    if (!Connected(switching.Code(channel))) return;
-    switching.Disconnect(channel);
-    looks.LightInput(channel, 0);
-  }
-}
-
-void RouteInput(Program& program, Channel channel, std::int32_t n) {
-  if (!IsInput(n)) return;
-  Switching& switching = program.switching;
-  ChannelLooks& looks = program.looks;
-  looks.ShowChannelConnected(channel, n);
-  if (switching.IsOn(Option::Together)) {
-    const Channel other = Other(channel);
-    looks.LightInput(other, Connected(switching.Code(other)) ? n : 0);
-  }
-  switching.Route(channel, n);
-}
-
-void SetConnected(Program& program, Channel channel, bool connected) {
-  if (program.looks.ShownDisconnected(channel) == connected) DisconnectToggle(program, channel);
-}
-
-void ProgramRoutes::Route(Channel channel, std::int32_t n) { RouteInput(program_, channel, n); }
-void ProgramRoutes::SetConnected(Channel channel, bool connected) {
-  selvix::SetConnected(program_, channel, connected);
+  program.switching.ToggleDisconnect(channel, Origin::Window);
 }
 
 namespace {
@@ -96,17 +48,18 @@ void Resumed(Program& program) {
 void HotkeyPressed(Program& program, int id) {
   const HotkeyAction* action = HotkeyActionOf(id);
   if (!action) return;
+  Switching& switching = program.switching;
   const Channel channel = action->channel;
   switch (action->kind) {
     case HotkeyKind::Route:
-      RouteInput(program, channel, action->input);
+      switching.Route(channel, action->input, Origin::Elsewhere);
       return;
     case HotkeyKind::Toggle:
-      DisconnectToggle(program, channel);
+      switching.ToggleDisconnect(channel, Origin::Elsewhere);
       return;
     case HotkeyKind::Next: {
-      const std::int32_t input = InputOf(program.switching.Code(channel));
-      RouteInput(program, channel, IsInput(input) ? input % 4 + 1 : 1);
+      const std::int32_t input = InputOf(switching.Code(channel));
+      switching.Route(channel, IsInput(input) ? input % 4 + 1 : 1, Origin::Elsewhere);
       return;
     }
   }
@@ -135,6 +88,9 @@ void RenameInputClick(Program& program, std::int32_t n) {
 }
 
 void RemoteControlClick(Program& program) { program.remote.EditSettings(program.dialogs); }
-void koniec(Program& program) { program.settings.SaveSettings(); }
+void koniec(Program& program) {
+  program.switching.Settle();
+  program.settings.SaveSettings();
+}
 
 }  // namespace selvix

@@ -17,14 +17,6 @@ void InputClick(Program& program, Channel channel, std::int32_t n);
 // Disconnects the channel, or reconnects it when it shows disconnected.
 void DisconnectToggle(Program& program, Channel channel);
 
-// The ways that switch from outside the window (remote clients, the command
-// line, hotkeys, the tray): input n (1-4) routed to the channel and the
-// channel connected, with the options applied as a click applies them; and a
-// channel disconnected or reconnected as its menu item does it, when it is
-// not already so. The window's looks follow as they follow a click.
-void RouteInput(Program& program, Channel channel, std::int32_t n);
-void SetConnected(Program& program, Channel channel, bool connected);
-
 void RozAClick(Program& program);
 void RozBClick(Program& program);
 void wygClick(Program& program);
@@ -60,8 +52,9 @@ void SkrotyClick(Program& program);
 // stored at once.
 void ZasobnikClick(Program& program);
 
-// The close handler: saves the position and both codes. A registry failure
-// escapes it, and the window then stays open.
+// The close handler: the change under way finished at once, then the
+// position and both codes saved. A registry failure escapes it, and the
+// window then stays open.
 void koniec(Program& program);
 
 }  // namespace selvix

@@ -12,6 +12,7 @@
 #include "ports/panel.h"
 #include "ports/registry.h"
 #include "ports/system.h"
+#include "ports/timer.h"
 #include "remote/router_server.h"
 #include "settings/autostart.h"
 #include "settings/remote_settings.h"
@@ -29,20 +30,7 @@ struct Platform {
   Panel& panel;
   Application& application;
   Network& network;
-};
-
-struct Program;
-
-// The router-control server's requests, carried out as the window's own
-// controls carry them out (form/handlers.h).
-class ProgramRoutes final : public remote::RouteActions {
- public:
-  explicit ProgramRoutes(Program& program) : program_(program) {}
-  void Route(Channel channel, std::int32_t n) override;
-  void SetConnected(Channel channel, bool connected) override;
-
- private:
-  Program& program_;
+  PauseTimer& timer;
 };
 
 struct Program {
@@ -53,15 +41,14 @@ struct Program {
         panel(platform.panel),
         application(platform.application),
         link(platform.driver, platform.dialogs),
-        switching(link, platform.system),
-        looks(platform.panel),
-        settings(platform.registry, platform.dialogs, switching, looks, platform.panel),
+        switching(link, platform.system, platform.dialogs, platform.timer),
+        looks(switching, platform.panel),
+        settings(platform.registry, platform.dialogs, switching, platform.panel),
         autostart(platform.registry, platform.dialogs, platform.system, platform.panel),
         keeper(settings),
         tray(platform.registry, platform.dialogs, platform.panel, platform.application),
         names(platform.registry),
-        routes(*this),
-        remote(platform.network, platform.registry, switching, link, names, routes) {}
+        remote(platform.network, platform.registry, switching, link, names) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -72,14 +59,13 @@ struct Program {
   Application& application;
 
   SwitchLink link;
-  Switching switching;  // StanA, StanB, BlankingOn, TogetherOn
-  ChannelLooks looks;
+  Switching switching;  // StanA, StanB, BlankingOn, TogetherOn, the looks
+  ChannelLooks looks;   // the panel shows the channels as they are
   SettingsStore settings;
   Autostart autostart;
   CodesKeeper keeper;  // watches the channels once the start-up has loaded them
   TraySetting tray;
   NameStore names;
-  ProgramRoutes routes;
   remote::RouterServer remote;  // listens only in the window form
 };
 

@@ -2,7 +2,6 @@
 
 #include "domain/channel_code.h"
 #include "domain/texts.h"
-#include "form/handlers.h"
 #include "form/program.h"
 
 namespace selvix {
@@ -24,7 +23,7 @@ void AddChannel(std::vector<TrayMenuItem>& menu, const Program& program, Channel
                     Connected(code) && code == n});
   }
   menu.push_back({a ? kTrayDisconnectA : kTrayDisconnectB, a ? texts::kMenuRozA : texts::kMenuRozB,
-                  false, program.looks.ShownDisconnected(channel)});
+                  false, program.switching.ShownDisconnected(channel)});
   menu.push_back({0, ""});
 }
 
@@ -45,14 +44,15 @@ std::vector<TrayMenuItem> TrayMenu(const Program& program) {
 }
 
 bool RunTrayCommand(Program& program, int command) {
+  Switching& switching = program.switching;
   if (command >= kTrayInputA && command < kTrayInputA + 4) {
-    RouteInput(program, Channel::A, command - kTrayInputA + 1);
+    switching.Route(Channel::A, command - kTrayInputA + 1, Origin::Elsewhere);
   } else if (command >= kTrayInputB && command < kTrayInputB + 4) {
-    RouteInput(program, Channel::B, command - kTrayInputB + 1);
+    switching.Route(Channel::B, command - kTrayInputB + 1, Origin::Elsewhere);
   } else if (command == kTrayDisconnectA) {
-    DisconnectToggle(program, Channel::A);
+    switching.ToggleDisconnect(Channel::A, Origin::Elsewhere);
   } else if (command == kTrayDisconnectB) {
-    DisconnectToggle(program, Channel::B);
+    switching.ToggleDisconnect(Channel::B, Origin::Elsewhere);
   } else {
     return false;
   }

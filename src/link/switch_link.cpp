@@ -58,10 +58,24 @@ bool SwitchLink::Reopen() {
   return true;
 }
 
-void SwitchLink::SendState(std::int32_t a, std::int32_t b) {
-  if (!FieldBitsOf(a)) ShowMessage(dialogs_, texts::kUnknownCodeA);
-  if (!FieldBitsOf(b)) ShowMessage(dialogs_, texts::kUnknownCodeB);
-  WriteControlByte(ControlByte(a, b));
+void SwitchLink::Report(const char* text, Reporting reporting) {
+  if (reporting == Reporting::AtOnce) {
+    ShowMessage(dialogs_, text);
+  } else if (reporting == Reporting::Later) {
+    later_.emplace_back(text);
+  }
+}
+
+void SwitchLink::SendState(std::int32_t a, std::int32_t b, Reporting reporting) {
+  if (!FieldBitsOf(a)) Report(texts::kUnknownCodeA, reporting);
+  if (!FieldBitsOf(b)) Report(texts::kUnknownCodeB, reporting);
+  if (DeviceReady() && !WriteOrDrop(ControlByte(a, b))) Report(texts::kFailWrite, reporting);
+}
+
+std::vector<std::string> SwitchLink::TakeLaterMessages() {
+  std::vector<std::string> messages = std::move(later_);
+  later_.clear();
+  return messages;
 }
 
 void SwitchLink::WriteControlByte(std::uint8_t byte) {

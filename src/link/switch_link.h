@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "ports/dialogs.h"
 #include "ports/driver.h"
@@ -14,6 +16,12 @@ enum class OpenOutcome {
   Down,          // not opened or not configured; its message has been shown
   Unprogrammed,  // only a controller answering "USB <-> Serial" was opened
 };
+
+// How a write's troubles (an unknown code, a failed write) are told: each in
+// its box at once; kept, to be shown once the change they belong to is done;
+// or not at all, a failed write then dropping the link as a pulled cable
+// does.
+enum class Reporting { AtOnce, Later, Silently };
 
 class SwitchLink {
  public:
@@ -30,7 +38,9 @@ class SwitchLink {
 
   // Builds the control byte of channel A's code `a` and channel B's `b`,
   // reporting each unknown code (channel A's first), and writes it.
-  void SendState(std::int32_t a, std::int32_t b);
+  void SendState(std::int32_t a, std::int32_t b, Reporting reporting = Reporting::AtOnce);
+  // The messages kept for later, oldest first; taken, they are gone.
+  std::vector<std::string> TakeLaterMessages();
   // Sends one byte to the pins while the link is ready. A failed write drops
   // the link after one message.
   void WriteControlByte(std::uint8_t byte);
@@ -65,11 +75,13 @@ class SwitchLink {
   // Writes one byte on the ready link; a failed write drops the link and
   // closes its handle. True when the write went through.
   bool WriteOrDrop(std::uint8_t byte);
+  void Report(const char* text, Reporting reporting);
 
   Driver& driver_;
   Dialogs& dialogs_;
   FtHandle deviceHandle_ = nullptr;
   State state_ = State::Closed;
+  std::vector<std::string> later_;
 };
 
 }  // namespace selvix

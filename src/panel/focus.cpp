@@ -6,7 +6,6 @@
 
 #include "domain/texts.h"
 #include "panel/layout.h"
-#include "panel/panel_looks.h"
 
 namespace selvix {
 
@@ -41,7 +40,7 @@ const layout::Picture* PictureOf(Channel channel, int input, layout::Layer layer
 }  // namespace
 
 bool ShowsLit(const PanelState& state, Channel channel, int input) {
-  return IsInput(input) && !state.box(channel).topVisible[Index(input)];
+  return IsInput(input) && state.Look(channel).lit == input;
 }
 
 PanelInput TabStop(const PanelState& state, Channel channel) {
@@ -76,7 +75,7 @@ bool SelectionRunsHandler(const PanelState& state, Channel channel, int input) {
 }
 
 bool InputChecked(const PanelState& state, Channel channel, int input) {
-  return ShowsLit(state, channel, input) && !state.IsChecked(DisconnectItem(channel));
+  return ShowsLit(state, channel, input) && !state.Look(channel).disconnected;
 }
 
 std::string InputName(Channel channel, int input) {

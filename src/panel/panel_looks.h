@@ -1,13 +1,13 @@
-// The two channel looks: connected at an input (plain caption, disconnect
-// item unchecked, the input lit) and disconnected (red caption, disconnect
-// item checked, nothing lit). The looks own which of the two each channel
-// shows, and the panel shows it.
+// The two channel looks as the window shows them: connected at an input
+// (plain caption, disconnect item unchecked, the input lit) and disconnected
+// (red caption, disconnect item checked, nothing lit); and the observer that
+// puts every change of the channels' state on the panel.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include <string>
 
 #include "domain/vocabulary.h"
+#include "switching/switching.h"
 
 namespace selvix {
 
@@ -17,35 +17,26 @@ inline constexpr CheckItem DisconnectItem(Channel channel) {
   return channel == Channel::A ? CheckItem::RozA : CheckItem::RozB;
 }
 
-class ChannelLooks {
+// "Kanał A", or "Kanał A - Rozłączony !" for the disconnected look.
+std::string CaptionOf(Channel channel, const ChannelLook& look);
+inline CaptionColour ColourOf(const ChannelLook& look) {
+  return look.disconnected ? CaptionColour::Red : CaptionColour::WindowText;
+}
+
+// Shows both channels on the panel as the state has them, now and at every
+// change.
+class ChannelLooks final : public SwitchingObserver {
  public:
-  explicit ChannelLooks(Panel& panel) : panel_(panel) {}
+  ChannelLooks(Switching& switching, Panel& panel);
+  ~ChannelLooks();
+  ChannelLooks(const ChannelLooks&) = delete;
+  ChannelLooks& operator=(const ChannelLooks&) = delete;
 
-  // Plain caption, disconnect item unchecked, input n lit (none for n
-  // outside 1-4).
-  void ShowChannelConnected(Channel channel, std::int32_t n);
-  // Red caption, disconnect item checked, no input lit.
-  void ShowChannelDisconnected(Channel channel);
-
-  // The two halves of each look, as the disconnect toggles apply them.
-  void ShowConnectedCaption(Channel channel);
-  void ShowDisconnectedCaption(Channel channel);
-  // Shows every top-layer picture of the channel except input n's (if 1-4).
-  void LightInput(Channel channel, std::int32_t n);
-  // One top-layer picture (input 1-4; any other is none).
-  void ShowTopPicture(Channel channel, std::int32_t input, bool visible);
-
-  // Whether the channel shows the disconnected caption and mark. It follows
-  // the channel's code for every code the program makes itself; a toggle
-  // that meets a code which does not fit (10, or a stored code below 1)
-  // turns the look and leaves the code.
-  bool ShownDisconnected(Channel channel) const {
-    return shownDisconnected_[static_cast<std::size_t>(channel)];
-  }
+  void ChannelsChanged() override;
 
  private:
+  Switching& switching_;
   Panel& panel_;
-  std::array<bool, 2> shownDisconnected_{};  // by channel
 };
 
 }  // namespace selvix

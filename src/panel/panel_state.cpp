@@ -1,14 +1,19 @@
 #include "panel/panel_state.h"
 
-#include "domain/texts.h"
 #include "panel/layout.h"
+#include "panel/panel_looks.h"
 
 namespace selvix {
 
+bool PanelState::IsChecked(CheckItem item) const {
+  for (const Channel channel : {Channel::A, Channel::B}) {
+    if (item == DisconnectItem(channel)) return Look(channel).disconnected;
+  }
+  return checked[static_cast<std::size_t>(item)];
+}
+
 PanelState InitialPanelState() {
   PanelState state{};
-  state.boxes[static_cast<std::size_t>(Channel::A)].caption = texts::kCaptionA;
-  state.boxes[static_cast<std::size_t>(Channel::B)].caption = texts::kCaptionB;
   state.left = layout::kInitialLeft;
   state.top = layout::kInitialTop;
   return state;
@@ -22,11 +27,14 @@ void StatePanel::Attach(PanelView* view) {
   view_ = view;
 }
 
-void StatePanel::SetBoxCaption(Channel channel, const std::string& caption, CaptionColour colour) {
-  PanelState::Box& box = state_.boxes[static_cast<std::size_t>(channel)];
-  box.caption = caption;
-  box.colour = colour;
-  if (view_) view_->CaptionChanged(channel);
+void StatePanel::ShowChannel(Channel channel, const ChannelLook& look) {
+  ChannelLook& shown = state_.looks[static_cast<std::size_t>(channel)];
+  if (shown == look) return;
+  const bool markTurned = shown.disconnected != look.disconnected;
+  shown = look;
+  if (!view_) return;
+  view_->ChannelChanged(channel);
+  if (markTurned) view_->CheckChanged(DisconnectItem(channel));
 }
 
 void StatePanel::SetChecked(CheckItem item, bool checked) {
@@ -37,13 +45,6 @@ void StatePanel::SetChecked(CheckItem item, bool checked) {
 void StatePanel::SetEnabled(CheckItem item, bool enabled) {
   state_.disabled[static_cast<std::size_t>(item)] = !enabled;
   if (view_) view_->CheckChanged(item);
-}
-
-void StatePanel::SetTopPictureVisible(Channel channel, int input, bool visible) {
-  if (input < 1 || input > 4) return;
-  state_.boxes[static_cast<std::size_t>(channel)].topVisible[static_cast<std::size_t>(input)] =
-      visible;
-  if (view_) view_->PictureChanged(channel, input);
 }
 
 void StatePanel::MoveTo(int left, int top) {

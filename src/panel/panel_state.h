@@ -5,31 +5,28 @@
 #pragma once
 
 #include <array>
-#include <string>
 
 #include "ports/panel.h"
 
 namespace selvix {
 
 struct PanelState {
-  struct Box {
-    std::string caption;
-    CaptionColour colour = CaptionColour::WindowText;
-    std::array<bool, 5> topVisible{true, true, true, true, true};  // by input 1-4; 0 unused
-  };
-  std::array<Box, 2> boxes;                    // by channel
-  std::array<bool, kCheckItemCount> checked{};  // by CheckItem
+  std::array<ChannelLook, 2> looks;              // by channel
+  std::array<bool, kCheckItemCount> checked{};   // by CheckItem; not the channels' own
   std::array<bool, kCheckItemCount> disabled{};  // by CheckItem: greyed
   int left;
   int top;
 
-  const Box& box(Channel channel) const { return boxes[static_cast<std::size_t>(channel)]; }
-  bool IsChecked(CheckItem item) const { return checked[static_cast<std::size_t>(item)]; }
+  const ChannelLook& Look(Channel channel) const {
+    return looks[static_cast<std::size_t>(channel)];
+  }
+  // A channel's disconnect item is checked with its disconnected look.
+  bool IsChecked(CheckItem item) const;
   bool IsEnabled(CheckItem item) const { return !disabled[static_cast<std::size_t>(item)]; }
 };
 
-// The panel's state at creation: plain captions, nothing lit, nothing
-// checked, the designed position.
+// The panel's state at creation: both channels connected with nothing lit,
+// nothing checked, the designed position.
 PanelState InitialPanelState();
 
 class StatePanel : public Panel {
@@ -41,11 +38,10 @@ class StatePanel : public Panel {
   // view's. Null detaches the view, keeping its last position.
   void Attach(PanelView* view);
 
-  void SetBoxCaption(Channel channel, const std::string& caption, CaptionColour colour) override;
+  void ShowChannel(Channel channel, const ChannelLook& look) override;
   void SetChecked(CheckItem item, bool checked) override;
   void SetEnabled(CheckItem item, bool enabled) override;
   bool IsChecked(CheckItem item) const { return state_.IsChecked(item); }
-  void SetTopPictureVisible(Channel channel, int input, bool visible) override;
   int Left() const override { return view_ ? view_->Left() : state_.left; }
   int Top() const override { return view_ ? view_->Top() : state_.top; }
   void SetLeft(int left) override { MoveTo(left, Top()); }

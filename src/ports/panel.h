@@ -1,10 +1,9 @@
-// The switch panel as the core drives it: group-box captions, menu check
-// marks, the top-layer (unlit) pictures and the window position; and the
-// application object's show-main-window flag and terminate request. The panel
-// shows what the rules decide; no rule reads a mark back from it.
+// The switch panel as the core drives it: each channel's look (its box's
+// caption and colour, its disconnect item's mark, its lit input), the other
+// menu items' marks and the window position; and the application object's
+// show-main-window flag and terminate request. The panel shows what the
+// rules decide; no rule reads anything back from it but the position.
 #pragma once
-
-#include <string>
 
 #include "domain/vocabulary.h"
 
@@ -14,14 +13,14 @@ class Panel {
  public:
   virtual ~Panel() = default;
 
-  virtual void SetBoxCaption(Channel channel, const std::string& caption,
-                             CaptionColour colour) = 0;
+  // Shows the channel's look, as the channels' state has it.
+  virtual void ShowChannel(Channel channel, const ChannelLook& look) = 0;
+  // The mark of an item that is not a channel's: a channel's disconnect
+  // item goes with its look.
   virtual void SetChecked(CheckItem item, bool checked) = 0;
   // A menu item that may not be used (an organisation's policy sets it):
   // shown greyed.
   virtual void SetEnabled(CheckItem item, bool enabled) = 0;
-  // Input 1-4. Hiding an input's top-layer picture lets its lit picture show.
-  virtual void SetTopPictureVisible(Channel channel, int input, bool visible) = 0;
 
   virtual int Left() const = 0;
   virtual int Top() const = 0;
@@ -35,10 +34,10 @@ class Panel {
 class PanelView {
  public:
   virtual ~PanelView() = default;
-  virtual void CaptionChanged(Channel channel) = 0;
+  // The channel's look changed: its caption, colour or lit input.
+  virtual void ChannelChanged(Channel channel) = 0;
   // The item's check mark or its greyed state changed.
   virtual void CheckChanged(CheckItem item) = 0;
-  virtual void PictureChanged(Channel channel, int input) = 0;
   virtual int Left() const = 0;
   virtual int Top() const = 0;
   virtual void MoveTo(int left, int top) = 0;

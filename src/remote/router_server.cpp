@@ -181,41 +181,17 @@ bool RouterServer::Accepted(ClientId client) {
 void RouterServer::Received(ClientId client, std::string_view bytes) {
   const auto found = clients_.find(client);
   if (found == clients_.end()) return;
-  if (found->second.waitingInput.size() + bytes.size() > kMaxWaitingInput) {
+  std::vector<Block> blocks;
+  if (!found->second.reader.Feed(bytes, blocks)) {
     Drop(client);
     return;
   }
-  found->second.waitingInput.append(bytes);
-  if (!handling_) HandleWaitingInput();
-}
-
-void RouterServer::HandleWaitingInput() {
-  handling_ = true;
-  for (bool more = true; more;) {
-    more = false;
-    for (auto it = clients_.begin(); it != clients_.end(); ++it) {
-      if (it->second.waitingInput.empty()) continue;
-      const ClientId client = it->first;
-      const std::string bytes = std::move(it->second.waitingInput);
-      it->second.waitingInput.clear();
-      std::vector<Block> blocks;
-      if (!it->second.reader.Feed(bytes, blocks)) {
-        Drop(client);
-      } else {
-        // A block may close a box that lets other clients' input in, or
-        // drop this client: each step looks the client up again.
-        for (const Block& block : blocks) {
-          if (!clients_.count(client)) break;
-          Handle(client, block);
-        }
-      }
-      more = true;
-      break;  // the map may have changed
-    }
+  // A block may drop this client (a write to it failed): each step looks
+  // the client up again.
+  for (const Block& block : blocks) {
+    if (!clients_.count(client)) break;
+    Handle(client, block);
   }
-  handling_ = false;
-  PublishPresence();
-  PublishRouting();
 }
 
 void RouterServer::Writable(ClientId client) {
@@ -296,15 +272,17 @@ void RouterServer::HandleRouting(ClientId client, const std::vector<std::string>
   }
   Send(client, Reply(kAck));
   std::array<bool, kOutputs> requested{};
+  std::vector<ChannelOrder> orders;
   for (const auto& [output, input] : routes) {
     requested[static_cast<std::size_t>(output)] = true;
     const Channel channel = ChannelOfOutput(output);
-    if (input == kDisconnectedInput) {
-      actions_.SetConnected(channel, false);
-    } else {
-      actions_.Route(channel, input + 1);
-    }
+    orders.push_back(input == kDisconnectedInput
+                         ? ChannelOrder{channel, ChannelAction::Disconnect, 0}
+                         : ChannelOrder{channel, ChannelAction::Route, input + 1});
   }
+  handling_ = true;
+  switching_.Carry(orders, Origin::Elsewhere);
+  handling_ = false;
   PublishPresence();
   PublishRouting(requested);
 }
@@ -371,6 +349,10 @@ void RouterServer::ChannelsChanged() {
   if (handling_) return;  // published once the request is done
   PublishPresence();
   PublishRouting();
+}
+
+void RouterServer::LinkDropped() {
+  if (!handling_) PublishPresence();
 }
 
 void RouterServer::LinkChecked() {

@@ -1,8 +1,8 @@
 // The router-control server: selvix as a 5x2 router that control surfaces
 // and automation drive over the plain-text router protocol. Output 0 is
 // channel A, output 1 channel B; inputs 0-3 are inputs 1-4, and input 4
-// stands for a disconnected channel. Requests switch as the window's clicks
-// and menu items do; every change, from wherever it comes, reaches every
+// stands for a disconnected channel. A routing request is one change of the
+// channels it names; every change, from wherever it comes, reaches every
 // client as the lines that changed.
 //
 // Each client costs only itself: its input is read through a bounded
@@ -35,25 +35,9 @@ inline constexpr std::size_t kMaxClients = 16;
 // dropped. Many times the whole state, so only a client that stopped
 // reading reaches it.
 inline constexpr std::size_t kMaxQueuedBytes = 64 * 1024;
-// Input waiting while a request is being carried out (a box of the link's
-// may be open meanwhile).
-inline constexpr std::size_t kMaxWaitingInput = 16 * 1024;
-
 inline constexpr int kOutputs = 2;
 inline constexpr int kInputs = 5;
 inline constexpr int kDisconnectedInput = 4;
-
-// How the server switches: as the window's own controls do, so that the
-// window's looks follow.
-class RouteActions {
- public:
-  // Input n (1-4) routed to the channel, which is connected.
-  virtual void Route(Channel channel, std::int32_t n) = 0;
-  virtual void SetConnected(Channel channel, bool connected) = 0;
-
- protected:
-  ~RouteActions() = default;
-};
 
 // What the server is doing, as its dialog shows it.
 struct ServerStatus {
@@ -68,9 +52,9 @@ std::string UniqueIdOf(std::string_view machineIdentity);
 class RouterServer final : public SwitchingObserver, public NetworkEvents {
  public:
   RouterServer(Network& network, Registry& registry, Switching& switching, const SwitchLink& link,
-               NameStore& names, RouteActions& actions)
+               NameStore& names)
       : network_(network), registry_(registry), switching_(switching), link_(link),
-        names_(names), actions_(actions) {}
+        names_(names) {}
   ~RouterServer();
   RouterServer(const RouterServer&) = delete;
   RouterServer& operator=(const RouterServer&) = delete;
@@ -101,6 +85,7 @@ class RouterServer final : public SwitchingObserver, public NetworkEvents {
 
   // SwitchingObserver
   void ChannelsChanged() override;
+  void LinkDropped() override;
   // NetworkEvents
   bool Accepted(ClientId client) override;
   void Received(ClientId client, std::string_view bytes) override;
@@ -110,12 +95,10 @@ class RouterServer final : public SwitchingObserver, public NetworkEvents {
  private:
   struct Client {
     BlockReader reader;
-    std::string waitingInput;
     std::string output;
   };
 
   void Listen();
-  void HandleWaitingInput();
   void Handle(ClientId client, const Block& block);
   void HandleRouting(ClientId client, const std::vector<std::string>& lines);
   void HandleLabels(ClientId client, const Block& block, int count);
@@ -140,7 +123,6 @@ class RouterServer final : public SwitchingObserver, public NetworkEvents {
   Switching& switching_;
   const SwitchLink& link_;
   NameStore& names_;
-  RouteActions& actions_;
 
   RemoteSettings settings_;
   RemoteFixed fixed_;  // what an organisation's policy sets
@@ -151,8 +133,8 @@ class RouterServer final : public SwitchingObserver, public NetworkEvents {
   // What the clients were last told.
   std::array<int, kOutputs> sentRouting_{};
   bool sentPresent_ = false;
-  // A request is being carried out: input that comes meanwhile waits, and
-  // changes are published once it is done.
+  // A routing request is being carried out: what it changes is published
+  // once it is done, with the lines it asked for.
   bool handling_ = false;
 };
 

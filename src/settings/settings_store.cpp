@@ -5,7 +5,6 @@
 #include "domain/channel_code.h"
 #include "domain/names.h"
 #include "domain/texts.h"
-#include "panel/panel_looks.h"
 #include "ports/messages.h"
 #include "ports/panel.h"
 #include "settings/registry_access.h"
@@ -75,25 +74,12 @@ void SettingsStore::LoadOption(RegistryAccess& settings, Option option) {
   if (byPolicy_[index]) panel_.SetEnabled(setting.item, false);
 }
 
-// A stored code above 10 shows the channel disconnected; any other connected,
-// with the code's input lit when it is one.
-void SettingsStore::ShowStoredLook(Channel channel) {
-  const std::int32_t code = switching_.Code(channel);
-  if (Disconnected(code)) {
-    looks_.ShowChannelDisconnected(channel);
-  } else {
-    looks_.ShowChannelConnected(channel, code);
-  }
-}
-
 void SettingsStore::LoadChannel(RegistryAccess& settings, Channel channel) {
   const char* name = CodeValueOf(channel);
   if (settings.ValueExists(name)) {
     switching_.Load(channel, settings.ReadInteger(name));
-    ShowStoredLook(channel);
   } else {
     switching_.Load(channel, 1);
-    ShowStoredLook(channel);
     settings.WriteInteger(name, 1);
   }
 }
@@ -106,11 +92,13 @@ void SettingsStore::LoadSettings() {
   }
   LoadOption(settings, Option::Blanking);
   LoadOption(settings, Option::Together);
-  LoadChannel(settings, Channel::A);
-  LoadChannel(settings, Channel::B);
-  // In together mode channel B's load has moved channel A to channel B's
-  // input; show channel A as it now is.
-  if (switching_.IsOn(Option::Together)) ShowStoredLook(Channel::A);
+  // Nothing else runs yet: the stored state is sent before the start-up goes
+  // on, its pauses waited for.
+  {
+    const Switching::BlockingPauses atOnce(switching_);
+    LoadChannel(settings, Channel::A);
+    LoadChannel(settings, Channel::B);
+  }
   panel_.SetTop(LoadPosition(settings, names::kValueTop, kDefaultTop));
   panel_.SetLeft(LoadPosition(settings, names::kValueLeft, kDefaultLeft));
   settings.CloseKey();

@@ -10,7 +10,6 @@
 
 namespace selvix {
 
-class ChannelLooks;
 class Dialogs;
 class Panel;
 class Registry;
@@ -22,14 +21,13 @@ inline constexpr std::int32_t kDefaultLeft = 328;
 
 class SettingsStore {
  public:
-  SettingsStore(Registry& registry, Dialogs& dialogs, Switching& switching, ChannelLooks& looks,
-                Panel& panel)
-      : registry_(registry), dialogs_(dialogs), switching_(switching), looks_(looks),
-        panel_(panel) {}
+  SettingsStore(Registry& registry, Dialogs& dialogs, Switching& switching, Panel& panel)
+      : registry_(registry), dialogs_(dialogs), switching_(switching), panel_(panel) {}
 
-  // The start-up's settings step: loads the options, applies and shows both
-  // stored channel states, places the window; writes every missing value
-  // with its default. A failed read or write escapes as RegistryError.
+  // The start-up's settings step: loads the options, applies both stored
+  // channel states, carried out at once, places the window; writes every
+  // missing value with its default. A failed read or write escapes as
+  // RegistryError.
   void LoadSettings();
 
   // Saves the window position and both codes, as the window closes. A failed
@@ -58,14 +56,12 @@ class SettingsStore {
  private:
   void LoadOption(RegistryAccess& settings, Option option);
   void LoadChannel(RegistryAccess& settings, Channel channel);
-  void ShowStoredLook(Channel channel);
   bool WritePositionAndCodes();
   bool WriteCodes();
 
   Registry& registry_;
   Dialogs& dialogs_;
   Switching& switching_;
-  ChannelLooks& looks_;
   Panel& panel_;
   // An option whose item was turned by a click whose new state could not be
   // stored (the settings key did not open, or the write failed): the item

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "panel/panel_looks.h"
 #include "panel/panel_state.h"
 #include "proc_address.h"
 #include "win32/dll_search.h"
@@ -51,7 +52,7 @@ void ChannelBox::Create(HWND parent, HINSTANCE instance, RECT place, HFONT font,
   font_ = font;
   dpi_ = dpi;
   Theme();
-  box_ = CreateWindowExW(0, L"BUTTON", Wide(state_.box(channel_).caption).c_str(),
+  box_ = CreateWindowExW(0, L"BUTTON", Wide(CaptionOf(channel_, state_.Look(channel_))).c_str(),
                          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX, place.left,
                          place.top, place.right - place.left, place.bottom - place.top, parent,
                          nullptr, instance, nullptr);
@@ -72,7 +73,7 @@ void ChannelBox::Place(RECT place, HFONT font, int dpi) {
 
 void ChannelBox::CaptionChanged() {
   if (!box_) return;
-  SetWindowTextW(box_, Wide(state_.box(channel_).caption).c_str());
+  SetWindowTextW(box_, Wide(CaptionOf(channel_, state_.Look(channel_))).c_str());
   InvalidateRect(box_, nullptr, TRUE);
 }
 
@@ -138,7 +139,7 @@ void ChannelBox::Paint() {
     RECT band = {client.left + Scaled(8), client.top, 0, client.top + metrics.tmHeight};
     band.right = std::min<LONG>(band.left + size.cx + 2 * padding, client.right - Scaled(4));
     FillRect(dc, &band, background);
-    SetTextColor(dc, state_.box(channel_).colour == CaptionColour::Red
+    SetTextColor(dc, ColourOf(state_.Look(channel_)) == CaptionColour::Red
                          ? kRed
                          : GetSysColor(COLOR_WINDOWTEXT));
     SetBkMode(dc, TRANSPARENT);

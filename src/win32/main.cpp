@@ -19,6 +19,7 @@
 #include "win32/dll_search.h"
 #include "win32/hand_off.h"
 #include "win32/main_window.h"
+#include "win32/pause_timer.h"
 #include "win32/text.h"
 #include "win32/win32_driver.h"
 #include "win32/win32_network.h"
@@ -72,7 +73,10 @@ int RunCommandLine(const CommandLine& line) {
   Win32Application application;
   // Never listens: only the window form starts the router-control server.
   Win32Network network([&dialogs](const char* failure) { ShowErrorBox(dialogs, failure); });
-  Program program(Platform{registry, dialogs, driver, system, panel, application, network});
+  // Alone, its pauses are waited for; the timer never runs.
+  Win32PauseTimer timer;
+  Program program(
+      Platform{registry, dialogs, driver, system, panel, application, network, timer});
   Win32HandOff handOff;
   return static_cast<int>(RunCommand(program, line.command, console, handOff));
 }
@@ -93,7 +97,10 @@ int Run(HINSTANCE instance, int showCommand) {
   Win32System system(window.Handle());
   Win32Application application;
   Win32Network network([&dialogs](const char* failure) { ShowErrorBox(dialogs, failure); });
-  Program program(Platform{registry, dialogs, driver, system, panel, application, network});
+  Win32PauseTimer timer;
+  Program program(
+      Platform{registry, dialogs, driver, system, panel, application, network, timer});
+  timer.OnElapsed([&program] { program.switching.PauseElapsed(); });
 
   try {
     StartUp(program, ModeFromArguments(arguments));

@@ -389,6 +389,7 @@ void MainWindow::OnClose() {
 void MainWindow::OnEndSession(bool ending, bool closeApp) {
   if (!ending || !program_) return;
   try {
+    program_->switching.Settle();
     program_->settings.SaveSettingsAtSessionEnd();
   } catch (...) {
     // Whatever failed leaves the older values.
@@ -463,7 +464,13 @@ void MainWindow::OnUpdateUiState(WORD action, WORD flags) {
   if (focused_) focused_->CuesChanged();
 }
 
-void MainWindow::CaptionChanged(Channel channel) { Box(channel).CaptionChanged(); }
+void MainWindow::ChannelChanged(Channel channel) {
+  Box(channel).CaptionChanged();
+  for (int input = 1; input <= 4; ++input) {
+    if (InputButton* button = Button({channel, input})) button->Redraw();
+  }
+  AnnounceCheckedStates(channel);
+}
 
 void MainWindow::CheckChanged(CheckItem item) {
   const auto command = static_cast<UINT>(layout::CommandOf(item));
@@ -476,11 +483,6 @@ void MainWindow::CheckChanged(CheckItem item) {
   // A disconnect mark decides whether the channel's lit input reads checked.
   if (item == DisconnectItem(Channel::A)) AnnounceCheckedStates(Channel::A);
   if (item == DisconnectItem(Channel::B)) AnnounceCheckedStates(Channel::B);
-}
-
-void MainWindow::PictureChanged(Channel channel, int input) {
-  if (InputButton* button = Button({channel, input})) button->Redraw();
-  AnnounceCheckedStates(channel);
 }
 
 // Screen readers hear of each input whose checked state changed.

@@ -48,9 +48,8 @@ class MainWindow : public PanelView, private InputButtonOwner, private NamesObse
   const HWND& Handle() const { return hwnd_; }
 
   // PanelView
-  void CaptionChanged(Channel channel) override;
+  void ChannelChanged(Channel channel) override;
   void CheckChanged(CheckItem item) override;
-  void PictureChanged(Channel channel, int input) override;
   int Left() const override;
   int Top() const override;
   void MoveTo(int left, int top) override;

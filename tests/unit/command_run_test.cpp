@@ -77,8 +77,10 @@ TEST(CommandRun, AppliesTheStoredOptionsAsAClickDoes) {
        {WriteOf(12, 4), "sleep 500", WriteOf(2, 4), "reg set StanA = 2", "reg set StanB = 4"}},
       {"together", false, true, {"A=2"},
        {WriteOf(2, 2), "reg set StanA = 2", "reg set StanB = 2"}},
-      {"two channels in order", false, false, {"B=1", "A=2"},
-       {WriteOf(4, 1), WriteOf(2, 1), "reg set StanA = 2", "reg set StanB = 1"}},
+      {"two channels in one change", false, false, {"B=1", "A=2"},
+       {WriteOf(2, 1), "reg set StanA = 2", "reg set StanB = 1"}},
+      {"two channels, one blanking for both", true, true, {"A=2", "B=off"},
+       {WriteOf(12, 14), "sleep 500", WriteOf(2, 14), "reg set StanA = 2", "reg set StanB = 14"}},
       {"disconnect without a pause", true, false, {"B=off"},
        {WriteOf(4, 14), "reg set StanA = 4", "reg set StanB = 14"}},
   };
@@ -200,11 +202,12 @@ TEST(CommandRun, TheRunningCopyCarriesOutWhatIsHandedToItAsAClick) {
 
   EXPECT_EQ(UnpackReply(AnswerHandOff(rig.program, "A=2 B=off")),
             (HandOffReply{ExitCode::Done, 2, 14, true}));
-  EXPECT_EQ(rig.log, (Log{WriteOf(2, 4), WriteOf(2, 14)}));
+  // Both channels named: one change.
+  EXPECT_EQ(rig.log, (Log{WriteOf(2, 14)}));
   EXPECT_EQ(Look(rig.panel, Channel::A), "Kanał A, 2 lit");
   EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B - Rozłączony ! (red), none lit");
   EXPECT_EQ(Checks(rig.panel), "RozB");
-  EXPECT_EQ(watcher.told, 2);
+  EXPECT_EQ(watcher.told, 1);
 
   // Reconnecting keeps the input; an order that changes nothing sends nothing.
   rig.log.clear();

@@ -417,6 +417,24 @@ class FakeRegistrar : public HotkeyRegistrar {
   Log& log_;
 };
 
+// The pause timer: a pause started is logged; the test lets it run out.
+class FakeTimer : public PauseTimer {
+ public:
+  explicit FakeTimer(Log& log) : log_(log) {}
+  bool running = false;
+  void Start(unsigned milliseconds) override {
+    running = true;
+    log_.push_back("pause " + std::to_string(milliseconds));
+  }
+  void Stop() override {
+    if (running) log_.push_back("pause stopped");
+    running = false;
+  }
+
+ private:
+  Log& log_;
+};
+
 // Sockets: listening is logged; what the program writes to each client is
 // kept per client, up to what the client takes.
 class FakeNetwork : public Network {
@@ -474,22 +492,41 @@ namespace selvix {
 // The tests' set-up puts codes and option bytes in place as they are, odd
 // values included, without sending anything.
 struct SwitchingTestAccess {
-  static std::int32_t& Code(Switching& switching, Channel channel) {
-    return switching.CodeOf(channel);
+  // The code, and the switch as having it.
+  static void SetCode(Switching& switching, Channel channel, std::int32_t code) {
+    switching.CodeOf(channel) = code;
+    switching.sent_[Switching::Index(channel)] = code;
   }
   static std::uint8_t& Flag(Switching& switching, Option option) {
     return switching.FlagOf(option);
+  }
+  static bool& ShownDisconnected(Switching& switching, Channel channel) {
+    return switching.shownDisconnected_[Switching::Index(channel)];
   }
 };
 }  // namespace selvix
 
 namespace selvix::testing {
 
-inline std::int32_t& Stan(Switching& switching, Channel channel) {
-  return SwitchingTestAccess::Code(switching, channel);
-}
+// A channel's code put in place as the switch has it: `Stan(s, A) = 3`.
+class StanSetter {
+ public:
+  StanSetter(Switching& switching, Channel channel) : switching_(switching), channel_(channel) {}
+  StanSetter& operator=(std::int32_t code) {
+    SwitchingTestAccess::SetCode(switching_, channel_, code);
+    return *this;
+  }
+
+ private:
+  Switching& switching_;
+  Channel channel_;
+};
+inline StanSetter Stan(Switching& switching, Channel channel) { return {switching, channel}; }
 inline std::uint8_t& Flag(Switching& switching, Option option) {
   return SwitchingTestAccess::Flag(switching, option);
+}
+inline bool& ShownDisconnected(Switching& switching, Channel channel) {
+  return SwitchingTestAccess::ShownDisconnected(switching, channel);
 }
 
 struct Rig {
@@ -501,14 +538,30 @@ struct Rig {
   StatePanel panel;
   FakeApplication application{log};
   FakeNetwork network{log};
-  Program program{Platform{registry, dialogs, driver, system, panel, application, network}};
+  FakeTimer timer{log};
+  Program program{
+      Platform{registry, dialogs, driver, system, panel, application, network, timer}};
   FakeConsole console{log};
   FakeHandOff handOff{log};
+  Program* timed = &program;  // the program whose pauses the timer counts
 
   // Opens the link as a start would, then forgets what that logged.
   void OpenLink() {
     program.link.OpenSwitchLink();
     log.clear();
+  }
+  // The pause under way runs out.
+  void Elapse() {
+    if (!timer.running) {
+      log.push_back("(no pause to run out)");
+      return;
+    }
+    timer.running = false;
+    timed->switching.PauseElapsed();
+  }
+  // Every pause runs out, one after another, until no change is left.
+  void ElapseAll() {
+    while (timer.running) Elapse();
   }
   // Only the lines that start with `prefix`.
   Log Only(const std::string& prefix) const {
@@ -521,20 +574,17 @@ struct Rig {
 };
 
 // What a channel's box shows: its caption, " (red)" for a red caption, and the
-// inputs whose top-layer picture is hidden (lit), e.g. "Kanał A, 3 lit".
+// input lit, e.g. "Kanał A, 3 lit".
 inline std::string LitInputs(const PanelState& state, Channel channel) {
-  std::string lit;
-  for (std::size_t input = 1; input <= 4; ++input) {
-    if (!state.box(channel).topVisible[input]) lit += std::to_string(input) + " ";
-  }
-  return lit.empty() ? "none lit" : lit + "lit";
+  const std::int32_t lit = state.Look(channel).lit;
+  return lit ? std::to_string(lit) + " lit" : "none lit";
 }
 inline std::string LitInputs(const StatePanel& panel, Channel channel) {
   return LitInputs(panel.State(), channel);
 }
 inline std::string Look(const PanelState& state, Channel channel) {
-  const PanelState::Box& box = state.box(channel);
-  return box.caption + (box.colour == CaptionColour::Red ? " (red)" : "") + ", " +
+  const ChannelLook& look = state.Look(channel);
+  return CaptionOf(channel, look) + (look.disconnected ? " (red)" : "") + ", " +
          LitInputs(state, channel);
 }
 inline std::string Look(const StatePanel& panel, Channel channel) {
@@ -559,16 +609,15 @@ inline std::string Checks(const PanelState& state) {
 inline std::string Checks(const StatePanel& panel) { return Checks(panel.State()); }
 
 // A panel that passes every change on to a StatePanel and also writes it into
-// the log, so that panel changes take their place among the other lines. A
-// run of picture changes of one channel shows as one line with the result.
+// the log, so that panel changes take their place among the other lines.
 class TracingPanel : public Panel {
  public:
   TracingPanel(StatePanel& panel, Log& log) : panel_(panel), log_(log) {}
 
-  void SetBoxCaption(Channel channel, const std::string& caption, CaptionColour colour) override {
-    panel_.SetBoxCaption(channel, caption, colour);
-    log_.push_back("caption " + ChannelName(channel) + ": " + caption +
-                   (colour == CaptionColour::Red ? " (red)" : ""));
+  void ShowChannel(Channel channel, const ChannelLook& look) override {
+    if (panel_.State().Look(channel) == look) return;
+    panel_.ShowChannel(channel, look);
+    log_.push_back("look " + ChannelName(channel) + ": " + Look(panel_, channel));
   }
   void SetChecked(CheckItem item, bool checked) override {
     panel_.SetChecked(item, checked);
@@ -577,16 +626,6 @@ class TracingPanel : public Panel {
   void SetEnabled(CheckItem item, bool enabled) override {
     panel_.SetEnabled(item, enabled);
     log_.push_back(std::string("item ") + ItemName(item) + (enabled ? " enabled" : " greyed"));
-  }
-  void SetTopPictureVisible(Channel channel, int input, bool visible) override {
-    panel_.SetTopPictureVisible(channel, input, visible);
-    const std::string prefix = "pictures " + ChannelName(channel) + ": ";
-    const std::string line = prefix + LitInputs(panel_.State(), channel);
-    if (!log_.empty() && log_.back().starts_with(prefix)) {
-      log_.back() = line;
-    } else {
-      log_.push_back(line);
-    }
   }
   int Left() const override { return panel_.Left(); }
   int Top() const override { return panel_.Top(); }
@@ -607,9 +646,10 @@ class TracingPanel : public Panel {
 // A rig with a second program, `traced`, that reaches the panel through a
 // TracingPanel; the rig's `panel` still holds what is shown.
 struct TracingRig : Rig {
+  TracingRig() { timed = &traced; }
   TracingPanel tracingPanel{panel, log};
   Program traced{
-      Platform{registry, dialogs, driver, system, tracingPanel, application, network}};
+      Platform{registry, dialogs, driver, system, tracingPanel, application, network, timer}};
 
   void OpenTracedLink() {
     traced.link.OpenSwitchLink();
@@ -626,11 +666,8 @@ inline FakeRegistry::Values& RunValues(Rig& rig) {
 // input lit for 1-4, red caption and nothing lit for 11-14.
 inline void Show(Rig& rig, Channel channel, std::int32_t code) {
   Stan(rig.program.switching, channel) = code;
-  if (Disconnected(code)) {
-    rig.program.looks.ShowChannelDisconnected(channel);
-  } else {
-    rig.program.looks.ShowChannelConnected(channel, code);
-  }
+  ShownDisconnected(rig.program.switching, channel) = Disconnected(code);
+  rig.program.looks.ChannelsChanged();
 }
 
 // Puts a check item in the state in which the program shows it checked or
@@ -647,11 +684,8 @@ inline void Mark(Program& program, CheckItem item, bool checked) {
     case CheckItem::RozA:
     case CheckItem::RozB: {
       const Channel channel = item == CheckItem::RozA ? Channel::A : Channel::B;
-      if (checked) {
-        program.looks.ShowDisconnectedCaption(channel);
-      } else {
-        program.looks.ShowConnectedCaption(channel);
-      }
+      ShownDisconnected(program.switching, channel) = checked;
+      program.looks.ChannelsChanged();
       return;
     }
     case CheckItem::wyg:

@@ -109,7 +109,7 @@ TEST(SelectionRunsHandler, FollowsThePictureTheInputShows) {
   EXPECT_TRUE(SelectionRunsHandler(rig.panel.State(), Channel::B, 3));
   // A disconnected channel shows every input unlit: each runs its handler,
   // which leaves the channel as it is.
-  rig.program.looks.ShowChannelDisconnected(Channel::B);
+  Mark(rig.program, CheckItem::RozB, true);
   for (int input = 1; input <= 4; ++input) {
     EXPECT_TRUE(SelectionRunsHandler(rig.panel.State(), Channel::B, input)) << "B" << input;
   }
@@ -132,7 +132,8 @@ TEST(SelectionRunsHandler, SelectingTheSelectedInputSendsAgainOnAAndNothingOnB) 
   Select(rig, Channel::B, 4);
   EXPECT_EQ(rig.log, Log{});
   Select(rig, Channel::A, 2);
-  EXPECT_EQ(rig.log, (Log{WriteOf(12, 4), "sleep 500", WriteOf(2, 4)}));
+  rig.Elapse();
+  EXPECT_EQ(rig.log, (Log{WriteOf(12, 4), "pause 500", WriteOf(2, 4)}));
 }
 
 // --- What a screen reader reads ---
@@ -158,12 +159,12 @@ TEST(InputChecked, OnlyTheLitInputOfAConnectedChannel) {
   EXPECT_EQ(CheckedInputs(rig.panel, Channel::A), "");
 }
 
-TEST(InputChecked, ALitPictureOnAChannelMarkedDisconnectedReadsUnchecked) {
-  // Not a state the handlers make: the mark decides.
+TEST(InputChecked, ALitInputOnAChannelLookingDisconnectedReadsUnchecked) {
+  // Not a look the channels' state makes: the disconnected look decides.
   StatePanel panel;
-  panel.SetTopPictureVisible(Channel::B, 2, false);
+  panel.ShowChannel(Channel::B, ChannelLook{false, 2});
   EXPECT_EQ(CheckedInputs(panel, Channel::B), "2");
-  panel.SetChecked(CheckItem::RozB, true);
+  panel.ShowChannel(Channel::B, ChannelLook{true, 2});
   EXPECT_EQ(CheckedInputs(panel, Channel::B), "");
   EXPECT_TRUE(ShowsLit(panel.State(), Channel::B, 2));
 }

@@ -57,10 +57,11 @@ TEST(DisconnectToggle, ReconnectingBlanksPausesThenConnects) {
       Show(rig, Other(channel), 1);
 
       ToggleDisconnect(rig.program, channel);
+      rig.ElapseAll();
 
       const std::string name = ChannelName(channel) + (blanking ? " blanking" : "");
       Log expected;
-      if (blanking) expected = {WriteFor(channel, 14, 1), "sleep 500"};
+      if (blanking) expected = {WriteFor(channel, 14, 1), "pause 500"};
       expected.push_back(WriteFor(channel, 4, 1));
       EXPECT_EQ(rig.log, expected) << name;
       EXPECT_EQ(rig.program.switching.Code(channel), 4) << name;
@@ -85,8 +86,8 @@ TEST(DisconnectToggle, DisconnectingAndReconnectingBringsBackTheSameInput) {
 }
 
 // Together mode was turned on after B had been set to 3: disconnecting A moves
-// B to A's input on the switch, but B's box still shows input 3.
-TEST(DisconnectToggle, TogetherModeMovesTheOtherChannelOnTheSwitchOnly) {
+// B to A's input on the switch, and B's box shows it there.
+TEST(DisconnectToggle, TogetherModeMovesTheOtherChannelAndItsLook) {
   Rig rig;
   rig.OpenLink();
   Show(rig, Channel::A, 1);
@@ -98,12 +99,12 @@ TEST(DisconnectToggle, TogetherModeMovesTheOtherChannelOnTheSwitchOnly) {
   EXPECT_EQ(rig.log, (Log{WriteOf(11, 1)}));
   EXPECT_EQ(rig.program.switching.Code(Channel::A), 11);
   EXPECT_EQ(rig.program.switching.Code(Channel::B), 1);
-  EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B, 3 lit");
+  EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B, 1 lit");
   EXPECT_EQ(Look(rig.panel, Channel::A), "Kanał A - Rozłączony ! (red), none lit");
 }
 
-// Check mark, caption and colour change before the code is tested; a code
-// that does not fit the mark stops the handler there.
+// The toggle goes by the look; a code that does not fit it turns the look
+// alone.
 TEST(DisconnectToggle, ACodeThatDoesNotFitTheMarkOnlyChangesMarkAndCaption) {
   struct Case {
     bool checked;
@@ -114,7 +115,7 @@ TEST(DisconnectToggle, ACodeThatDoesNotFitTheMarkOnlyChangesMarkAndCaption) {
   const Case cases[] = {
       {true, 3, "Kanał %, 3 lit", false},
       {true, 10, "Kanał %, none lit", false},
-      {false, 13, "Kanał % - Rozłączony ! (red), 3 lit", true},
+      {false, 13, "Kanał % - Rozłączony ! (red), none lit", true},
       {false, 10, "Kanał % - Rozłączony ! (red), none lit", true},
   };
   for (Channel channel : {Channel::A, Channel::B}) {
@@ -123,7 +124,6 @@ TEST(DisconnectToggle, ACodeThatDoesNotFitTheMarkOnlyChangesMarkAndCaption) {
       rig.OpenLink();
       Stan(rig.program.switching, channel) = c.code;
       Mark(rig.program, DisconnectItem(channel), c.checked);
-      if (c.code == 3 || c.code == 13) rig.panel.SetTopPictureVisible(channel, 3, false);
 
       ToggleDisconnect(rig.program, channel);
 
@@ -139,9 +139,9 @@ TEST(DisconnectToggle, ACodeThatDoesNotFitTheMarkOnlyChangesMarkAndCaption) {
   }
 }
 
-// The look is applied in two halves: mark and caption first, the pictures
-// only after the switch has been set.
-TEST(DisconnectToggle, PicturesChangeOnlyAfterTheSwitchIsSet) {
+// The look turns at once, before the switch is set, and the reconnected
+// input shows lit while the pause runs.
+TEST(DisconnectToggle, TheLookTurnsBeforeTheSwitchIsSet) {
   {
     TracingRig rig;
     Flag(rig.traced.switching, Option::Blanking) = 1;
@@ -149,17 +149,19 @@ TEST(DisconnectToggle, PicturesChangeOnlyAfterTheSwitchIsSet) {
     Mark(rig.traced, CheckItem::RozA, true);
     rig.OpenTracedLink();
     RozAClick(rig.traced);
-    EXPECT_EQ(rig.log, (Log{"check RozA off", "caption A: Kanał A", WriteOf(13, 1), "sleep 500",
-                            WriteOf(3, 1), "pictures A: 3 lit"}));
+    rig.Elapse();
+    EXPECT_EQ(rig.log, (Log{"look A: Kanał A, 3 lit", WriteOf(13, 1), "pause 500",
+                            WriteOf(3, 1)}));
   }
   {
     TracingRig rig;
     rig.OpenTracedLink();
     Stan(rig.traced.switching, Channel::B) = 2;
-    rig.panel.SetTopPictureVisible(Channel::B, 2, false);
+    rig.traced.looks.ChannelsChanged();
+    rig.log.clear();
     RozBClick(rig.traced);
-    EXPECT_EQ(rig.log, (Log{"check RozB on", "caption B: Kanał B - Rozłączony ! (red)",
-                            WriteOf(1, 12), "pictures B: none lit"}));
+    EXPECT_EQ(rig.log,
+              (Log{"look B: Kanał B - Rozłączony ! (red), none lit", WriteOf(1, 12)}));
   }
 }
 

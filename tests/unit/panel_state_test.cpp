@@ -16,14 +16,11 @@ class FakeView : public PanelView {
   int left = 0;
   int top = 0;
 
-  void CaptionChanged(Channel channel) override {
-    log_.push_back("redraw caption " + ChannelName(channel));
+  void ChannelChanged(Channel channel) override {
+    log_.push_back("redraw channel " + ChannelName(channel));
   }
   void CheckChanged(CheckItem item) override {
     log_.push_back(std::string("redraw check ") + ItemName(item));
-  }
-  void PictureChanged(Channel channel, int input) override {
-    log_.push_back("redraw picture " + ChannelName(channel) + std::to_string(input));
   }
   int Left() const override { return left; }
   int Top() const override { return top; }
@@ -52,7 +49,7 @@ TEST(StatePanel, AutoStartSetsTheWholePanelStateWithoutAnyWindow) {
   Rig rig;
   StatePanel panel;
   Program program{Platform{rig.registry, rig.dialogs, rig.driver, rig.system, panel,
-                           rig.application, rig.network}};
+                           rig.application, rig.network, rig.timer}};
   RunValues(rig)["selvix"] = Sz("\"C:\\selvix.exe\" auto");
   rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey) = {
       {"Wygaszenie", Dword(0)}, {"Razem", Dword(0)},          {"StanA", Dword(13)},
@@ -72,15 +69,18 @@ TEST(StatePanel, PassesEachChangeToTheAttachedViewAfterStoringIt) {
   StatePanel panel;
   panel.Attach(&view);
 
-  panel.SetBoxCaption(Channel::B, "Kanał B - Rozłączony !", CaptionColour::Red);
-  panel.SetChecked(CheckItem::RozB, true);
-  panel.SetTopPictureVisible(Channel::A, 3, false);
-  panel.SetTopPictureVisible(Channel::A, 7, false);  // no such input: nothing to redraw
+  panel.ShowChannel(Channel::B, ChannelLook{true, 0});
+  panel.ShowChannel(Channel::A, ChannelLook{false, 3});
+  panel.ShowChannel(Channel::A, ChannelLook{false, 3});  // as it is: nothing to redraw
+  panel.SetChecked(CheckItem::wyg, true);
 
-  EXPECT_EQ(log, (Log{"redraw caption B", "redraw check RozB", "redraw picture A3"}));
+  // A channel's disconnect mark goes with its look.
+  EXPECT_EQ(log, (Log{"redraw channel B", "redraw check RozB", "redraw channel A",
+                      "redraw check wyg"}));
   EXPECT_EQ(Shown(panel.State()),
-            "Kanał B - Rozłączony ! (red), none lit | Kanał A, 3 lit | RozB | 483,388");
+            "Kanał B - Rozłączony ! (red), none lit | Kanał A, 3 lit | RozB wyg | 483,388");
   EXPECT_TRUE(panel.IsChecked(CheckItem::RozB));
+  EXPECT_FALSE(panel.IsChecked(CheckItem::RozA));
 }
 
 TEST(StatePanel, WhileAViewIsAttachedItsPlaceIsThePosition) {

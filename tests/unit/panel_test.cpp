@@ -12,42 +12,33 @@ namespace {
 
 // --- The two channel looks ---
 
-TEST(ChannelLooks, ConnectedShowsThePlainCaptionAndLightsOnlyTheInput) {
+// The look follows the channel's state: the disconnected look lights
+// nothing; the connected one lights the code's input, if it is one.
+TEST(ChannelLooks, FollowTheCodeAndTheDisconnectedLook) {
   const std::pair<int, const char*> cases[] = {
       {1, "1 lit"}, {2, "2 lit"}, {3, "3 lit"}, {4, "4 lit"},
       {0, "none lit"}, {5, "none lit"}, {7, "none lit"}, {10, "none lit"}, {-1, "none lit"}};
   for (Channel channel : {Channel::A, Channel::B}) {
     for (const auto& [n, lit] : cases) {
-      Rig rig;
-      Show(rig, channel, 13);
-      Show(rig, Other(channel), 2);
-      const std::string otherBefore = Look(rig.panel, Other(channel));
-      rig.panel.SetTopPictureVisible(channel, 4, false);  // a stale lit picture goes too
+      for (bool disconnected : {false, true}) {
+        Rig rig;
+        Show(rig, Other(channel), 2);
+        const std::string otherBefore = Look(rig.panel, Other(channel));
+        Stan(rig.program.switching, channel) = n;
+        Mark(rig.program, DisconnectItem(channel), disconnected);
 
-      rig.program.looks.ShowChannelConnected(channel, n);
-
-      const std::string name = ChannelName(channel) + " " + std::to_string(n);
-      EXPECT_EQ(Look(rig.panel, channel), "Kanał " + ChannelName(channel) + ", " + lit) << name;
-      EXPECT_EQ(Checks(rig.panel), "") << name;
-      EXPECT_EQ(Look(rig.panel, Other(channel)), otherBefore) << name;
-      EXPECT_EQ(rig.log, Log{}) << name;
+        const std::string name =
+            ChannelName(channel) + " " + std::to_string(n) + (disconnected ? " disconnected" : "");
+        EXPECT_EQ(Look(rig.panel, channel),
+                  "Kanał " + ChannelName(channel) +
+                      (disconnected ? " - Rozłączony ! (red), none lit" : std::string(", ") + lit))
+            << name;
+        EXPECT_EQ(Checks(rig.panel), disconnected ? ItemName(DisconnectItem(channel)) : "")
+            << name;
+        EXPECT_EQ(Look(rig.panel, Other(channel)), otherBefore) << name;
+        EXPECT_EQ(rig.log, Log{}) << name;
+      }
     }
-  }
-}
-
-TEST(ChannelLooks, DisconnectedShowsTheRedCaptionTheCheckMarkAndNothingLit) {
-  for (Channel channel : {Channel::A, Channel::B}) {
-    Rig rig;
-    Show(rig, channel, 3);
-    Show(rig, Other(channel), 13);
-    const std::string otherBefore = Look(rig.panel, Other(channel));
-
-    rig.program.looks.ShowChannelDisconnected(channel);
-
-    EXPECT_EQ(Look(rig.panel, channel),
-              "Kanał " + ChannelName(channel) + " - Rozłączony ! (red), none lit");
-    EXPECT_EQ(Checks(rig.panel), "RozA RozB");
-    EXPECT_EQ(Look(rig.panel, Other(channel)), otherBefore);
   }
 }
 
@@ -65,7 +56,7 @@ TEST(InputClick, ADisconnectedChannelChangesNothingAndSendsNothing) {
           Flag(rig.program.switching, Option::Together) = together;
           Flag(rig.program.switching, Option::Blanking) = 1;
           Stan(rig.program.switching, channel) = code;
-          rig.program.looks.ShowChannelDisconnected(channel);
+          Mark(rig.program, DisconnectItem(channel), true);
           Show(rig, Other(channel), 2);
           const std::string ownBefore = Look(rig.panel, channel);
           const std::string otherBefore = Look(rig.panel, Other(channel));
@@ -86,15 +77,6 @@ TEST(InputClick, ADisconnectedChannelChangesNothingAndSendsNothing) {
   }
 }
 
-TEST(InputClick, ADisconnectedChannelMakesTheClickedInputUnlit) {
-  Rig rig;
-  Show(rig, Channel::A, 12);
-  rig.panel.SetTopPictureVisible(Channel::A, 2, false);
-  InputClick(rig.program, Channel::A, 2);
-  EXPECT_EQ(LitInputs(rig.panel, Channel::A), "none lit");
-  EXPECT_EQ(rig.program.switching.Code(Channel::A), 12);
-}
-
 // Together mode off: the clicked input is lit and sent; the other channel's
 // pictures and code stay as they were, whatever it shows.
 TEST(InputClick, TogetherOffNeverTouchesTheOtherChannel) {
@@ -112,7 +94,8 @@ TEST(InputClick, TogetherOffNeverTouchesTheOtherChannel) {
         const std::string name =
             ChannelName(channel) + " other " + std::to_string(other) + " input " + std::to_string(n);
         EXPECT_EQ(LitInputs(rig.panel, channel), std::to_string(n) + " lit") << name;
-        EXPECT_EQ(rig.panel.State().box(channel).caption, "Kanał " + ChannelName(channel)) << name;
+        EXPECT_EQ(CaptionOf(channel, rig.panel.State().Look(channel)), "Kanał " + ChannelName(channel))
+            << name;
         EXPECT_EQ(Look(rig.panel, Other(channel)), otherBefore) << name;
         EXPECT_EQ(rig.program.switching.Code(channel), n) << name;
         EXPECT_EQ(rig.program.switching.Code(Other(channel)), other) << name;
@@ -169,7 +152,7 @@ TEST(InputClick, TogetherModeThePicturesOfTheOtherChannelFollow) {
 
 // A route from outside the window (remote, command line, hotkey, tray)
 // shows as a click would, and connects a disconnected channel with its look.
-TEST(RouteInput, TheWindowShowsTheRouteAsAClickWould) {
+TEST(Route, TheWindowShowsTheRouteAsAClickWould) {
   struct Case {
     const char* name;
     bool together;
@@ -191,10 +174,10 @@ TEST(RouteInput, TheWindowShowsTheRouteAsAClickWould) {
     Show(rig, Channel::A, c.a);
     Show(rig, Channel::B, c.b);
 
-    RouteInput(rig.program, Channel::A, 2);
+    rig.program.switching.Route(Channel::A, 2, Origin::Elsewhere);
 
-    EXPECT_EQ(rig.panel.State().box(Channel::A).caption, c.captionA) << c.name;
-    EXPECT_EQ(rig.panel.State().box(Channel::A).colour, CaptionColour::WindowText) << c.name;
+    EXPECT_EQ(CaptionOf(Channel::A, rig.panel.State().Look(Channel::A)), c.captionA) << c.name;
+    EXPECT_EQ(ColourOf(rig.panel.State().Look(Channel::A)), CaptionColour::WindowText) << c.name;
     EXPECT_FALSE(rig.panel.IsChecked(CheckItem::RozA)) << c.name;
     EXPECT_EQ(LitInputs(rig.panel, Channel::A), c.litA) << c.name;
     EXPECT_EQ(LitInputs(rig.panel, Channel::B), c.litB) << c.name;
@@ -204,7 +187,7 @@ TEST(RouteInput, TheWindowShowsTheRouteAsAClickWould) {
 
 // Disconnecting or reconnecting from outside is the menu's toggle, done only
 // when the channel is not so already.
-TEST(SetConnected, TogglesOnlyAChannelNotAlreadySo) {
+TEST(Carry, OneDisconnectOrReconnectTogglesOnlyAChannelNotAlreadySo) {
   struct Case {
     std::int32_t before;
     bool connected;
@@ -222,25 +205,15 @@ TEST(SetConnected, TogglesOnlyAChannelNotAlreadySo) {
     rig.OpenLink();
     Show(rig, Channel::A, c.before);
 
-    SetConnected(rig.program, Channel::A, c.connected);
+    const ChannelOrder order{Channel::A,
+                             c.connected ? ChannelAction::Reconnect : ChannelAction::Disconnect, 0};
+    rig.program.switching.Carry({&order, 1}, Origin::Elsewhere);
 
     const std::string name = std::to_string(c.before) + (c.connected ? " connect" : " disconnect");
     EXPECT_EQ(rig.log, c.log) << name;
     EXPECT_EQ(rig.program.switching.Code(Channel::A), c.after) << name;
     EXPECT_EQ(rig.panel.IsChecked(CheckItem::RozA), c.after > 10) << name;
   }
-}
-
-TEST(InputClick, TogetherModeADisconnectedOtherChannelLosesAStaleLitPicture) {
-  Rig rig;
-  Flag(rig.program.switching, Option::Together) = 1;
-  Show(rig, Channel::A, 1);
-  Show(rig, Channel::B, 13);
-  rig.panel.SetTopPictureVisible(Channel::B, 2, false);
-  rig.panel.SetTopPictureVisible(Channel::B, 3, false);
-  InputClick(rig.program, Channel::A, 2);
-  EXPECT_EQ(LitInputs(rig.panel, Channel::B), "none lit");
-  EXPECT_EQ(rig.program.switching.Code(Channel::B), 12);
 }
 
 // The pictures are set first, then the selection is sent; no caption or
@@ -253,8 +226,9 @@ TEST(InputClick, PicturesAreSetBeforeTheSelectionIsSent) {
   Stan(rig.traced.switching, Channel::A) = 1;
   Stan(rig.traced.switching, Channel::B) = 4;
   InputClick(rig.traced, Channel::B, 3);
-  EXPECT_EQ(rig.log, (Log{"pictures B: 3 lit", "pictures A: 3 lit", WriteOf(13, 13), "sleep 500",
-                          WriteOf(3, 3)}));
+  rig.Elapse();
+  EXPECT_EQ(rig.log, (Log{"look A: Kanał A, 3 lit", "look B: Kanał B, 3 lit", WriteOf(13, 13),
+                          "pause 500", WriteOf(3, 3)}));
 }
 
 TEST(InputClick, ClickingTheLitButtonOfASelectedInputSendsItAgainWithItsBlank) {
@@ -264,7 +238,9 @@ TEST(InputClick, ClickingTheLitButtonOfASelectedInputSendsItAgainWithItsBlank) {
   Show(rig, Channel::A, 2);
   Show(rig, Channel::B, 4);
   InputClick(rig.program, Channel::A, 2);
-  EXPECT_EQ(rig.log, (Log{WriteOf(12, 4), "sleep 500", WriteOf(2, 4)}));
+  EXPECT_EQ(LitInputs(rig.panel, Channel::A), "2 lit");  // at once, while the pause runs
+  rig.Elapse();
+  EXPECT_EQ(rig.log, (Log{WriteOf(12, 4), "pause 500", WriteOf(2, 4)}));
   EXPECT_EQ(LitInputs(rig.panel, Channel::A), "2 lit");
 }
 

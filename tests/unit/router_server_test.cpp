@@ -90,8 +90,9 @@ TEST(RouterServer, AnswersEachRequestAndTellsEveryClientWhatChanged) {
        {WriteOf(1, 4)}},
       {"VIDEO OUTPUT ROUTING:\n0 4\n\n", "ACK\n\n", "VIDEO OUTPUT ROUTING:\n0 4\n\n",
        {WriteOf(11, 1)}},
+      // Both outputs named: one change.
       {"VIDEO OUTPUT ROUTING:\n0 1\n1 4\n\n", "ACK\n\n", "VIDEO OUTPUT ROUTING:\n0 1\n1 4\n\n",
-       {WriteOf(2, 1), WriteOf(2, 11)}},
+       {WriteOf(2, 11)}},
       // The same input again switches as a click does, and is confirmed.
       {"VIDEO OUTPUT ROUTING:\n0 0\n\n", "ACK\n\n", "VIDEO OUTPUT ROUTING:\n0 0\n\n",
        {WriteOf(1, 1)}},
@@ -157,7 +158,7 @@ TEST(RouterServer, LabelsAreStoredAndOutliveTheRun) {
   EXPECT_EQ(rig.log, (Log{"reg set NazwaWejscia2 = \"Kamera\"", "reg set NazwaKanaluA = \"Ekran\""}));
 
   Program next{Platform{rig.registry, rig.dialogs, rig.driver, rig.system, rig.panel,
-                        rig.application, rig.network}};
+                        rig.application, rig.network, rig.timer}};
   StartUp(next, Mode::Normal);
   rig.network.Take(7);
   ASSERT_TRUE(next.remote.Accepted(7));
@@ -180,13 +181,13 @@ TEST(RouterServer, RoutesAsAClickWithBlankingAndTogetherMode) {
     const char* lookB;
   } cases[] = {
       {"blanking", true, false, 3, 4, "0 1",
-       {WriteOf(12, 4), "sleep 500", WriteOf(2, 4)}, "0 1\n", "Kanał A, 2 lit", "Kanał B, 4 lit"},
+       {WriteOf(12, 4), "pause 500", WriteOf(2, 4)}, "0 1\n", "Kanał A, 2 lit", "Kanał B, 4 lit"},
       {"together mode: the other output follows", false, true, 3, 4, "0 1",
        {WriteOf(2, 2)}, "0 1\n1 1\n", "Kanał A, 2 lit", "Kanał B, 2 lit"},
       {"together mode keeps the other channel disconnected", false, true, 3, 14, "0 1",
        {WriteOf(2, 12)}, "0 1\n", "Kanał A, 2 lit", "Kanał B - Rozłączony ! (red), none lit"},
       {"together mode and blanking", true, true, 3, 4, "1 0",
-       {WriteOf(11, 11), "sleep 500", WriteOf(1, 1)}, "0 0\n1 0\n", "Kanał A, 1 lit",
+       {WriteOf(11, 11), "pause 500", WriteOf(1, 1)}, "0 0\n1 0\n", "Kanał A, 1 lit",
        "Kanał B, 1 lit"},
       {"a disconnected output routed to an input is connected", false, false, 13, 4, "0 1",
        {WriteOf(2, 4)}, "0 1\n", "Kanał A, 2 lit", "Kanał B, 4 lit"},
@@ -204,9 +205,10 @@ TEST(RouterServer, RoutesAsAClickWithBlankingAndTogetherMode) {
     rig.Connect(1);
     rig.Connect(2);
     rig.Request(1, std::string("VIDEO OUTPUT ROUTING:\n") + c.request + "\n\n");
+    rig.ElapseAll();
     Log switched;  // the writes and the pauses, in their order
     for (const std::string& line : rig.log) {
-      if (line.starts_with("FT_Write") || line.starts_with("sleep")) switched.push_back(line);
+      if (line.starts_with("FT_Write") || line.starts_with("pause")) switched.push_back(line);
     }
     EXPECT_EQ(switched, c.log) << c.name;
     EXPECT_EQ(rig.network.Take(2), "VIDEO OUTPUT ROUTING:\n" + c.update + "\n") << c.name;
@@ -217,12 +219,14 @@ TEST(RouterServer, RoutesAsAClickWithBlankingAndTogetherMode) {
 }
 
 TEST(RouterServer, ARequestNamingBothOutputsIsOneChange) {
-  ServerRig rig({{"Zdalne", Dword(1)}, {"Razem", Dword(1)}});
+  ServerRig rig({{"Zdalne", Dword(1)}, {"Razem", Dword(1)}, {"Wygaszenie", Dword(1)}});
   rig.Connect(1);
-  rig.Request(1, "VIDEO OUTPUT ROUTING:\n0 2\n1 3\n\n");
-  // In together mode the second line wins for both, as two clicks would.
-  EXPECT_EQ(rig.Writes(), (Log{WriteOf(3, 3), WriteOf(4, 4)}));
-  EXPECT_EQ(rig.network.Take(1), "ACK\n\nVIDEO OUTPUT ROUTING:\n0 3\n1 3\n\n");
+  rig.Request(1, "VIDEO OUTPUT ROUTING:\n0 2\n1 1\n\n");
+  rig.ElapseAll();
+  // Each output as named, together mode not applied; one blanking for both.
+  EXPECT_EQ(rig.Only("FT_Write"), (Log{WriteOf(13, 12), WriteOf(3, 2)}));
+  EXPECT_EQ(rig.Only("pause"), Log{"pause 500"});
+  EXPECT_EQ(rig.network.Take(1), "ACK\n\nVIDEO OUTPUT ROUTING:\n0 2\n1 1\n\n");
 }
 
 TEST(RouterServer, SplitAndPipelinedRequestsAreAnsweredInOrder) {
@@ -292,7 +296,8 @@ TEST(RouterServer, AWriteThatDropsTheLinkTellsOfTheSwitchGoneBeforeTheRoute) {
   rig.driver.Pull();
   rig.Request(1, "VIDEO OUTPUT ROUTING:\n0 1\n\n");
   EXPECT_EQ(rig.network.Take(1), "ACK\n\n" + Device(false) + "VIDEO OUTPUT ROUTING:\n0 1\n\n");
-  EXPECT_EQ(rig.Only("box"), Log{"box: Błąd w komunikacji ze sprzętem...FT_Write"});
+  // A client's change shows no box: the link went as a pulled cable goes.
+  EXPECT_EQ(rig.Only("box"), Log{});
 }
 
 TEST(RouterServer, RefusesClientsPastTheLimit) {

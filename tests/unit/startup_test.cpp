@@ -74,7 +74,7 @@ TEST(StartUp, EveryChangeAfterTheStartIsStoredAtOnceAndSilently) {
 
   InputClick(rig.program, Channel::A, 2);
   DisconnectToggle(rig.program, Channel::B);
-  RouteInput(rig.program, Channel::B, 4);
+  rig.program.switching.Route(Channel::B, 4, Origin::Elsewhere);
   EXPECT_EQ(rig.Only("reg "), (Log{"reg set StanA = 2", "reg set StanB = 1", "reg set StanA = 2",
                                    "reg set StanB = 11", "reg set StanA = 2", "reg set StanB = 4"}));
   EXPECT_EQ(rig.Only("box"), Log{});

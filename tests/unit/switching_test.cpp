@@ -56,9 +56,10 @@ TEST_P(SwitchingRules, FollowTheTableForEitherChannel) {
     Stan(rig.program.switching, other) = c.otherDisconnected ? 14 : 4;
 
     rig.program.switching.SetChannel(own, 2);
+    rig.ElapseAll();
 
     Log expected;
-    if (c.first) expected = {write(*c.first), "sleep 500"};
+    if (c.first) expected = {write(*c.first), "pause 500"};
     expected.push_back(write(c.final));
     const std::string name = std::string("together ") + (c.together ? "on" : "off") +
                              ", blanking " + (c.blanking ? "on" : "off") + ", own " +
@@ -89,7 +90,8 @@ TEST(SetChannel, SelectingTheSelectedInputWithBlankingStillBlanks) {
   Stan(rig.program.switching, Channel::A) = 2;
   Stan(rig.program.switching, Channel::B) = 4;
   rig.program.switching.SetChannelA(2);
-  EXPECT_EQ(rig.log, (Log{WriteOf(12, 4), "sleep 500", WriteOf(2, 4)}));
+  rig.Elapse();
+  EXPECT_EQ(rig.log, (Log{WriteOf(12, 4), "pause 500", WriteOf(2, 4)}));
 }
 
 TEST(SetChannel, WithTheLinkDownCodesChangeAndThePauseStillHappens) {
@@ -97,7 +99,8 @@ TEST(SetChannel, WithTheLinkDownCodesChangeAndThePauseStillHappens) {
   Flag(rig.program.switching, Option::Blanking) = 1;
   Flag(rig.program.switching, Option::Together) = 1;
   rig.program.switching.SetChannelB(3);
-  EXPECT_EQ(rig.log, (Log{"sleep 500"}));
+  rig.Elapse();
+  EXPECT_EQ(rig.log, (Log{"pause 500"}));
   EXPECT_EQ(rig.program.switching.Code(Channel::A), 3);
   EXPECT_EQ(rig.program.switching.Code(Channel::B), 3);
 }
@@ -108,8 +111,10 @@ TEST(SetChannel, AWriteFailingInTheBlankingStepStillPausesAndSendsNothingMore) {
   rig.driver.failFrom["FT_Write"] = 1;
   Flag(rig.program.switching, Option::Blanking) = 1;
   rig.program.switching.SetChannelA(3);
-  EXPECT_EQ(rig.log, (Log{WriteOf(13, 1) + " -> fail", "FT_Close",
-                          "box: Błąd w komunikacji ze sprzętem...FT_Write", "sleep 500"}));
+  rig.Elapse();
+  // The box opens once the change is done.
+  EXPECT_EQ(rig.log, (Log{WriteOf(13, 1) + " -> fail", "FT_Close", "pause 500",
+                          "box: Błąd w komunikacji ze sprzętem...FT_Write"}));
   EXPECT_EQ(rig.program.switching.Code(Channel::A), 3);
 }
 
@@ -122,7 +127,7 @@ TEST(SetChannel, CodeTenIsNeitherKeptDisconnectedNorBlanked) {
   Stan(rig.program.switching, Channel::A) = 10;
   rig.program.switching.SetChannelA(10);
   EXPECT_EQ(rig.program.switching.Code(Channel::A), 10);
-  EXPECT_EQ(rig.Only("sleep"), Log{});
+  EXPECT_EQ(rig.Only("pause"), Log{});
 }
 
 // Everything that switches from outside the window routes an input and
@@ -140,9 +145,9 @@ TEST(Route, ConnectsTheChannelOnTheInputWithTheOptionsApplied) {
       {"connected", false, false, 3, 4, {WriteOf(2, 4)}, 2, 4},
       {"disconnected", false, false, 13, 4, {WriteOf(2, 4)}, 2, 4},
       {"disconnected, blanking", false, true, 13, 14,
-       {WriteOf(12, 14), "sleep 500", WriteOf(2, 14)}, 2, 14},
+       {WriteOf(12, 14), "pause 500", WriteOf(2, 14)}, 2, 14},
       {"together, other disconnected", true, false, 13, 14, {WriteOf(2, 12)}, 2, 12},
-      {"together and blanking", true, true, 3, 4, {WriteOf(12, 12), "sleep 500", WriteOf(2, 2)},
+      {"together and blanking", true, true, 3, 4, {WriteOf(12, 12), "pause 500", WriteOf(2, 2)},
        2, 2},
   };
   for (const Case& c : cases) {
@@ -153,7 +158,8 @@ TEST(Route, ConnectsTheChannelOnTheInputWithTheOptionsApplied) {
     Stan(rig.program.switching, Channel::A) = c.a;
     Stan(rig.program.switching, Channel::B) = c.b;
 
-    rig.program.switching.Route(Channel::A, 2);
+    rig.program.switching.Route(Channel::A, 2, Origin::Elsewhere);
+    rig.ElapseAll();
 
     EXPECT_EQ(rig.log, c.log) << c.name;
     EXPECT_EQ(rig.program.switching.Code(Channel::A), c.finalA) << c.name;
@@ -165,22 +171,24 @@ TEST(Route, AnInputOutsideOneToFourChangesNothing) {
   for (const std::int32_t n : {0, 5, -1, 12}) {
     Rig rig;
     rig.OpenLink();
-    rig.program.switching.Route(Channel::B, n);
+    rig.program.switching.Route(Channel::B, n, Origin::Elsewhere);
     EXPECT_EQ(rig.log, Log{}) << n;
     EXPECT_EQ(rig.program.switching.Code(Channel::B), 1) << n;
   }
 }
 
-// Observers hear of every change once, after it was sent; the start-up's
-// load tells nobody (it shows what it loaded itself).
-TEST(SwitchingObservers, AreToldOnceAfterEachChangeAndNotOfTheLoad) {
+// Observers hear of every change at once, as it is decided, before the
+// switch is set; a toggle that turns the look alone is a change too.
+TEST(SwitchingObservers, AreToldOnceOfEachChangeBeforeItIsSent) {
   struct Counter : SwitchingObserver {
     Rig* rig = nullptr;
     Log seen;
     void ChannelsChanged() override {
-      seen.push_back(std::to_string(rig->program.switching.Code(Channel::A)) + "," +
-                     std::to_string(rig->program.switching.Code(Channel::B)) + " after " +
-                     (rig->log.empty() ? "nothing" : rig->log.back()));
+      const Switching& switching = rig->program.switching;
+      seen.push_back(std::to_string(switching.Code(Channel::A)) + "," +
+                     std::to_string(switching.Code(Channel::B)) +
+                     (switching.ShownDisconnected(Channel::B) ? " B shown off" : "") +
+                     " after " + (rig->log.empty() ? "nothing" : rig->log.back()));
     }
   };
   Rig rig;
@@ -192,14 +200,17 @@ TEST(SwitchingObservers, AreToldOnceAfterEachChangeAndNotOfTheLoad) {
 
   switching.Load(Channel::A, 13);
   switching.SetChannel(Channel::B, 2);
-  switching.Reconnect(Channel::A);
-  switching.Disconnect(Channel::B);
-  switching.Route(Channel::B, 4);
+  switching.ToggleDisconnect(Channel::A);
+  switching.ToggleDisconnect(Channel::B);
+  Stan(switching, Channel::B) = 10;
+  switching.ToggleDisconnect(Channel::B);  // the look alone
+  switching.Route(Channel::B, 4, Origin::Elsewhere);
   switching.Detach(counter);
-  switching.Route(Channel::A, 1);
+  switching.Route(Channel::A, 1, Origin::Elsewhere);
 
-  EXPECT_EQ(counter.seen, (Log{"13,2 after " + WriteOf(13, 2), "3,2 after " + WriteOf(3, 2),
-                               "3,12 after " + WriteOf(3, 12), "3,4 after " + WriteOf(3, 4)}));
+  EXPECT_EQ(counter.seen, (Log{"13,1 after nothing", "13,2 after " + WriteOf(13, 1),
+                               "3,2 after " + WriteOf(13, 2), "3,12 B shown off after " + WriteOf(3, 2),
+                               "3,10 after " + WriteOf(3, 12), "3,4 after " + WriteOf(3, 12)}));
 }
 
 }  // namespace
