@@ -43,8 +43,10 @@ class CommandLineTest(E2ETestCase):
         cases = [
             # name, stored (A, B, blanking, together), args, bytes (A, B), stored after, stdout
             ("input", (3, 4, 0, 0), ["A=2"], [(3, 1), (3, 4), (2, 4)], (2, 4), ""),
-            ("both channels, either case", (3, 4, 0, 0), ["b=1", "a=2"],
-             [(3, 1), (3, 4), (3, 1), (2, 1)], (2, 1), ""),
+            ("both channels in one change, either case", (3, 4, 0, 0), ["b=1", "a=2"],
+             [(3, 1), (3, 4), (2, 1)], (2, 1), ""),
+            ("both channels with one blanking", (3, 4, 1, 0), ["A=2", "B=off"],
+             [(13, 1), (3, 1), (3, 14), (3, 4), (12, 14), (2, 14)], (2, 14), ""),
             ("disconnect keeps the input", (3, 4, 0, 0), ["B=off"],
              [(3, 1), (3, 4), (3, 14)], (3, 14), ""),
             ("reconnect on its input", (3, 14, 0, 0), ["B=ON"],
@@ -97,7 +99,7 @@ class CommandLineTest(E2ETestCase):
             # args, the running copy's new bytes, lit A, lit B, stdout, stored codes
             (["A=2"], [(2, 4)], [2], [4], "", (2, 4)),
             (["B=off"], [(2, 14)], [2], [], "", (2, 14)),
-            (["b=on", "a=1"], [(2, 4), (1, 4)], [1], [4], "", (1, 4)),
+            (["b=on", "a=1"], [(1, 4)], [1], [4], "", (1, 4)),
             (["status"], [], [1], [4], "A=1 B=4 switch=connected\n", (1, 4)),
         ]
         for args, pairs, lit_a, lit_b, stdout, stored_after in steps:
