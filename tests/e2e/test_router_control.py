@@ -177,6 +177,76 @@ class RouterControlTest(E2ETestCase):
         self.assertTrue(client.quiet(0.3))
         self.assertEqual(len(self.writes(app)), before + 3)
 
+    def test_a_block_naming_both_outputs_is_one_change_and_nobody_waits_for_it(self):
+        app, port = self.start_server(Wygaszenie=1, StanA=1, StanB=1)
+        router, other = self.connect(port), self.connect(port)
+        router.dump()
+        other.dump()
+        before = len(self.wait_writes(app, 4))  # the load: two blanked selections
+
+        router.send("VIDEO OUTPUT ROUTING:\n0 1\n1 2\n\n")
+        self.assertEqual(router.blocks_until(ROUTING), [("ACK", []), (ROUTING, ["0 1", "1 2"])])
+        # While the change pauses, another client is answered and the window
+        # already shows the new inputs.
+        self.wait_writes(app, before + 1)
+        other.send("PING:\n\n")
+        self.assertEqual(other.blocks_until("ACK"), [(ROUTING, ["0 1", "1 2"]), ("ACK", [])])
+        self.assertEqual(len(self.writes(app)), before + 1, "the pause was over before the answer")
+        app.wait_until(lambda s: (s.lit("A"), s.lit("B")) == ([2], [3]), what="A 2 and B 3 lit")
+
+        writes = self.wait_writes(app, before + 2)
+        self.assertEqual([b for _ms, b in writes[before:]],
+                         [control_byte(12, 13), control_byte(2, 3)])
+        self.assert_paused(writes, before, "a block naming both outputs")
+        self.assertTrue(router.quiet(0.6))
+        self.assertEqual(len(self.writes(app)), before + 2)
+
+    def test_clients_routing_with_blanking_leave_every_ping_answered_at_once(self):
+        app, port = self.start_server(Wygaszenie=1)
+        routers = [self.connect(port) for _ in range(3)]
+        pinger = self.connect(port)
+        for client in routers + [pinger]:
+            client.dump()
+        # Three clients route four times a second each for three seconds,
+        # while the fourth asks for an answer ten times a second.
+        latencies = []
+        start = time.monotonic()
+        for tick in range(30):
+            if tick % 2 == 0:
+                for number, client in enumerate(routers):
+                    client.send("VIDEO OUTPUT ROUTING:\n%d %d\n\n" % (number % 2, tick % 4))
+            sent = time.monotonic()
+            pinger.send("PING:\n\n")
+            while pinger.block()[0] != "ACK":
+                pass
+            latencies.append(time.monotonic() - sent)
+            time.sleep(max(0.0, start + (tick + 1) * 0.1 - time.monotonic()))
+        self.assertLess(max(latencies), 0.1, "the slowest answer, of %d" % len(latencies))
+        for client in routers:
+            self.assertTrue(any(header == "ACK" for header, _ in client.blocks_until("ACK")))
+
+    def test_a_box_after_a_clicks_failed_write_does_not_hold_a_client(self):
+        app, port = self.start_server()
+        client = self.connect(port)
+        client.dump()
+        self.switch.fail_next(app, "FT_Write")
+        app.click(PICTURES["A"][2][0])
+        box = app.wait_box()
+        self.assertEqual(box.text, "Błąd w komunikacji ze sprzętem...FT_Write")
+
+        # The box is open: a client's requests are carried out meanwhile.
+        self.assertEqual(client.blocks_until(ROUTING)[-1], (ROUTING, ["0 1"]))
+        header, lines = client.block()
+        self.assertEqual((header, lines[0]), (DEVICE, "Device present: false"))
+        client.send("VIDEO OUTPUT ROUTING:\n1 3\n\n")
+        self.assertEqual(client.blocks_until(ROUTING), [("ACK", []), (ROUTING, ["1 3"])])
+        client.send("PING:\n\n")
+        self.assertEqual(client.block(), ("ACK", []))
+        app.wait_until(lambda s: (s.lit("A"), s.lit("B")) == ([2], [4]), what="A 2 and B 4 lit")
+        self.assertEqual(len(app.boxes()), 1)
+        box.press("OK")
+        app.wait_until(lambda s: s.visible, what="the window alone")
+
     def test_a_change_from_the_window_or_a_client_reaches_every_client(self):
         app, port = self.start_server()
         first, second = self.connect(port), self.connect(port)
