@@ -7,6 +7,7 @@
 #include "ports/messages.h"
 #include "form/tray.h"
 #include "win32/hotkeys_dialog.h"
+#include "win32/messages.h"
 #include "win32/resources/resource.h"
 #include "win32/text.h"
 #include "win32/window_owner.h"
@@ -15,8 +16,6 @@ namespace selvix::win32 {
 
 namespace {
 constexpr wchar_t kClassName[] = L"SelvixDesktop";
-// The icon's callback message and id.
-constexpr UINT kTrayMessage = WM_APP + 1;
 constexpr UINT kTrayIconId = 1;
 }  // namespace
 

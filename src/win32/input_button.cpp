@@ -3,6 +3,7 @@
 #include "panel/panel_state.h"
 #include "win32/high_contrast.h"
 #include "win32/input_accessible.h"
+#include "win32/messages.h"
 #include "win32/text.h"
 #include "win32/window_owner.h"
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <exception>
 
+#include "win32/messages.h"
 #include "win32/text.h"
 
 namespace selvix::win32 {
@@ -11,7 +12,6 @@ namespace selvix::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"selvix.network";
-constexpr UINT kSocketMessage = WM_APP + 1;
 constexpr std::size_t kReadChunk = 4096;
 // What the system holds for a client beyond the program's own queue: with
 // the queue's bound, all a client that never reads can cost.
