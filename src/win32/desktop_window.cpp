@@ -99,7 +99,7 @@ void DesktopWindow::OnHotkey(WPARAM id) {
 
 void DesktopWindow::EditHotkeys() {
   if (!hwnd_) return;
-  ShowHotkeysDialog(instance_, owner_, hotkeys_, taken_,
+  ShowHotkeysDialog(instance_, main_.Handle(), hotkeys_, taken_,
                     [this](const HotkeyValues& values) { return ApplyHotkeys(values); });
 }
 
@@ -145,7 +145,7 @@ void DesktopWindow::ShowTrayIcon(bool shown) {
   }
   Shell_NotifyIconW(NIM_DELETE, &tray_);
   // A window hidden in the notification area would have no way back.
-  if (owner_ && !IsWindowVisible(owner_)) ShowMainWindow();
+  if (const HWND main = main_.Handle(); main && !IsWindowVisible(main)) ShowMainWindow();
 }
 
 void DesktopWindow::ChannelsChanged() {
@@ -212,7 +212,7 @@ void DesktopWindow::OnTrayCommand(int command) {
   }
   if (command == kTrayExit) {
     // Closes as the window's close does, saving.
-    if (owner_) PostMessageW(owner_, WM_CLOSE, 0, 0);
+    if (const HWND main = main_.Handle()) PostMessageW(main, WM_CLOSE, 0, 0);
     return;
   }
   try {
@@ -225,9 +225,10 @@ void DesktopWindow::OnTrayCommand(int command) {
 }
 
 void DesktopWindow::ShowMainWindow() {
-  if (!owner_) return;
-  ShowWindow(owner_, IsIconic(owner_) ? SW_RESTORE : SW_SHOW);
-  SetForegroundWindow(owner_);
+  const HWND main = main_.Handle();
+  if (!main) return;
+  ShowWindow(main, IsIconic(main) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(main);
 }
 
 }  // namespace selvix::win32

@@ -10,6 +10,7 @@
 
 #include "settings/hotkeys.h"
 #include "switching/switching.h"
+#include "win32/owner_window.h"
 
 namespace selvix {
 struct Program;
@@ -19,8 +20,9 @@ namespace selvix::win32 {
 
 class DesktopWindow : private HotkeyRegistrar, private SwitchingObserver {
  public:
-  // `owner` is the main window, the owner of the hotkeys' dialog.
-  DesktopWindow(Program& program, const HWND& owner) : program_(program), owner_(owner) {}
+  // `main` is the main window, the owner of the hotkeys' dialog, which the
+  // icon shows and closes.
+  DesktopWindow(Program& program, const OwnerWindow& main) : program_(program), main_(main) {}
   ~DesktopWindow() override;
   DesktopWindow(const DesktopWindow&) = delete;
   DesktopWindow& operator=(const DesktopWindow&) = delete;
@@ -51,7 +53,7 @@ class DesktopWindow : private HotkeyRegistrar, private SwitchingObserver {
   void Unregister(int id) override;
 
   Program& program_;
-  const HWND& owner_;
+  const OwnerWindow& main_;
   HINSTANCE instance_ = nullptr;
   HWND hwnd_ = nullptr;
   HotkeyValues hotkeys_{};

@@ -22,6 +22,7 @@
 #include "win32/gdi.h"
 #include "win32/input_button.h"
 #include "win32/input_pictures.h"
+#include "win32/owner_window.h"
 
 namespace selvix {
 struct Program;
@@ -30,7 +31,10 @@ class StatePanel;
 
 namespace selvix::win32 {
 
-class MainWindow : public PanelView, private InputButtonOwner, private NamesObserver {
+class MainWindow : public PanelView,
+                   public OwnerWindow,
+                   private InputButtonOwner,
+                   private NamesObserver {
  public:
   explicit MainWindow(StatePanel& panel);
   ~MainWindow() override;
@@ -44,8 +48,8 @@ class MainWindow : public PanelView, private InputButtonOwner, private NamesObse
   void Discard();
   void SetProgram(Program* program) { program_ = program; }
 
-  // The window handle; null before Create and after Discard.
-  const HWND& Handle() const { return hwnd_; }
+  // OwnerWindow: the window handle; null before Create and after Discard.
+  HWND Handle() const override { return hwnd_; }
 
   // PanelView
   void CaptionChanged(Channel channel) override;
