@@ -32,7 +32,9 @@ InputButton::~InputButton() {
   if (Handle()) DestroyWindow(Handle());
 }
 
-bool InputButton::RegisterClass(HINSTANCE instance) { return Register(InputClass(), instance); }
+bool InputButton::RegisterClass(HINSTANCE instance) {
+  return RegisterWindowClass(InputClass(), instance);
+}
 
 // The control's text is its accessible name.
 bool InputButton::Create(HWND parent, HINSTANCE instance, int id, RECT place, HBITMAP unlit,

@@ -4,7 +4,7 @@
 
 namespace selvix::win32 {
 
-bool Window::Register(const WindowClass& windowClass, HINSTANCE instance) {
+bool Window::RegisterWindowClass(const WindowClass& windowClass, HINSTANCE instance) {
   WNDCLASSEXW fields = {};
   fields.cbSize = sizeof fields;
   fields.style = windowClass.style;
@@ -21,7 +21,7 @@ bool Window::Register(const WindowClass& windowClass, HINSTANCE instance) {
 bool Window::CreateWindowOf(const WindowClass& windowClass, HINSTANCE instance, DWORD exStyle,
                             const wchar_t* title, DWORD style, RECT place, HWND parent,
                             HMENU menu) {
-  if (!Register(windowClass, instance)) return false;
+  if (!RegisterWindowClass(windowClass, instance)) return false;
   // The window procedure keeps the handle in hwnd_ as the window is created.
   CreateWindowExW(exStyle, windowClass.name, title, style, place.left, place.top,
                   place.right - place.left, place.bottom - place.top, parent, menu, instance, this);

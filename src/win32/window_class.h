@@ -39,7 +39,7 @@ class Window {
 
   // Registers `windowClass` with the shared window procedure, unless it is
   // registered already; false when it cannot be.
-  static bool Register(const WindowClass& windowClass, HINSTANCE instance);
+  static bool RegisterWindowClass(const WindowClass& windowClass, HINSTANCE instance);
   // Registers `windowClass` (the first time) and creates the window, at
   // `place` in `parent`'s client pixels or the screen's, bound to this
   // object. False when either fails.
