@@ -11,6 +11,7 @@
 #include "settings/hotkeys.h"
 #include "switching/switching.h"
 #include "win32/owner_window.h"
+#include "win32/window_class.h"
 
 namespace selvix {
 struct Program;
@@ -18,7 +19,7 @@ struct Program;
 
 namespace selvix::win32 {
 
-class DesktopWindow : private HotkeyRegistrar, private SwitchingObserver {
+class DesktopWindow final : private Window, private HotkeyRegistrar, private SwitchingObserver {
  public:
   // `main` is the main window, the owner of the hotkeys' dialog, which the
   // icon shows and closes.
@@ -35,7 +36,9 @@ class DesktopWindow : private HotkeyRegistrar, private SwitchingObserver {
   void ShowTrayIcon(bool shown);
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // Window
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnFailure(UINT message, const char* what) override;
   void OnPowerBroadcast(WPARAM event);
   void OnHotkey(WPARAM id);
   HotkeyTaken ApplyHotkeys(const HotkeyValues& values);
@@ -55,7 +58,6 @@ class DesktopWindow : private HotkeyRegistrar, private SwitchingObserver {
   Program& program_;
   const OwnerWindow& main_;
   HINSTANCE instance_ = nullptr;
-  HWND hwnd_ = nullptr;
   HotkeyValues hotkeys_{};
   HotkeyTaken taken_{};
   bool trayShown_ = false;
