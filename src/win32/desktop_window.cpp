@@ -1,43 +1,34 @@
 #include "win32/desktop_window.h"
 
-#include <exception>
-
 #include "form/handlers.h"
 #include "form/program.h"
 #include "ports/messages.h"
 #include "form/tray.h"
 #include "win32/hotkeys_dialog.h"
+#include "win32/messages.h"
 #include "win32/resources/resource.h"
 #include "win32/text.h"
-#include "win32/window_owner.h"
 
 namespace selvix::win32 {
 
 namespace {
 constexpr wchar_t kClassName[] = L"SelvixDesktop";
-// The icon's callback message and id.
-constexpr UINT kTrayMessage = WM_APP + 1;
 constexpr UINT kTrayIconId = 1;
 }  // namespace
 
 DesktopWindow::~DesktopWindow() {
   if (attached_) program_.switching.Detach(*this);
   if (trayShown_) Shell_NotifyIconW(NIM_DELETE, &tray_);
-  if (hwnd_) DestroyWindow(hwnd_);
+  if (Handle()) DestroyWindow(Handle());
 }
 
 bool DesktopWindow::Create(HINSTANCE instance) {
   instance_ = instance;
-  WNDCLASSEXW windowClass = {};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = kClassName;
-  if (!RegisterClassExW(&windowClass)) return false;
   // A tool window: no taskbar button even if something should show it.
-  CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, nullptr, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                  instance, this);
-  if (!hwnd_) return false;
+  if (!CreateWindowOf({.name = kClassName}, instance, WS_EX_TOOLWINDOW, nullptr, WS_POPUP, {},
+                      nullptr, nullptr)) {
+    return false;
+  }
   hotkeys_ = LoadHotkeys(program_.registry);
   taken_ = RegisterHotkeys(*this, hotkeys_);
   taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
@@ -46,61 +37,50 @@ bool DesktopWindow::Create(HINSTANCE instance) {
   return true;
 }
 
-LRESULT CALLBACK DesktopWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
-                                           LPARAM lParam) {
-  auto* window = OwnerOf(hwnd, message, lParam, &DesktopWindow::hwnd_);
-  if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
-  if (message == window->taskbarCreated_ && message != 0) {
+LRESULT DesktopWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == taskbarCreated_ && message != 0) {
     // Explorer restarted and forgot every icon.
-    if (window->trayShown_) window->AddTrayIcon();
+    if (trayShown_) AddTrayIcon();
     return 0;
   }
   switch (message) {
     case kTrayMessage:
-      window->OnTrayEvent(LOWORD(lParam), wParam);
+      OnTrayEvent(LOWORD(lParam), wParam);
       return 0;
     case WM_COMMAND:
-      window->OnTrayCommand(LOWORD(wParam));
+      OnTrayCommand(LOWORD(wParam));
       return 0;
     case WM_POWERBROADCAST:
-      window->OnPowerBroadcast(wParam);
+      OnPowerBroadcast(wParam);
       return TRUE;
     case WM_HOTKEY:
-      window->OnHotkey(wParam);
+      OnHotkey(wParam);
       return 0;
-    case WM_NCDESTROY:
-      window->hwnd_ = nullptr;
-      break;
     default:
-      break;
+      return DefWindowProcW(Handle(), message, wParam, lParam);
   }
-  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// A failure in the resume shows nothing; one of a hotkey or of the icon's
+// menu shows in the error box, as a click's does.
+LRESULT DesktopWindow::OnFailure(UINT message, const char* what) {
+  if (message == WM_POWERBROADCAST) return TRUE;
+  ShowErrorBox(program_.dialogs, what);
+  return 0;
 }
 
 // Windows sends PBT_APMRESUMEAUTOMATIC after every resume, whoever woke the
-// machine. Resumed shows nothing; nothing may leave the window procedure.
+// machine.
 void DesktopWindow::OnPowerBroadcast(WPARAM event) {
-  if (event != PBT_APMRESUMEAUTOMATIC) return;
-  try {
-    Resumed(program_);
-  } catch (...) {
-  }
+  if (event == PBT_APMRESUMEAUTOMATIC) Resumed(program_);
 }
 
 // A hotkey switches as a click does, boxes included.
-void DesktopWindow::OnHotkey(WPARAM id) {
-  try {
-    HotkeyPressed(program_, static_cast<int>(id));
-  } catch (const std::exception& failure) {
-    ShowErrorBox(program_.dialogs, failure.what());
-  } catch (...) {
-    ShowErrorBox(program_.dialogs, "");
-  }
-}
+void DesktopWindow::OnHotkey(WPARAM id) { HotkeyPressed(program_, static_cast<int>(id)); }
 
 void DesktopWindow::EditHotkeys() {
-  if (!hwnd_) return;
-  ShowHotkeysDialog(instance_, owner_, hotkeys_, taken_,
+  if (!Handle()) return;
+  ShowHotkeysDialog(instance_, main_.Handle(), hotkeys_, taken_,
                     [this](const HotkeyValues& values) { return ApplyHotkeys(values); });
 }
 
@@ -112,17 +92,17 @@ HotkeyTaken DesktopWindow::ApplyHotkeys(const HotkeyValues& values) {
 }
 
 bool DesktopWindow::Register(int id, std::uint32_t modifiers, std::uint32_t key) {
-  return RegisterHotKey(hwnd_, id, modifiers, key) != FALSE;
+  return RegisterHotKey(Handle(), id, modifiers, key) != FALSE;
 }
 
-void DesktopWindow::Unregister(int id) { UnregisterHotKey(hwnd_, id); }
+void DesktopWindow::Unregister(int id) { UnregisterHotKey(Handle(), id); }
 
 // The icon with the version-4 conventions: the event in LOWORD(lParam), the
 // anchor in wParam, keyboard selection, the standard tooltip.
 bool DesktopWindow::AddTrayIcon() {
   tray_ = {};
   tray_.cbSize = sizeof tray_;
-  tray_.hWnd = hwnd_;
+  tray_.hWnd = Handle();
   tray_.uID = kTrayIconId;
   tray_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
   tray_.uCallbackMessage = kTrayMessage;
@@ -138,7 +118,7 @@ bool DesktopWindow::AddTrayIcon() {
 }
 
 void DesktopWindow::ShowTrayIcon(bool shown) {
-  if (!hwnd_ || shown == trayShown_) return;
+  if (!Handle() || shown == trayShown_) return;
   trayShown_ = shown;
   if (shown) {
     AddTrayIcon();
@@ -146,7 +126,7 @@ void DesktopWindow::ShowTrayIcon(bool shown) {
   }
   Shell_NotifyIconW(NIM_DELETE, &tray_);
   // A window hidden in the notification area would have no way back.
-  if (owner_ && !IsWindowVisible(owner_)) ShowMainWindow();
+  if (const HWND main = main_.Handle(); main && !IsWindowVisible(main)) ShowMainWindow();
 }
 
 void DesktopWindow::ChannelsChanged() {
@@ -198,11 +178,11 @@ void DesktopWindow::ShowTrayMenu(int x, int y) {
     DestroyMenu(menu);
     return;
   }
-  SetForegroundWindow(hwnd_);
+  SetForegroundWindow(Handle());
   TrackPopupMenuEx(menu, TPM_RIGHTBUTTON | (GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN
                                                                                    : TPM_LEFTALIGN),
-                   x, y, hwnd_, nullptr);
-  PostMessageW(hwnd_, WM_NULL, 0, 0);
+                   x, y, Handle(), nullptr);
+  PostMessageW(Handle(), WM_NULL, 0, 0);
   DestroyMenu(menu);
 }
 
@@ -213,22 +193,17 @@ void DesktopWindow::OnTrayCommand(int command) {
   }
   if (command == kTrayExit) {
     // Closes as the window's close does, saving.
-    if (owner_) PostMessageW(owner_, WM_CLOSE, 0, 0);
+    if (const HWND main = main_.Handle()) PostMessageW(main, WM_CLOSE, 0, 0);
     return;
   }
-  try {
-    RunTrayCommand(program_, command);
-  } catch (const std::exception& failure) {
-    ShowErrorBox(program_.dialogs, failure.what());
-  } catch (...) {
-    ShowErrorBox(program_.dialogs, "");
-  }
+  RunTrayCommand(program_, command);
 }
 
 void DesktopWindow::ShowMainWindow() {
-  if (!owner_) return;
-  ShowWindow(owner_, IsIconic(owner_) ? SW_RESTORE : SW_SHOW);
-  SetForegroundWindow(owner_);
+  const HWND main = main_.Handle();
+  if (!main) return;
+  ShowWindow(main, IsIconic(main) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(main);
 }
 
 }  // namespace selvix::win32

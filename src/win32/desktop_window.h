@@ -10,6 +10,8 @@
 
 #include "settings/hotkeys.h"
 #include "switching/switching.h"
+#include "win32/owner_window.h"
+#include "win32/window_class.h"
 
 namespace selvix {
 struct Program;
@@ -17,10 +19,11 @@ struct Program;
 
 namespace selvix::win32 {
 
-class DesktopWindow : private HotkeyRegistrar, private SwitchingObserver {
+class DesktopWindow final : private Window, private HotkeyRegistrar, private SwitchingObserver {
  public:
-  // `owner` is the main window, the owner of the hotkeys' dialog.
-  DesktopWindow(Program& program, const HWND& owner) : program_(program), owner_(owner) {}
+  // `main` is the main window, the owner of the hotkeys' dialog, which the
+  // icon shows and closes.
+  DesktopWindow(Program& program, const OwnerWindow& main) : program_(program), main_(main) {}
   ~DesktopWindow() override;
   DesktopWindow(const DesktopWindow&) = delete;
   DesktopWindow& operator=(const DesktopWindow&) = delete;
@@ -33,7 +36,9 @@ class DesktopWindow : private HotkeyRegistrar, private SwitchingObserver {
   void ShowTrayIcon(bool shown);
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // Window
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnFailure(UINT message, const char* what) override;
   void OnPowerBroadcast(WPARAM event);
   void OnHotkey(WPARAM id);
   HotkeyTaken ApplyHotkeys(const HotkeyValues& values);
@@ -51,9 +56,8 @@ class DesktopWindow : private HotkeyRegistrar, private SwitchingObserver {
   void Unregister(int id) override;
 
   Program& program_;
-  const HWND& owner_;
+  const OwnerWindow& main_;
   HINSTANCE instance_ = nullptr;
-  HWND hwnd_ = nullptr;
   HotkeyValues hotkeys_{};
   HotkeyTaken taken_{};
   bool trayShown_ = false;

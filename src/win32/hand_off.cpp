@@ -3,7 +3,6 @@
 #include <string>
 
 #include "app/command_run.h"
-#include "win32/window_owner.h"
 
 namespace selvix::win32 {
 
@@ -13,6 +12,18 @@ constexpr wchar_t kClassName[] = L"SelvixCommand";
 // WM_COPYDATA's dwData for a command's text ("SVX1").
 constexpr ULONG_PTR kCommandMark = 0x53565831;
 constexpr DWORD kLookAgainMs = 50;
+
+// The boxes quiet for as long as it lives.
+class QuietWhile {
+ public:
+  explicit QuietWhile(QuietableDialogs& dialogs) : dialogs_(dialogs) { dialogs_.SetQuiet(true); }
+  ~QuietWhile() { dialogs_.SetQuiet(false); }
+  QuietWhile(const QuietWhile&) = delete;
+  QuietWhile& operator=(const QuietWhile&) = delete;
+
+ private:
+  QuietableDialogs& dialogs_;
+};
 
 }  // namespace
 
@@ -37,47 +48,37 @@ std::optional<std::uint32_t> Win32HandOff::Send(const std::string& text) {
 }
 
 HandOffWindow::~HandOffWindow() {
-  if (hwnd_) DestroyWindow(hwnd_);
+  if (Handle()) DestroyWindow(Handle());
 }
 
 bool HandOffWindow::Create(HINSTANCE instance) {
-  WNDCLASSEXW windowClass = {};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = kClassName;
-  if (!RegisterClassExW(&windowClass)) return false;
-  CreateWindowExW(0, kClassName, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
-  if (!hwnd_) return false;
+  if (!CreateWindowOf({.name = kClassName}, instance, 0, nullptr, 0, {}, HWND_MESSAGE, nullptr)) {
+    return false;
+  }
   // A copy started elevated still takes commands from the user's scripts.
-  ChangeWindowMessageFilterEx(hwnd_, WM_COPYDATA, MSGFLT_ALLOW, nullptr);
+  ChangeWindowMessageFilterEx(Handle(), WM_COPYDATA, MSGFLT_ALLOW, nullptr);
   return true;
 }
 
-LRESULT CALLBACK HandOffWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
-                                           LPARAM lParam) {
-  auto* window = OwnerOf(hwnd, message, lParam, &HandOffWindow::hwnd_);
-  if (window && message == WM_COPYDATA && lParam) {
-    return window->OnCopyData(*reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+LRESULT HandOffWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COPYDATA && lParam) {
+    return OnCopyData(*reinterpret_cast<const COPYDATASTRUCT*>(lParam));
   }
-  if (window && message == WM_NCDESTROY) window->hwnd_ = nullptr;
-  return DefWindowProcW(hwnd, message, wParam, lParam);
+  return DefWindowProcW(Handle(), message, wParam, lParam);
 }
+
+// A command that failed answers 0, as one that is not ours does; no one is
+// there to see a box.
+LRESULT HandOffWindow::OnFailure(UINT, const char*) { return 0; }
 
 // The text comes from another process: only a bounded one of ours is read,
 // and it is parsed anew before anything is done. 0 answers what is not ours.
+// The boxes stay quiet while it runs, however it ends.
 LRESULT HandOffWindow::OnCopyData(const COPYDATASTRUCT& data) {
   if (data.dwData != kCommandMark || !data.lpData || data.cbData > kLongestHandOffText) return 0;
   const std::string text(static_cast<const char*>(data.lpData), data.cbData);
-  dialogs_.SetQuiet(true);
-  LRESULT answer = 0;
-  try {
-    answer = static_cast<LRESULT>(AnswerHandOff(program_, text));
-  } catch (...) {
-    answer = 0;
-  }
-  dialogs_.SetQuiet(false);
-  return answer;
+  const QuietWhile quiet(dialogs_);
+  return static_cast<LRESULT>(AnswerHandOff(program_, text));
 }
 
 }  // namespace selvix::win32

@@ -9,6 +9,7 @@
 
 #include "ports/console.h"
 #include "ports/dialogs.h"
+#include "win32/window_class.h"
 
 namespace selvix {
 struct Program;
@@ -50,7 +51,7 @@ class QuietableDialogs : public Dialogs {
 };
 
 // The running copy's side: the message-only window that takes commands.
-class HandOffWindow {
+class HandOffWindow final : private Window {
  public:
   HandOffWindow(Program& program, QuietableDialogs& dialogs)
       : program_(program), dialogs_(dialogs) {}
@@ -61,12 +62,13 @@ class HandOffWindow {
   bool Create(HINSTANCE instance);
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // Window
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnFailure(UINT message, const char* what) override;
   LRESULT OnCopyData(const COPYDATASTRUCT& data);
 
   Program& program_;
   QuietableDialogs& dialogs_;
-  HWND hwnd_ = nullptr;
 };
 
 }  // namespace selvix::win32

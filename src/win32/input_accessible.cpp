@@ -7,6 +7,7 @@
 #include "domain/texts.h"
 #include "win32/com_apartment.h"
 #include "win32/dll_search.h"
+#include "win32/messages.h"
 #include "win32/text.h"
 
 namespace selvix::win32 {
@@ -180,7 +181,9 @@ class InputAccessible final : public IAccessible {
     if (Gone()) return CO_E_OBJNOTCONNECTED;
     return standard_->accHitTest(left, top, child);
   }
-  // Selects the input as a click does, after this call has returned.
+  // Selects the input as a click does, once this call has returned: a
+  // selection may pause and show a box, which must not happen inside an
+  // incoming COM call.
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
     if (Gone()) return CO_E_OBJNOTCONNECTED;
     if (!IsSelf(child)) return standard_->accDoDefaultAction(child);

@@ -14,11 +14,6 @@
 
 namespace selvix::win32 {
 
-// Posted to the control by the object's default action: the control selects
-// its input once the screen reader's call has returned (a selection may
-// pause and show a box, which must not happen inside an incoming COM call).
-inline constexpr UINT kSelectByDefaultAction = WM_APP + 1;
-
 // The answer to WM_GETOBJECT for OBJID_CLIENT of `control`, named `name`;
 // 0 (the system answers) when the object cannot be made, or the screen
 // reader's libraries cannot be loaded. `alive` turns false when the control

@@ -3,14 +3,16 @@
 #include "panel/panel_state.h"
 #include "win32/high_contrast.h"
 #include "win32/input_accessible.h"
+#include "win32/messages.h"
 #include "win32/text.h"
-#include "win32/window_owner.h"
 
 namespace selvix::win32 {
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"TInputButton";
+WindowClass InputClass() {
+  return {.name = L"TInputButton", .style = CS_DBLCLKS, .cursor = LoadCursorW(nullptr, IDC_ARROW)};
+}
 
 Arrow ArrowOf(WPARAM key) {
   switch (key) {
@@ -27,18 +29,11 @@ bool Repeated(LPARAM flags) { return (flags & (LPARAM{1} << 30)) != 0; }
 }  // namespace
 
 InputButton::~InputButton() {
-  if (control_) DestroyWindow(control_);
+  if (Handle()) DestroyWindow(Handle());
 }
 
 bool InputButton::RegisterClass(HINSTANCE instance) {
-  WNDCLASSEXW inputClass = {};
-  inputClass.cbSize = sizeof inputClass;
-  inputClass.style = CS_DBLCLKS;
-  inputClass.lpfnWndProc = Proc;
-  inputClass.hInstance = instance;
-  inputClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  inputClass.lpszClassName = kClassName;
-  return RegisterClassExW(&inputClass) != 0;
+  return RegisterWindowClass(InputClass(), instance);
 }
 
 // The control's text is its accessible name.
@@ -48,12 +43,13 @@ bool InputButton::Create(HWND parent, HINSTANCE instance, int id, RECT place, HB
   lit_ = lit;
   dpi_ = dpi;
   announcedChecked_ = Checked();
-  CreateWindowExW(0, kClassName, Wide(InputName(input_.channel, input_.input)).c_str(),
-                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, place.left, place.top,
-                  place.right - place.left, place.bottom - place.top, parent,
-                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, this);
-  if (!control_) return false;
-  SetWindowPos(control_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (!CreateWindowOf(InputClass(), instance, 0,
+                      Wide(InputName(input_.channel, input_.input)).c_str(),
+                      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, place, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)))) {
+    return false;
+  }
+  SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return true;
 }
 
@@ -61,29 +57,22 @@ void InputButton::Place(RECT place, HBITMAP unlit, HBITMAP lit, int dpi) {
   unlit_ = unlit;
   lit_ = lit;
   dpi_ = dpi;
-  if (!control_) return;
-  SetWindowPos(control_, nullptr, place.left, place.top, place.right - place.left,
+  if (!Handle()) return;
+  SetWindowPos(Handle(), nullptr, place.left, place.top, place.right - place.left,
                place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  InvalidateRect(control_, nullptr, FALSE);
+  InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 bool InputButton::Checked() const { return InputChecked(state_, input_.channel, input_.input); }
 
-LRESULT CALLBACK InputButton::Proc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* button = OwnerOf(control, message, lParam, &InputButton::control_);
-  if (button && message == WM_NCCREATE) *button->alive_ = true;
-  if (!button) return DefWindowProcW(control, message, wParam, lParam);
-  if (message == WM_NCDESTROY) {
-    *button->alive_ = false;
-    button->control_ = nullptr;
-    SetWindowLongPtrW(control, GWLP_USERDATA, 0);
-    return DefWindowProcW(control, message, wParam, lParam);
-  }
-  return button->OnMessage(message, wParam, lParam);
-}
-
 LRESULT InputButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_NCCREATE:
+      *alive_ = true;
+      break;
+    case WM_NCDESTROY:
+      *alive_ = false;
+      break;
     case WM_ERASEBKGND:
       return TRUE;  // WM_PAINT fills the whole control
     case WM_PAINT:
@@ -91,7 +80,7 @@ LRESULT InputButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      SetFocus(control_);
+      SetFocus(Handle());
       owner_.Select(input_);
       return 0;
     case kSelectByDefaultAction:
@@ -105,10 +94,10 @@ LRESULT InputButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SETFOCUS:
       owner_.FocusTaken(*this);
-      InvalidateRect(control_, nullptr, FALSE);
+      InvalidateRect(Handle(), nullptr, FALSE);
       return 0;
     case WM_KILLFOCUS:
-      InvalidateRect(control_, nullptr, FALSE);
+      InvalidateRect(Handle(), nullptr, FALSE);
       return 0;
     case BM_GETCHECK:
       return Checked() ? BST_CHECKED : BST_UNCHECKED;
@@ -120,7 +109,13 @@ LRESULT InputButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return DefWindowProcW(control_, message, wParam, lParam);
+  return DefWindowProcW(Handle(), message, wParam, lParam);
+}
+
+// What failed in a click, a key or the context menu is the owner's to show.
+LRESULT InputButton::OnFailure(UINT, const char* what) {
+  owner_.ShowFailure(what);
+  return 0;
 }
 
 // Tab and Shift+Tab, the arrows, Space and Enter (once per press, not again
@@ -154,9 +149,9 @@ void InputButton::OnContextMenu(LPARAM at) {
   POINT point = {static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
   if (at == -1) {
     RECT area;
-    GetClientRect(control_, &area);
+    GetClientRect(Handle(), &area);
     point = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
-    ClientToScreen(control_, &point);
+    ClientToScreen(Handle(), &point);
   }
   owner_.ShowContextMenu(input_, point);
 }
@@ -165,7 +160,7 @@ void InputButton::OnContextMenu(LPARAM at) {
 // it cannot be made.
 LRESULT InputButton::AccessibleObject(WPARAM wParam) {
   try {
-    return InputAccessibleResult(control_, alive_, Wide(InputName(input_.channel, input_.input)),
+    return InputAccessibleResult(Handle(), alive_, Wide(InputName(input_.channel, input_.input)),
                                  [this] { return owner_.Description(input_); }, wParam);
   } catch (...) {
     return 0;
@@ -173,19 +168,19 @@ LRESULT InputButton::AccessibleObject(WPARAM wParam) {
 }
 
 void InputButton::Redraw() {
-  if (control_) InvalidateRect(control_, nullptr, FALSE);
+  if (Handle()) InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void InputButton::AnnounceCheckedState() {
-  if (!control_) return;
+  if (!Handle()) return;
   const bool checked = Checked();
   if (checked == announcedChecked_) return;
   announcedChecked_ = checked;
-  NotifyWinEvent(EVENT_OBJECT_STATECHANGE, control_, OBJID_CLIENT, CHILDID_SELF);
+  NotifyWinEvent(EVENT_OBJECT_STATECHANGE, Handle(), OBJID_CLIENT, CHILDID_SELF);
 }
 
 void InputButton::CuesChanged() {
-  if (control_ && GetFocus() == control_) InvalidateRect(control_, nullptr, FALSE);
+  if (Handle() && GetFocus() == Handle()) InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 // Its lit or its unlit picture (drawn at the size its place has at the
@@ -194,9 +189,9 @@ void InputButton::CuesChanged() {
 // once the keyboard has been used.
 void InputButton::Paint() {
   PAINTSTRUCT paint;
-  HDC dc = BeginPaint(control_, &paint);
+  HDC dc = BeginPaint(Handle(), &paint);
   RECT area;
-  GetClientRect(control_, &area);
+  GetClientRect(Handle(), &area);
   FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
   HBITMAP bitmap = ShowsLit(state_, input_.channel, input_.input) ? lit_ : unlit_;
   BITMAP info = {};
@@ -211,8 +206,8 @@ void InputButton::Paint() {
     SelectObject(memory, previous);
     DeleteDC(memory);
   }
-  if (GetFocus() == control_ && owner_.KeyboardCuesShown()) DrawFocus(dc, area);
-  EndPaint(control_, &paint);
+  if (GetFocus() == Handle() && owner_.KeyboardCuesShown()) DrawFocus(dc, area);
+  EndPaint(Handle(), &paint);
 }
 
 // The focus rectangle, one pixel in from the control's edge, in the margin

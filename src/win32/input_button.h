@@ -3,7 +3,8 @@
 // focus rectangle once the keyboard has been used, and answers screen
 // readers as a radio button. What its keys and clicks mean is its owner's:
 // it reports a move of the focus (Tab, an arrow) and a selection (a click,
-// Space or Enter once per press, a screen reader's default action).
+// Space or Enter once per press, a screen reader's default action), and a
+// failure that escapes its handling of a message goes to its owner too.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +15,7 @@
 
 #include "panel/focus.h"
 #include "panel/layout.h"
+#include "win32/window_class.h"
 
 namespace selvix::win32 {
 
@@ -33,12 +35,15 @@ class InputButtonOwner {
   virtual void ShowContextMenu(PanelInput input, POINT at) = 0;
   // The input's name, as its tooltip and its accessible description give it.
   virtual std::wstring Description(PanelInput input) const = 0;
+  // A failure escaped the control's handling of a message (a selection, the
+  // context menu), with its text.
+  virtual void ShowFailure(const char* what) = 0;
 
  protected:
   ~InputButtonOwner() = default;
 };
 
-class InputButton {
+class InputButton final : private Window {
  public:
   InputButton(PanelInput input, const PanelState& state, InputButtonOwner& owner)
       : input_(input), state_(state), owner_(owner) {}
@@ -57,7 +62,7 @@ class InputButton {
   // resolution changed).
   void Place(RECT place, HBITMAP unlit, HBITMAP lit, int dpi);
 
-  HWND Handle() const { return control_; }
+  using Window::Handle;
   PanelInput Input() const { return input_; }
   // The state's picture of this input changed: drawn again.
   void Redraw();
@@ -68,8 +73,9 @@ class InputButton {
   void CuesChanged();
 
  private:
-  static LRESULT CALLBACK Proc(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Window
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnFailure(UINT message, const char* what) override;
   bool OnKey(WPARAM key, LPARAM flags);
   void OnContextMenu(LPARAM at);
   void Paint();
@@ -80,7 +86,6 @@ class InputButton {
   const PanelInput input_;
   const PanelState& state_;
   InputButtonOwner& owner_;
-  HWND control_ = nullptr;
   HBITMAP unlit_ = nullptr;
   HBITMAP lit_ = nullptr;
   int dpi_ = layout::kDesignDpi;

@@ -58,18 +58,24 @@ class Win32Application : public Application {
   }
 };
 
+// The owner in a run without a window: none, for what the shell starts.
+class NoWindow final : public OwnerWindow {
+ public:
+  HWND Handle() const override { return nullptr; }
+};
+
 // A command from the command line: no window, no box.
 int RunCommandLine(const CommandLine& line) {
   Win32Console console;
   if (line.kind == CommandLineKind::Bad) {
     return static_cast<int>(RefuseCommand(line.bad, console));
   }
-  static const HWND kNoOwner = nullptr;
   StatePanel panel;
   ConsoleDialogs dialogs(console);
   Win32Registry registry;
   Win32Driver driver;
-  Win32System system(kNoOwner);
+  const NoWindow noOwner;
+  Win32System system(noOwner);
   Win32Application application;
   // Never listens: only the window form starts the router-control server.
   Win32Network network([&dialogs](const char* failure) { ShowErrorBox(dialogs, failure); });
@@ -90,11 +96,11 @@ int Run(HINSTANCE instance, int showCommand) {
   MainWindow window(panel);
   // Boxes and what the shell starts are owned by the window while it is
   // there, by nothing before it is built.
-  Win32Dialogs boxes(window.Handle());
+  Win32Dialogs boxes(window);
   QuietableDialogs dialogs(boxes);
   Win32Registry registry;
   Win32Driver driver;
-  Win32System system(window.Handle());
+  Win32System system(window);
   Win32Application application;
   Win32Network network([&dialogs](const char* failure) { ShowErrorBox(dialogs, failure); });
   Win32PauseTimer timer;
@@ -116,7 +122,7 @@ int Run(HINSTANCE instance, int showCommand) {
   // Commands from the command line, the resume from sleep and the hotkeys
   // reach the program while its window runs.
   HandOffWindow handOffWindow(program, dialogs);
-  DesktopWindow desktopWindow(program, window.Handle());
+  DesktopWindow desktopWindow(program, window);
   if (application.showMainWindow) {
     window.SetProgram(&program);
     if (!window.Create(instance)) return 0;

@@ -2,8 +2,6 @@
 
 #include <commctrl.h>
 
-#include <exception>
-
 #include "app/commands.h"
 #include "domain/texts.h"
 #include "form/handlers.h"
@@ -13,7 +11,6 @@
 #include "win32/dpi.h"
 #include "win32/resources/resource.h"
 #include "win32/text.h"
-#include "win32/window_owner.h"
 #include "win32/window_placement.h"
 
 namespace selvix::win32 {
@@ -58,21 +55,7 @@ bool MainWindow::Create(HINSTANCE instance) {
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
 
-  WNDCLASSEXW windowClass = {};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.style = CS_DBLCLKS;
-  windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = instance;
-  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_SELVIX));
-  // The title bar's and the taskbar's small icon: the icon's own image of
-  // that size, not the large one shrunk.
-  windowClass.hIconSm = static_cast<HICON>(
-      LoadImageW(instance, MAKEINTRESOURCEW(IDI_SELVIX), IMAGE_ICON,
-                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kClassName;
-  if (!RegisterClassExW(&windowClass) || !InputButton::RegisterClass(instance)) return false;
+  if (!InputButton::RegisterClass(instance)) return false;
 
   dpi_ = SystemDpi();
   CreateMenuBar();
@@ -84,21 +67,33 @@ bool MainWindow::Create(HINSTANCE instance) {
       {state.left, state.top, state.left + frame.right - frame.left,
        state.top + frame.bottom - frame.top},
       WorkAreas());
-  // The window procedure keeps the handle in hwnd_ as the window is created.
-  CreateWindowExW(0, kClassName, Wide(texts::kAppTitle).c_str(), kWindowStyle, place.left,
-                  place.top, place.Width(), place.Height(), nullptr, menu_, instance, this);
-  if (!hwnd_) return false;
+  const WindowClass windowClass{
+      .name = kClassName,
+      .style = CS_DBLCLKS,
+      .cursor = LoadCursorW(nullptr, IDC_ARROW),
+      .icon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_SELVIX)),
+      // The title bar's and the taskbar's small icon: the icon's own image of
+      // that size, not the large one shrunk.
+      .smallIcon = static_cast<HICON>(
+          LoadImageW(instance, MAKEINTRESOURCEW(IDI_SELVIX), IMAGE_ICON,
+                     GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED)),
+      .background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
+  };
+  if (!CreateWindowOf(windowClass, instance, 0, Wide(texts::kAppTitle).c_str(), kWindowStyle,
+                      {place.left, place.top, place.right, place.bottom}, nullptr, menu_)) {
+    return false;
+  }
   // Placed on a screen of another resolution than the system's: laid out at
   // that screen's.
-  if (const int dpi = WindowDpi(hwnd_, dpi_); dpi != dpi_) {
+  if (const int dpi = WindowDpi(Handle(), dpi_); dpi != dpi_) {
     dpi_ = dpi;
     frame = FrameAround(Scaled(layout::kClientWidth), Scaled(layout::kClientHeight),
                         kWindowStyle, dpi_);
-    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+    SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   CreateControls();
-  usb_.Register(hwnd_);
+  usb_.Register(Handle());
   CreateTooltips();
   if (program_) program_->names.Attach(*this);
   HideKeyboardCues();
@@ -110,7 +105,7 @@ bool MainWindow::Create(HINSTANCE instance) {
 }
 
 void MainWindow::Discard() {
-  if (hwnd_) DestroyWindow(hwnd_);
+  if (Handle()) DestroyWindow(Handle());
 }
 
 RECT MainWindow::ScaledRect(int left, int top, int width, int height) const {
@@ -161,14 +156,14 @@ void MainWindow::MakeFontsAndPictures() {
 void MainWindow::CreateControls() {
   MakeFontsAndPictures();
   for (const layout::GroupBox& box : layout::kGroupBoxes) {
-    Box(box.channel).Create(hwnd_, instance_, BoxPlace(box.channel), font_.get(), dpi_);
+    Box(box.channel).Create(Handle(), instance_, BoxPlace(box.channel), font_.get(), dpi_);
   }
 
   const RECT credit = CreditPlace();
   credit_ = CreateWindowExW(0, L"STATIC", Wide(texts::kCredit).c_str(),
                             WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, credit.left,
                             credit.top, credit.right - credit.left, credit.bottom - credit.top,
-                            hwnd_, nullptr, instance_, nullptr);
+                            Handle(), nullptr, instance_, nullptr);
   SendMessageW(credit_, WM_SETFONT, reinterpret_cast<WPARAM>(creditFont_.get()), FALSE);
 
   for (const layout::Picture& picture : layout::kPictures) {
@@ -176,7 +171,7 @@ void MainWindow::CreateControls() {
     const PanelInput input{picture.channel, picture.input};
     InputButtonOwner& owner = *this;
     auto button = std::make_unique<InputButton>(input, panel_.State(), owner);
-    button->Create(hwnd_, instance_, picture.id, InputPlace(input), pictures_.Unlit(input.input),
+    button->Create(Handle(), instance_, picture.id, InputPlace(input), pictures_.Unlit(input.input),
                    pictures_.Lit(input.input), dpi_);
     inputs_.push_back(std::move(button));
   }
@@ -205,9 +200,9 @@ void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
                     dpi_);
     }
   }
-  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+  SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 InputButton* MainWindow::Button(PanelInput input) const {
@@ -215,17 +210,6 @@ InputButton* MainWindow::Button(PanelInput input) const {
     if (button->Input() == input) return button.get();
   }
   return nullptr;
-}
-
-LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* window = OwnerOf(hwnd, message, lParam, &MainWindow::hwnd_);
-  if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
-  if (message == WM_NCDESTROY) {
-    window->hwnd_ = nullptr;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-  return window->OnMessage(message, wParam, lParam);
 }
 
 LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -242,18 +226,18 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_UPDATEUISTATE:
       OnUpdateUiState(LOWORD(wParam), HIWORD(wParam));
-      return DefWindowProcW(hwnd_, message, wParam, lParam);
+      return DefWindowProcW(Handle(), message, wParam, lParam);
     case WM_SYSCOLORCHANGE:
     case WM_SETTINGCHANGE:
       // A high-contrast theme turned on or off: frames and focus follow.
-      RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-      return DefWindowProcW(hwnd_, message, wParam, lParam);
+      RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+      return DefWindowProcW(Handle(), message, wParam, lParam);
     case WM_DPICHANGED:
       if (lParam) OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_SIZE:
       OnSize(wParam);
-      return DefWindowProcW(hwnd_, message, wParam, lParam);
+      return DefWindowProcW(Handle(), message, wParam, lParam);
     case WM_CLOSE:
       OnClose();
       return 0;
@@ -270,31 +254,31 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         OnReopenTimer();
         return 0;
       }
-      return DefWindowProcW(hwnd_, message, wParam, lParam);
+      return DefWindowProcW(Handle(), message, wParam, lParam);
     case WM_DESTROY:
       OnDestroy();
       return 0;
     default:
-      return DefWindowProcW(hwnd_, message, wParam, lParam);
+      return DefWindowProcW(Handle(), message, wParam, lParam);
   }
 }
 
-template <typename Handler>
-void MainWindow::Guarded(Handler handler) {
-  if (!program_) return;
-  try {
-    handler(*program_);
-  } catch (const std::exception& failure) {
-    ShowErrorBox(program_->dialogs, failure.what());
-  } catch (...) {
-    ShowErrorBox(program_->dialogs, "");
-  }
+// A failure that escaped a handler shows in the error box; a device change
+// is answered as it always is.
+LRESULT MainWindow::OnFailure(UINT message, const char* what) {
+  ShowFailure(what);
+  return message == WM_DEVICECHANGE ? TRUE : 0;
+}
+
+void MainWindow::ShowFailure(const char* what) {
+  if (program_) ShowErrorBox(program_->dialogs, what);
 }
 
 void MainWindow::OnCommand(int id) {
+  if (!program_) return;
   for (const MenuHandler& entry : kMenuHandlers) {
     if (entry.command == id) {
-      Guarded(entry.handler);
+      entry.handler(*program_);
       return;
     }
   }
@@ -305,14 +289,14 @@ void MainWindow::OnCommand(int id) {
 void MainWindow::CreateTooltips() {
   tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                               WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
                               instance_, nullptr);
   if (!tooltips_) return;
   for (const std::unique_ptr<InputButton>& button : inputs_) {
     TTTOOLINFOW tool = {};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = hwnd_;
+    tool.hwnd = Handle();
     tool.uId = reinterpret_cast<UINT_PTR>(button->Handle());
     tool.lpszText = LPSTR_TEXTCALLBACKW;
     SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
@@ -338,11 +322,9 @@ void MainWindow::ShowContextMenu(PanelInput input, POINT at) {
   constexpr UINT kRename = 1;
   AppendMenuW(menu, MF_STRING, kRename, Wide(texts::kMenuRename).c_str());
   const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
-                                     at.y, 0, hwnd_, nullptr);
+                                     at.y, 0, Handle(), nullptr);
   DestroyMenu(menu);
-  if (chosen == static_cast<BOOL>(kRename)) {
-    Guarded([input](Program& program) { RenameInputClick(program, input.input); });
-  }
+  if (chosen == static_cast<BOOL>(kRename) && program_) RenameInputClick(*program_, input.input);
 }
 
 std::wstring MainWindow::Description(PanelInput input) const {
@@ -367,17 +349,14 @@ void MainWindow::OnSetFocus() {
 // With the icon in the notification area, a minimised window hides there;
 // the icon shows it again.
 void MainWindow::OnSize(WPARAM kind) {
-  if (kind == SIZE_MINIMIZED && program_ && program_->tray.Shown()) ShowWindow(hwnd_, SW_HIDE);
+  if (kind == SIZE_MINIMIZED && program_ && program_->tray.Shown()) ShowWindow(Handle(), SW_HIDE);
 }
 
 // The close handler saves; when saving fails the window stays open.
 void MainWindow::OnClose() {
-  bool saved = false;
-  Guarded([&saved](Program& program) {
-    koniec(program);
-    saved = true;
-  });
-  if (saved) Discard();
+  if (!program_) return;
+  koniec(*program_);
+  Discard();
 }
 
 // The session ends with the window open (log-off, shutdown): the position and
@@ -401,20 +380,18 @@ void MainWindow::OnEndSession(bool ending, bool closeApp) {
 // among them. When it did not answer, once more a second later (the driver
 // may not have been ready for it yet).
 void MainWindow::OnDeviceChange(WPARAM event) {
-  if (!MayConcernTheSwitch(event)) return;
-  bool retry = false;
-  Guarded([&retry](Program& program) { retry = DeviceChanged(program); });
-  if (retry) SetTimer(hwnd_, kReopenTimer, kReopenDelayMs, nullptr);
+  if (!MayConcernTheSwitch(event) || !program_) return;
+  if (DeviceChanged(*program_)) SetTimer(Handle(), kReopenTimer, kReopenDelayMs, nullptr);
 }
 
 void MainWindow::OnReopenTimer() {
-  KillTimer(hwnd_, kReopenTimer);
-  Guarded([](Program& program) { DeviceChanged(program); });
+  KillTimer(Handle(), kReopenTimer);
+  if (program_) DeviceChanged(*program_);
 }
 
 // The panel keeps the window's last position; the run ends.
 void MainWindow::OnDestroy() {
-  KillTimer(hwnd_, kReopenTimer);
+  KillTimer(Handle(), kReopenTimer);
   usb_.Unregister();
   panel_.Attach(nullptr);
   PostQuitMessage(0);
@@ -436,8 +413,8 @@ void MainWindow::MoveFocus(PanelInput from, std::optional<Arrow> arrow) {
 // A click, Space, Enter or a screen reader's default action: the input's
 // handler, where the picture it shows carries one.
 void MainWindow::Select(PanelInput input) {
-  if (!SelectionRunsHandler(panel_.State(), input.channel, input.input)) return;
-  Guarded([input](Program& program) { InputClick(program, input.channel, input.input); });
+  if (!SelectionRunsHandler(panel_.State(), input.channel, input.input) || !program_) return;
+  InputClick(*program_, input.channel, input.input);
 }
 
 // No focus rectangle until the keyboard is used in the window. The window
@@ -446,11 +423,11 @@ void MainWindow::Select(PanelInput input) {
 // a mouse user must still see no focus rectangle.
 void MainWindow::HideKeyboardCues() {
   keyboardCues_ = false;
-  SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+  SendMessageW(Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
 }
 
 void MainWindow::ShowKeyboardCues() {
-  SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+  SendMessageW(Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
   OnUpdateUiState(UIS_CLEAR, UISF_HIDEFOCUS);
 }
 
@@ -492,11 +469,11 @@ void MainWindow::AnnounceCheckedStates(Channel channel) {
   }
 }
 
-int MainWindow::Left() const { return NormalRect(hwnd_).left; }
-int MainWindow::Top() const { return NormalRect(hwnd_).top; }
+int MainWindow::Left() const { return NormalRect(Handle()).left; }
+int MainWindow::Top() const { return NormalRect(Handle()).top; }
 
 void MainWindow::MoveTo(int left, int top) {
-  SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(Handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace selvix::win32

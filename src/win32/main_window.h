@@ -2,8 +2,9 @@
 // panel/layout.h and the panel's state when the start-up has decided to show
 // it, and drawing from that state from then on. The frame holds the menu,
 // the commands, the close and the end of the session; each control is an
-// object of its own (channel_box.h, input_button.h). One window procedure
-// dispatches each message to one small handler; no exception ever leaves it.
+// object of its own (channel_box.h, input_button.h). OnMessage dispatches
+// each message to one small handler; a failure that escapes one, here or in
+// an input's handling of a click or a key, shows in the error box.
 #pragma once
 
 #include <windows.h>
@@ -22,6 +23,8 @@
 #include "win32/gdi.h"
 #include "win32/input_button.h"
 #include "win32/input_pictures.h"
+#include "win32/owner_window.h"
+#include "win32/window_class.h"
 
 namespace selvix {
 struct Program;
@@ -30,7 +33,11 @@ class StatePanel;
 
 namespace selvix::win32 {
 
-class MainWindow : public PanelView, private InputButtonOwner, private NamesObserver {
+class MainWindow : public PanelView,
+                   public OwnerWindow,
+                   private Window,
+                   private InputButtonOwner,
+                   private NamesObserver {
  public:
   explicit MainWindow(StatePanel& panel);
   ~MainWindow() override;
@@ -44,8 +51,8 @@ class MainWindow : public PanelView, private InputButtonOwner, private NamesObse
   void Discard();
   void SetProgram(Program* program) { program_ = program; }
 
-  // The window handle; null before Create and after Discard.
-  const HWND& Handle() const { return hwnd_; }
+  // OwnerWindow: the window handle; null before Create and after Discard.
+  HWND Handle() const override { return Window::Handle(); }
 
   // PanelView
   void ChannelChanged(Channel channel) override;
@@ -55,8 +62,9 @@ class MainWindow : public PanelView, private InputButtonOwner, private NamesObse
   void MoveTo(int left, int top) override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Window
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnFailure(UINT message, const char* what) override;
 
   void CreateMenuBar();
   void CreateControls();
@@ -81,6 +89,7 @@ class MainWindow : public PanelView, private InputButtonOwner, private NamesObse
   bool KeyboardCuesShown() const override { return keyboardCues_; }
   void ShowContextMenu(PanelInput input, POINT at) override;
   std::wstring Description(PanelInput input) const override;
+  void ShowFailure(const char* what) override;
 
   // NamesObserver
   void NamesChanged() override;
@@ -96,13 +105,9 @@ class MainWindow : public PanelView, private InputButtonOwner, private NamesObse
   RECT InputPlace(PanelInput input) const;
   RECT CreditPlace() const;
   void MakeFontsAndPictures();
-  // Runs a handler; a failure that escapes it is shown in the error box.
-  template <typename Handler>
-  void Guarded(Handler handler);
 
   StatePanel& panel_;
   Program* program_ = nullptr;
-  HWND hwnd_ = nullptr;
   HINSTANCE instance_ = nullptr;
   HMENU menu_ = nullptr;
   int dpi_ = 96;

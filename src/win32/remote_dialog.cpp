@@ -155,7 +155,7 @@ std::optional<std::string> Win32Dialogs::AskName(const std::string& title,
                                                  const std::string& prompt,
                                                  const std::string& current) {
   NameDialogContext context{title, prompt, current, {}};
-  if (DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_NAME), owner_,
+  if (DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_NAME), owner_.Handle(),
                       NameDialogProc, reinterpret_cast<LPARAM>(&context)) != IDOK) {
     return std::nullopt;
   }
@@ -166,7 +166,7 @@ void Win32Dialogs::EditRemoteSettings(const RemoteSettings& current, const Remot
                                       const std::string& state,
                                       const ApplyRemoteSettings& apply) {
   RemoteDialogContext context{current, fixed, state, &apply};
-  DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_REMOTE), owner_,
+  DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_REMOTE), owner_.Handle(),
                   RemoteDialogProc, reinterpret_cast<LPARAM>(&context));
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <exception>
 
+#include "win32/messages.h"
 #include "win32/text.h"
 
 namespace selvix::win32 {
@@ -11,7 +11,6 @@ namespace selvix::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"selvix.network";
-constexpr UINT kSocketMessage = WM_APP + 1;
 constexpr std::size_t kReadChunk = 4096;
 // What the system holds for a client beyond the program's own queue: with
 // the queue's bound, all a client that never reads can cost.
@@ -38,7 +37,7 @@ u_short NetworkOrder(std::uint16_t port) {
 
 Win32Network::~Win32Network() {
   StopListening();
-  if (window_) DestroyWindow(window_);
+  if (Handle()) DestroyWindow(Handle());
   if (winsockStarted_) WSACleanup();
 }
 
@@ -52,21 +51,10 @@ bool Win32Network::Prepare(std::string& reason) {
     }
     winsockStarted_ = true;
   }
-  if (!window_) {
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = kClassName;
-    RegisterClassExW(&windowClass);
-    window_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
-                              nullptr);
-    if (!window_) {
-      reason = ErrorText(static_cast<int>(GetLastError()));
-      return false;
-    }
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  if (!Handle() && !CreateWindowOf({.name = kClassName}, GetModuleHandleW(nullptr), 0, L"", 0,
+                                   {}, HWND_MESSAGE, nullptr)) {
+    reason = ErrorText(static_cast<int>(GetLastError()));
+    return false;
   }
   return true;
 }
@@ -92,7 +80,7 @@ ListenResult Win32Network::Listen(std::uint16_t port, bool everyAddress, Network
                  sizeof exclusive) == SOCKET_ERROR ||
       bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR ||
       listen(listener, SOMAXCONN) == SOCKET_ERROR ||
-      WSAAsyncSelect(listener, window_, kSocketMessage, FD_ACCEPT) == SOCKET_ERROR) {
+      WSAAsyncSelect(listener, Handle(), kSocketMessage, FD_ACCEPT) == SOCKET_ERROR) {
     result.reason = ErrorText(WSAGetLastError());
     closesocket(listener);
     return result;
@@ -136,17 +124,14 @@ void Win32Network::Forget(ClientId client) {
   clients_.erase(found);
 }
 
-LRESULT CALLBACK Win32Network::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* network = reinterpret_cast<Win32Network*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (message != kSocketMessage || !network) return DefWindowProcW(hwnd, message, wParam, lParam);
-  try {
-    network->OnSocketEvent(static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam),
-                           WSAGETSELECTERROR(lParam));
-  } catch (const std::exception& failure) {
-    network->failed_(failure.what());
-  } catch (...) {
-    network->failed_("");
-  }
+LRESULT Win32Network::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != kSocketMessage) return DefWindowProcW(Handle(), message, wParam, lParam);
+  OnSocketEvent(static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam));
+  return 0;
+}
+
+LRESULT Win32Network::OnFailure(UINT, const char* what) {
+  failed_(what);
   return 0;
 }
 
@@ -189,7 +174,7 @@ void Win32Network::OnAccept() {
   if (socket == INVALID_SOCKET) return;
   setsockopt(socket, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&kSendBuffer),
              sizeof kSendBuffer);
-  if (WSAAsyncSelect(socket, window_, kSocketMessage, FD_READ | FD_WRITE | FD_CLOSE) ==
+  if (WSAAsyncSelect(socket, Handle(), kSocketMessage, FD_READ | FD_WRITE | FD_CLOSE) ==
       SOCKET_ERROR) {
     closesocket(socket);
     return;

@@ -13,10 +13,11 @@
 #include <string>
 
 #include "ports/network.h"
+#include "win32/window_class.h"
 
 namespace selvix::win32 {
 
-class Win32Network final : public Network {
+class Win32Network final : public Network, private Window {
  public:
   // `failed` shows a failure that escaped the program while it handled a
   // socket's event.
@@ -31,7 +32,10 @@ class Win32Network final : public Network {
   void Close(ClientId client) override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // Window: a failure that escaped the handling of a socket's event goes to
+  // `failed`.
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnFailure(UINT message, const char* what) override;
   void OnSocketEvent(SOCKET socket, WORD event, WORD error);
   void OnAccept();
   // Reads what has come; false when the connection is gone.
@@ -41,7 +45,6 @@ class Win32Network final : public Network {
 
   std::function<void(const char*)> failed_;
   bool winsockStarted_ = false;
-  HWND window_ = nullptr;
   SOCKET listener_ = INVALID_SOCKET;
   NetworkEvents* events_ = nullptr;
   std::map<ClientId, SOCKET> clients_;

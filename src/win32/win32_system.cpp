@@ -95,7 +95,7 @@ bool Win32System::ShellOpen(const std::string& file, const std::string& paramete
   // before it returns. Its own box, when it cannot start the file, says why;
   // the program's message about the file follows.
   start.fMask = SEE_MASK_NOASYNC;
-  start.hwnd = owner_;
+  start.hwnd = owner_.Handle();
   start.lpVerb = L"open";
   start.lpFile = wideFile.c_str();
   start.lpParameters = wideParameters.empty() ? nullptr : wideParameters.c_str();
@@ -124,7 +124,7 @@ bool Win32Dialogs::Show(BoxKind kind, const std::string& caption, const std::str
     case BoxKind::Question: style = MB_YESNO | MB_ICONQUESTION; break;
     case BoxKind::Error: style = MB_OK | MB_ICONERROR; break;
   }
-  return MessageBoxW(owner_, Wide(text).c_str(), Wide(caption).c_str(), style) == IDYES;
+  return MessageBoxW(owner_.Handle(), Wide(text).c_str(), Wide(caption).c_str(), style) == IDYES;
 }
 
 }  // namespace selvix::win32

@@ -4,14 +4,14 @@
 
 #include "ports/dialogs.h"
 #include "ports/system.h"
+#include "win32/owner_window.h"
 
 namespace selvix::win32 {
 
 class Win32System : public System {
  public:
-  // `owner` is the main window, the owner of what the shell starts; none
-  // while the window is not there.
-  explicit Win32System(const HWND& owner) : owner_(owner) {}
+  // `owner` owns what the shell starts.
+  explicit Win32System(const OwnerWindow& owner) : owner_(owner) {}
 
   MutexCreation CreateInstanceMutex(const std::string& name) override;
   std::optional<std::string> WindowsDirectory() override;
@@ -28,7 +28,7 @@ class Win32System : public System {
   void Sleep(unsigned milliseconds) override;
 
  private:
-  const HWND& owner_;
+  const OwnerWindow& owner_;
 };
 
 // Boxes are owned by the main window while it is there; before the window is
@@ -36,7 +36,7 @@ class Win32System : public System {
 // has its own taskbar button and cannot sink behind other windows.
 class Win32Dialogs : public Dialogs {
  public:
-  explicit Win32Dialogs(const HWND& owner) : owner_(owner) {}
+  explicit Win32Dialogs(const OwnerWindow& owner) : owner_(owner) {}
   bool Show(BoxKind kind, const std::string& caption, const std::string& text) override;
   // remote_dialog.cpp
   void EditRemoteSettings(const RemoteSettings& current, const RemoteFixed& fixed,
@@ -45,7 +45,7 @@ class Win32Dialogs : public Dialogs {
                                      const std::string& current) override;
 
  private:
-  const HWND& owner_;
+  const OwnerWindow& owner_;
 };
 
 }  // namespace selvix::win32

@@ -1,0 +1,18 @@
+// The program's own window messages, each named once, in one range from
+// WM_APP + 1 on. The end-to-end tests send kTrayMessage as WM_APP + 1.
+#pragma once
+
+#include <windows.h>
+
+namespace selvix::win32 {
+
+enum ProgramMessage : UINT {
+  // Icon -> desktop window: event in LOWORD(lParam), icon id in HIWORD, anchor in wParam.
+  kTrayMessage = WM_APP + 1,
+  // Accessible object -> its input control: select the input (posted); no parameters.
+  kSelectByDefaultAction,
+  // WSAAsyncSelect -> network window: the socket in wParam, event and error in lParam.
+  kSocketMessage,
+};
+
+}  // namespace selvix::win32
