@@ -3,7 +3,6 @@
 #include "domain/channel_code.h"
 #include "domain/texts.h"
 #include "form/program.h"
-#include "link/control_byte.h"
 #include "settings/hotkeys.h"
 
 namespace selvix {
@@ -16,34 +15,14 @@ void DisconnectToggle(Program& program, Channel channel) {
   program.switching.ToggleDisconnect(channel, Origin::Window);
 }
 
-namespace {
-
-bool CheckLink(Program& program) {
-  SwitchLink& link = program.link;
-  const Switching& switching = program.switching;
-  if (link.WriteAgain(ControlByte(switching.Code(Channel::A), switching.Code(Channel::B)))) {
-    return false;
-  }
-  if (link.Reopen()) {
-    link.SendState(switching.Code(Channel::A), switching.Code(Channel::B));
-    return false;
-  }
-  return !link.HandedOver();
-}
-
-}  // namespace
-
 bool DeviceChanged(Program& program) {
-  const bool retry = CheckLink(program);
+  const bool retry = program.switching.CheckSwitch();
   // The switch may have gone or come back: remote clients hear of it.
   program.remote.LinkChecked();
   return retry;
 }
 
-void Resumed(Program& program) {
-  const Switching& switching = program.switching;
-  program.link.WriteAgain(ControlByte(switching.Code(Channel::A), switching.Code(Channel::B)));
-}
+void Resumed(Program& program) { program.switching.RemindSwitch(); }
 
 void HotkeyPressed(Program& program, int id) {
   const HotkeyAction* action = HotkeyActionOf(id);

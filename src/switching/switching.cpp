@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "domain/channel_code.h"
+#include "link/control_byte.h"
 #include "link/switch_link.h"
 #include "ports/messages.h"
 #include "ports/system.h"
@@ -217,12 +218,24 @@ void Switching::Write(const Change& change, bool blanked) {
                                                                 : Reporting::Silently;
   const bool wasReady = link_.DeviceReady();
   link_.SendState(codes[0], codes[1], reporting);
+  onSwitch_ = codes;
   if (!blanked) sent_ = codes;
   if (wasReady && !link_.DeviceReady()) {
     const std::vector<SwitchingObserver*> observers = observers_;
     for (SwitchingObserver* observer : observers) observer->LinkDropped();
   }
 }
+
+bool Switching::CheckSwitch() {
+  if (link_.WriteAgain(ControlByte(onSwitch_[0], onSwitch_[1]))) return false;
+  if (link_.Reopen()) {
+    link_.SendState(onSwitch_[0], onSwitch_[1]);
+    return false;
+  }
+  return !link_.HandedOver();
+}
+
+void Switching::RemindSwitch() { link_.WriteAgain(ControlByte(onSwitch_[0], onSwitch_[1])); }
 
 void Switching::Notify() {
   // A copy: an observer may detach itself (or another) while it is told.

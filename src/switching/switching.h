@@ -126,6 +126,18 @@ class Switching {
   // writes at once, so that the switch is never left blanked.
   void Settle();
 
+  // The switch may have gone or come back (Windows told of a device
+  // change): a ready link sends the switch the byte it should have now,
+  // which also tells whether it is still there; a link that is not ready
+  // (the switch was missing, or pulled out) is opened again, silently, and
+  // gets that byte. True when the switch did not answer that reopen and is
+  // not the service tool's: one more try a little later is worth it.
+  bool CheckSwitch();
+  // Windows has resumed from sleep, across which it does not tell of a
+  // switch whose power went: a ready link sends the byte again, and a write
+  // that fails drops the link as a pulled cable does.
+  void RemindSwitch();
+
   void Attach(SwitchingObserver& observer) { observers_.push_back(&observer); }
   void Detach(SwitchingObserver& observer);
 
@@ -177,8 +189,10 @@ class Switching {
   std::uint8_t TogetherOn = 0;
   std::array<bool, 2> shownDisconnected_{};  // by channel
 
-  // What the switch was last set to by a change's final write.
+  // What the switch was last set to by a change's final write, and by its
+  // last write of any kind (blanked, in a change's pause).
   std::array<std::int32_t, 2> sent_{1, 1};
+  std::array<std::int32_t, 2> onSwitch_{1, 1};
   std::optional<Change> current_;  // under way: blanked, in its pause
   std::deque<Change> waiting_;
   bool pausesBlock_ = false;

@@ -213,6 +213,23 @@ TEST(ChangeEngine, TheBoxOfAClicksFailedWriteOpensOnceTheQueueIsUnderWay) {
   EXPECT_FALSE(rig.switching().Busy());
 }
 
+// A device change or a resume during a pause sends what the switch should
+// have then, the blanked byte, and the change ends as it would have.
+TEST(ChangeEngine, TheSwitchIsCheckedWithTheByteItShouldHaveNow) {
+  for (const bool resume : {false, true}) {
+    EngineRig rig;
+    InputClick(rig.program, Channel::A, 2);
+    if (resume) {
+      Resumed(rig.program);
+    } else {
+      DeviceChanged(rig.program);
+    }
+    rig.ElapseAll();
+    EXPECT_EQ(rig.Only("FT_Write"), (Log{WriteOf(12, 4), WriteOf(12, 4), WriteOf(2, 4)}))
+        << (resume ? "resume" : "device change");
+  }
+}
+
 // A run that ends while a change is under way (the close, the end of the
 // session, the service command) makes its final writes at once: the switch
 // is never left blanked, and no box opens.

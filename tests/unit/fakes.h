@@ -496,6 +496,7 @@ struct SwitchingTestAccess {
   static void SetCode(Switching& switching, Channel channel, std::int32_t code) {
     switching.CodeOf(channel) = code;
     switching.sent_[Switching::Index(channel)] = code;
+    switching.onSwitch_[Switching::Index(channel)] = code;
   }
   static std::uint8_t& Flag(Switching& switching, Option option) {
     return switching.FlagOf(option);
