@@ -102,12 +102,12 @@ class CommandLineTest(E2ETestCase):
         ]
         for args, pairs, lit_a, lit_b, stdout, stored_after in steps:
             with self.step(" ".join(args)):
-                before = len(self.log.write_bytes(window.pid))
+                before = len(self.log.write_bytes(window.run))
                 code, out, err, _app = self.run_command(*args)
                 self.assertEqual((code, out, err), (0, stdout, ""))
-                self.assertEqual(self.log.write_bytes(window.pid)[before:], control_bytes(pairs))
+                self.assertEqual(self.log.write_bytes(window.run)[before:], control_bytes(pairs))
                 # The command's own run never touched the switch.
-                self.assertEqual({e.pid for e in self.log.driver_calls()}, {window.pid})
+                self.assertEqual({e.run for e in self.log.driver_calls()}, {window.run})
                 state = window.wait_until(lambda s: (s.lit("A"), s.lit("B")) == (lit_a, lit_b),
                                           what="A %s, B %s lit" % (lit_a, lit_b))
                 self.assertTrue(state.visible)
