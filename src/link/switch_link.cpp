@@ -58,6 +58,15 @@ bool SwitchLink::Reopen() {
   return true;
 }
 
+bool SwitchLink::Answers() {
+  if (state_ != State::Closed) return false;
+  if (driver_.OpenEx(names::kDeviceDescription, kFtOpenByDescription, &deviceHandle_) != kFtOk) {
+    return false;
+  }
+  driver_.Close(deviceHandle_);
+  return true;
+}
+
 void SwitchLink::SendState(std::int32_t a, std::int32_t b) {
   if (!FieldBitsOf(a)) ShowMessage(dialogs_, texts::kUnknownCodeA);
   if (!FieldBitsOf(b)) ShowMessage(dialogs_, texts::kUnknownCodeB);

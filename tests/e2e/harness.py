@@ -42,7 +42,7 @@ from probe_client import HarnessError, ProbeError, as_signed  # noqa: F401
 from screen import DEFAULT_WAIT, POLL_INTERVAL, Box, Menu, Rect, WindowState  # noqa: F401
 from sim_control import Carried, SimSwitch  # noqa: F401
 from shot import Shot  # noqa: F401
-from sim_log import SimLog, parse_device_change  # noqa: F401
+from sim_log import NO_RUN, SimLog, created_ms, parse_device_change  # noqa: F401
 from stand_in_log import StandInRun, read_stand_in_log  # noqa: F401
 from wine_session import ARTIFACTS, ROOT, session, shutdown, windows_path  # noqa: F401
 

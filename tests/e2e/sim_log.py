@@ -33,6 +33,15 @@ class LogEntry:
 # The run of a process that wrote no line: no entry has it.
 NO_RUN = "(no run)"
 
+# 1970-01-01 in FILETIME's milliseconds since 1601.
+_UNIX_EPOCH_MS = 11644473600000
+
+
+def created_ms(run):
+    """When the run's process was created, in the log's milliseconds (since
+    1970): the second half of "<pid> <created>"."""
+    return int(run.split(" ")[1]) // 10000 - _UNIX_EPOCH_MS
+
 _LINE = re.compile(r"^(\d+) ((\d+) \d+) (.*)$")
 _CALL = re.compile(r"^(FT_\w+)(.*?)(?: -> (-?\d+))?$")
 _ARG = re.compile(r'(\w+)=("(?:[^"\\]|\\.)*"|\S*)')
