@@ -8,6 +8,7 @@
 #include "domain/texts.h"
 #include "form/program.h"
 #include "ports/console.h"
+#include "settings/registry_access.h"
 
 namespace selvix {
 
@@ -41,6 +42,51 @@ ExitCode Report(const SwitchCommand& command, const HandOffReply& reply, Console
   return reply.exit;
 }
 
+ExitCode HandOver(const SwitchCommand& command, Console& console, HandOff& handOff) {
+  const std::optional<std::uint32_t> packed = handOff.Send(CommandText(command));
+  const std::optional<HandOffReply> reply = packed ? UnpackReply(*packed) : std::nullopt;
+  if (!reply) {
+    console.Error(texts::kCommandNoAnswer);
+    return ExitCode::NoAnswer;
+  }
+  return Report(command, *reply, console);
+}
+
+// A channel's stored code as a start loads it: 1 when none is stored. A value
+// of the wrong type escapes as RegistryError.
+std::int32_t StoredCode(RegistryAccess& settings, const char* name) {
+  return settings.ValueExists(name) ? settings.ReadInteger(name) : 1;
+}
+
+// The status of a run alone, which changes nothing: the stored codes, read
+// only (none stored, or no settings key, reads as a first start would store
+// them), and whether the switch answers to being opened; nothing is sent.
+HandOffReply StoredStatus(Program& program) {
+  RegistryAccess settings(program.registry, RegistryRoot::CurrentUser);
+  std::int32_t codeA = 1;
+  std::int32_t codeB = 1;
+  if (settings.OpenKeyToRead(names::kSettingsKey)) {
+    codeA = StoredCode(settings, names::kValueStanA);
+    codeB = StoredCode(settings, names::kValueStanB);
+  }
+  const bool connected = program.link.Answers();
+  return {connected ? ExitCode::Done : ExitCode::NotConnected, codeA, codeB, connected};
+}
+
+// A change by a run alone, as an auto start does it: the switch opened
+// (silently), the settings loaded and the stored state sent, the orders
+// carried out and both codes stored.
+HandOffReply ChangeAlone(Program& program, const SwitchCommand& command) {
+  program.link.Reopen();
+  program.settings.LoadSettings();
+  // Alone, with nothing else to serve: its pause is waited for.
+  const Switching::BlockingPauses atOnce(program.switching);
+  CarryOut(program, command);
+  if (!command.orders.empty()) program.settings.SaveCodes();
+  return ReplyOf(program,
+                 program.link.DeviceReady() ? ExitCode::Done : ExitCode::NotConnected);
+}
+
 }  // namespace
 
 void CarryOut(Program& program, const SwitchCommand& command) {
@@ -49,29 +95,29 @@ void CarryOut(Program& program, const SwitchCommand& command) {
 
 ExitCode RunCommand(Program& program, const SwitchCommand& command, Console& console,
                     HandOff& handOff) {
-  if (AnotherCopyRuns(program.system.CreateInstanceMutex(names::kInstanceMutexName))) {
-    const std::optional<std::uint32_t> packed = handOff.Send(CommandText(command));
-    const std::optional<HandOffReply> reply = packed ? UnpackReply(*packed) : std::nullopt;
-    if (!reply) {
+  switch (ClaimInstance(program.system, Claimant::Command)) {
+    case Claim::Busy:
       console.Error(texts::kCommandNoAnswer);
       return ExitCode::NoAnswer;
-    }
-    return Report(command, *reply, console);
+    case Claim::AnotherCopy: return HandOver(command, console, handOff);
+    case Claim::First: break;
   }
+  std::optional<HandOffReply> reply;
+  std::string failure;
   try {
-    program.link.Reopen();
-    program.settings.LoadSettings();
-    // Alone, with nothing else to serve: its pause is waited for.
-    const Switching::BlockingPauses atOnce(program.switching);
-    CarryOut(program, command);
-    if (!command.orders.empty()) program.settings.SaveCodes();
-  } catch (const std::exception& failure) {
-    console.Error(failure.what());
+    reply = command.status ? StoredStatus(program) : ChangeAlone(program, command);
+  } catch (const std::exception& error) {
+    failure = error.what();
+  }
+  // The driver's opens are exclusive: the switch is let go of before the
+  // next run, waiting for this one, may open it.
+  if (program.link.HandleOpen()) program.link.CloseSwitchLink();
+  EndLoneRun(program.system);
+  if (!reply) {
+    console.Error(failure);
     return ExitCode::BadCommand;
   }
-  const bool connected = program.link.DeviceReady();
-  return Report(command, ReplyOf(program, connected ? ExitCode::Done : ExitCode::NotConnected),
-                console);
+  return Report(command, *reply, console);
 }
 
 ExitCode RefuseCommand(const std::string& bad, Console& console) {

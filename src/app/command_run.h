@@ -18,11 +18,16 @@ struct Program;
 // disconnect item would do it, orders for both channels together.
 void CarryOut(Program& program, const SwitchCommand& command);
 
-// The run of a checked command. With another copy running, the command goes
-// to it and this run reports its answer. Otherwise, as an auto start does:
-// the switch opened (silently), the settings loaded and the stored state
-// sent, the command carried out, the codes stored. The status line goes to
-// standard output; the switch's absence and failures to standard error.
+// The run of a checked command. With another copy running (its window, auto
+// or uninstall mode), the command goes to it and this run reports its
+// answer. A command run that works alone is waited for (app/instance_guard.h),
+// then this run works alone too. Alone, a change is made as an auto start
+// does it: the switch opened (silently), the settings loaded and the stored
+// state sent, the orders carried out, the codes stored; `status` reads the
+// stored codes and opens the switch only to learn whether it is there,
+// sending and storing nothing. The switch is closed before the run lets go.
+// The status line goes to standard output; the switch's absence and failures
+// to standard error.
 ExitCode RunCommand(Program& program, const SwitchCommand& command, Console& console,
                     HandOff& handOff);
 

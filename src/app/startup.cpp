@@ -53,7 +53,8 @@ void EndStartUp(Program& program) { program.application.RequestTerminate(); }
 void StartUp(Program& program, Mode mode) {
   program.application.SetShowMainWindow(false);
 
-  if (AnotherCopyRuns(program.system.CreateInstanceMutex(names::kInstanceMutexName))) {
+  // A command run that works alone is waited for (a few seconds at most).
+  if (ClaimInstance(program.system, Claimant::Start) != Claim::First) {
     program.dialogs.Show(BoxKind::Information, texts::kAppTitle, texts::kAlreadyRunning);
     EndStartUp(program);
     return;

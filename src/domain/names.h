@@ -73,6 +73,9 @@ inline constexpr char kArgUninstall[] = "uninstal";  // installer: ARG_UNINSTALL
 
 // The named mutex that marks a running copy.
 inline constexpr char kInstanceMutexName[] = "selvix.exe";  // installer: MUTEX
+// The named mutex that a start holds while it takes the instance mutex, and
+// a command run that works alone for its whole run (app/instance_guard.h).
+inline constexpr char kStartLockName[] = "selvix.exe start";
 
 // USB descriptions: the switch's, and an unprogrammed controller's.
 inline constexpr char kDeviceDescription[] = "selvix";

@@ -78,6 +78,15 @@ std::vector<std::string> SwitchLink::TakeLaterMessages() {
   return messages;
 }
 
+bool SwitchLink::Answers() {
+  if (state_ != State::Closed) return false;
+  if (driver_.OpenEx(names::kDeviceDescription, kFtOpenByDescription, &deviceHandle_) != kFtOk) {
+    return false;
+  }
+  driver_.Close(deviceHandle_);
+  return true;
+}
+
 void SwitchLink::WriteControlByte(std::uint8_t byte) {
   if (DeviceReady() && !WriteOrDrop(byte)) ShowMessage(dialogs_, texts::kFailWrite);
 }

@@ -36,6 +36,11 @@ class SwitchLink {
   // and nothing else done, while the link is ready or handed over.
   bool Reopen();
 
+  // Whether the switch is there: opens it by its description and closes it
+  // again at once, configuring nothing and sending nothing. False, and
+  // nothing done, unless the link is closed.
+  bool Answers();
+
   // Builds the control byte of channel A's code `a` and channel B's `b`,
   // reporting each unknown code (channel A's first), and writes it.
   void SendState(std::int32_t a, std::int32_t b, Reporting reporting = Reporting::AtOnce);

@@ -1,4 +1,4 @@
-// Operating-system services: the instance mutex, folders, whether WOW64 runs
+// Operating-system services: named mutexes, folders, whether WOW64 runs
 // the program, files, the shell and the blocking pause.
 #pragma once
 
@@ -17,10 +17,12 @@ constexpr std::uint32_t kFileAttributeReadOnly = 0x01;
 constexpr std::uint32_t kFileAttributeArchive = 0x20;
 constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
 
-// What creating the named instance mutex came to.
-enum class MutexCreation {
-  Created,         // the mutex is new
-  AlreadyExisted,  // it existed and was opened
+// What taking a named mutex came to.
+enum class MutexTaking {
+  // This process holds it: it was new, or no process held it any more (one
+  // whose holder ended without letting go included).
+  Taken,
+  HeldElsewhere,  // another process holds it, and did not let go in the wait given
   // It exists but may not be opened: a copy under another token (the
   // elevated copy, another account's "Run as") created it, in the same log-on.
   AccessDenied,
@@ -64,9 +66,13 @@ class System {
  public:
   virtual ~System() = default;
 
-  // Creates the named mutex, owned by this process and never released, and
-  // tells what the system answered (app/instance_guard.h reads it).
-  virtual MutexCreation CreateInstanceMutex(const std::string& name) = 0;
+  // Takes the named mutex for this process, waiting at most `waitMs` while
+  // another process holds it; this process holds it until ReleaseMutex or
+  // its end (app/instance_guard.h reads the answer). The mutex stays open
+  // for the run whatever the answer, unless released.
+  virtual MutexTaking TakeMutex(const std::string& name, unsigned waitMs) = 0;
+  // Lets go of a mutex this process took, and closes it.
+  virtual void ReleaseMutex(const std::string& name) = 0;
 
   // Each is empty when the folder cannot be had or its path does not fit
   // in kFolderBufferChars.

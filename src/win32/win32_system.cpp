@@ -27,13 +27,36 @@ std::optional<std::string> Folder(Fetch fetch) {
 
 }  // namespace
 
-MutexCreation Win32System::CreateInstanceMutex(const std::string& name) {
-  // The handle is kept for the whole run; the system releases it at the end.
+MutexTaking Win32System::TakeMutex(const std::string& name, unsigned waitMs) {
+  // Asked to own it at once; an existing one is only opened, and waited for.
   const HANDLE mutex = CreateMutexW(nullptr, TRUE, Wide(name).c_str());
   const DWORD error = GetLastError();
-  if (mutex) return error == ERROR_ALREADY_EXISTS ? MutexCreation::AlreadyExisted
-                                                  : MutexCreation::Created;
-  return error == ERROR_ACCESS_DENIED ? MutexCreation::AccessDenied : MutexCreation::Failed;
+  if (!mutex) {
+    return error == ERROR_ACCESS_DENIED ? MutexTaking::AccessDenied : MutexTaking::Failed;
+  }
+  // The handle is kept for the run; the system closes it at the end.
+  if (!mutexes_.emplace(name, mutex).second) {
+    CloseHandle(mutex);
+    return MutexTaking::Failed;
+  }
+  if (error != ERROR_ALREADY_EXISTS) return MutexTaking::Taken;
+  // One whose holder ended without letting go is abandoned: this process
+  // holds it all the same.
+  switch (WaitForSingleObject(mutex, waitMs)) {
+    case WAIT_OBJECT_0:
+    case WAIT_ABANDONED: return MutexTaking::Taken;
+    case WAIT_TIMEOUT: return MutexTaking::HeldElsewhere;
+    default: return MutexTaking::Failed;
+  }
+}
+
+void Win32System::ReleaseMutex(const std::string& name) {
+  const auto kept = mutexes_.find(name);
+  if (kept == mutexes_.end()) return;
+  // Fails, harmlessly, for one this process does not hold.
+  ::ReleaseMutex(kept->second);
+  CloseHandle(kept->second);
+  mutexes_.erase(kept);
 }
 
 std::optional<std::string> Win32System::WindowsDirectory() {

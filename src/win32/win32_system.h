@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <map>
+#include <string>
+
 #include "ports/dialogs.h"
 #include "ports/system.h"
 #include "win32/owner_window.h"
@@ -13,7 +16,8 @@ class Win32System : public System {
   // `owner` owns what the shell starts.
   explicit Win32System(const OwnerWindow& owner) : owner_(owner) {}
 
-  MutexCreation CreateInstanceMutex(const std::string& name) override;
+  MutexTaking TakeMutex(const std::string& name, unsigned waitMs) override;
+  void ReleaseMutex(const std::string& name) override;
   std::optional<std::string> WindowsDirectory() override;
   std::optional<std::string> SystemDirectory() override;
   std::optional<std::string> DesktopDirectory() override;
@@ -29,6 +33,8 @@ class Win32System : public System {
 
  private:
   const OwnerWindow& owner_;
+  // The named mutexes opened, by name, kept for the run unless released.
+  std::map<std::string, HANDLE> mutexes_;
 };
 
 // Boxes are owned by the main window while it is there; before the window is

@@ -8,7 +8,7 @@ from dataclasses import dataclass
 from expect import PICTURE_CONTROLS
 from probe_client import HarnessError, ProbeError
 from screen import DEFAULT_WAIT, POLL_INTERVAL, Box, Menu, WindowState
-from sim_log import SimLog
+from sim_log import NO_RUN, SimLog
 
 
 def end_all_programs(probe, timeout=DEFAULT_WAIT):
@@ -60,16 +60,23 @@ class Observation:
 
 class App:
     """One run of selvix.exe in the session: `process` is its Unix process
-    (Popen) or a LaunchedProcess; pid is its Windows process id once seen."""
+    (Popen) or a LaunchedProcess; pid is its Windows process id once seen,
+    run its "<pid> <created>" (sim_log.py), by which the simulator's log
+    tells it from every other run, one with the same pid included; tag the
+    SELVIX_SIM_TAG it was started with."""
 
-    def __init__(self, session, process, log_path, pids_before, args, pid=None):
+    def __init__(self, session, process, log_path, runs_before, args, run=None, tag=None):
         self.session = session
         self.probe = session.probe
         self.process = process
         self.log_path = log_path
         self.args = list(args)
-        self._pids_before = pids_before
-        self._pid = pid
+        self._runs_before = runs_before
+        self.tag = tag
+        self._run = None
+        self._pid = None
+        if run is not None:
+            self._seen(run)
         self.streams = None  # (stdout path, stderr path) when started with them apart
 
     # Process ------------------------------------------------------------
@@ -82,19 +89,30 @@ class App:
     def exit_code(self):
         return self.process.poll()
 
+    def _seen(self, run):
+        self._run = run
+        self._pid = int(run.split(" ", 1)[0])
+
+    def _new_runs(self, runs):
+        """Runs started since this one was started; the only one is its own."""
+        new = set(runs) - self._runs_before
+        if len(new) > 1:
+            raise HarnessError("several new selvix.exe processes: %s" % sorted(new))
+        if new:
+            self._seen(new.pop())
+
     def find_pid(self, timeout=DEFAULT_WAIT):
-        """The program's Windows process id (as in the simulator's log and as
-        owner of its windows); None if it ended before it could be seen."""
+        """The program's Windows process id (as owner of its windows); None
+        if it ended before it could be seen. A process started before it
+        with the same id is not taken for it: runs are told apart by their
+        creation times too."""
         if self._pid is not None:
             return self._pid
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            new = self.probe.selvix_pids() - self._pids_before
-            if len(new) == 1:
-                self._pid = new.pop()
+            self._new_runs(self.probe.selvix_runs())
+            if self._pid is not None:
                 return self._pid
-            if len(new) > 1:
-                raise HarnessError("several new selvix.exe processes: %s" % sorted(new))
             if not self.running:
                 return None
             time.sleep(POLL_INTERVAL)
@@ -103,6 +121,19 @@ class App:
     @property
     def pid(self):
         return self.find_pid()
+
+    @property
+    def run(self):
+        """"<pid> <created>", the key of its lines in the simulator's log.
+        A run that ended before the probe could see it is found by its tag
+        line; one that wrote no line at all is NO_RUN (no line is its)."""
+        self.find_pid()
+        if self._run is None and self.tag is not None:
+            # (Its pid stays unknown: another process may have it by now.)
+            self._run = SimLog(self.log_path).run_tagged(self.tag)
+        if self._run is None and not self.running:
+            return NO_RUN
+        return self._run
 
     def wait_exit(self, timeout=DEFAULT_WAIT):
         """Waits for the end of the run; returns its exit code."""
@@ -233,9 +264,7 @@ class App:
                 if known is None or b["pid"] == known:
                     seen.setdefault(b["hwnd"], Box.of(b, self.probe))
             if self._pid is None:
-                new = set(snap["selvix_pids"]) - self._pids_before
-                if len(new) == 1:
-                    self._pid = new.pop()
+                self._new_runs(snap["selvix_runs"])
             if time.monotonic() >= deadline:
                 raise AssertionError("selvix.exe %s still running after %ss; boxes %s" % (
                     self.args, timeout, list(seen.values())))

@@ -22,6 +22,7 @@ Python 3 standard library only.
 
 import atexit
 import contextlib
+import itertools
 import json
 import os
 import re
@@ -41,7 +42,7 @@ from probe_client import HarnessError, ProbeError, as_signed  # noqa: F401
 from screen import DEFAULT_WAIT, POLL_INTERVAL, Box, Menu, Rect, WindowState  # noqa: F401
 from sim_control import Carried, SimSwitch  # noqa: F401
 from shot import Shot  # noqa: F401
-from sim_log import SimLog, parse_device_change  # noqa: F401
+from sim_log import NO_RUN, SimLog, created_ms, parse_device_change  # noqa: F401
 from stand_in_log import StandInRun, read_stand_in_log  # noqa: F401
 from wine_session import ARTIFACTS, ROOT, session, shutdown, windows_path  # noqa: F401
 
@@ -57,10 +58,19 @@ def _safe_name(text):
     return re.sub(r"[^A-Za-z0-9_.-]+", "_", text)[:150]
 
 
-def _simulator_env(log_path, device, more=None):
+_TAGS = itertools.count(1)
+
+
+def _new_tag():
+    """A SELVIX_SIM_TAG no other start of any run of the tests has."""
+    return "e2e-%d-%d-%d" % (os.getpid(), time.time_ns(), next(_TAGS))
+
+
+def _simulator_env(log_path, device, tag, more=None):
     env = {
         "SELVIX_SIM_DEVICE": "none" if device is None else device,
         "SELVIX_SIM_LOG": windows_path(log_path),
+        "SELVIX_SIM_TAG": tag,
     }
     env.update(more or {})
     return env
@@ -126,9 +136,10 @@ class E2ETestCase(unittest.TestCase):
             placed.unlink(missing_ok=True)
         elif not placed.exists():
             shutil.copy(dll, placed)
-        extra = _simulator_env(self.log_path, device, dict(env or {}, **(
+        tag = _new_tag()
+        extra = _simulator_env(self.log_path, device, tag, dict(env or {}, **(
             {"SELVIX_SIM_FAIL": fail} if fail else {})))
-        before = self.probe.selvix_pids()
+        before = self.probe.selvix_runs()
         out_path = self.test_dir / ("selvix-%d.out" % (len(self.apps) + 1))
         err_path = self.test_dir / ("selvix-%d.err" % (len(self.apps) + 1))
         with open(out_path, "wb") as out, open(err_path if streams_apart else os.devnull,
@@ -137,7 +148,7 @@ class E2ETestCase(unittest.TestCase):
                                      cwd=str(self.app_dir), stdin=subprocess.DEVNULL,
                                      stdout=out, stderr=err if streams_apart else subprocess.STDOUT,
                                      env=self.session.wine_env(extra))
-        app = App(self.session, popen, self.log_path, before, args)
+        app = App(self.session, popen, self.log_path, before, args, tag=tag)
         if streams_apart:
             app.streams = (out_path, err_path)
         self.apps.append(app)
@@ -181,11 +192,12 @@ class E2ETestCase(unittest.TestCase):
         if cwd is None:
             cwd = self.probe.folders()["system"]
         words = ["launch", command_line, cwd]
-        for name, value in _simulator_env(self.log_path, device, env).items():
+        tag = _new_tag()
+        for name, value in _simulator_env(self.log_path, device, tag, env).items():
             words += ["--env", "%s=%s" % (name, value)]
         answer = self.probe.run(*words)
         app = App(self.session, LaunchedProcess(self.probe, answer["pid"]), self.log_path,
-                  set(), [command_line], pid=answer["pid"])
+                  set(), [command_line], run=answer["run"], tag=tag)
         self.apps.append(app)
         return app
 
@@ -216,10 +228,10 @@ class E2ETestCase(unittest.TestCase):
         """Waits until the program has written len(expected) bytes; asserts
         they are `expected`; returns [(ms, byte)]."""
         try:
-            app.wait_log(lambda log: len(log.write_bytes(app.pid)) >= len(expected), timeout)
+            app.wait_log(lambda log: len(log.write_bytes(app.run)) >= len(expected), timeout)
         except AssertionError:
             pass
-        writes = self.log.writes(app.pid)
+        writes = self.log.writes(app.run)
         self.assertEqual(["%02X" % b for _ms, b in writes], ["%02X" % b for b in expected])
         return writes
 

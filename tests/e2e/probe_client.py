@@ -139,6 +139,10 @@ class Probe:
     def selvix_pids(self):
         return set(self.run("ps")["selvix_pids"])
 
+    def selvix_runs(self):
+        """"<pid> <created>" of each running selvix.exe (sim_log.py)."""
+        return set(self.run("ps")["selvix_runs"])
+
     # Files and folders -----------------------------------------------------
 
     def folders(self):

@@ -70,7 +70,7 @@ class SimSwitch:
         deadline = time.monotonic() + timeout
         while True:
             log = SimLog(self.log_path)
-            carried = self._carried(log, app.pid, number)
+            carried = self._carried(log, app.run, number)
             if carried is not None:
                 return carried
             if not app.running:
@@ -82,9 +82,9 @@ class SimSwitch:
             time.sleep(POLL_INTERVAL)
 
     @staticmethod
-    def _carried(log, pid, number):
-        """The `number`-th command of process `pid`, once it is done."""
-        entries = log.of(pid)
+    def _carried(log, run, number):
+        """The `number`-th command of the run `run`, once it is done."""
+        entries = log.of(run)
         commands = [i for i, e in enumerate(entries)
                     if e.call == "sim" and e.args["text"].startswith("control ")]
         if len(commands) < number:

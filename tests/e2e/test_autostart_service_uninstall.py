@@ -58,10 +58,11 @@ OPEN_SELVIX_FAILS = ("FT_OpenEx", {"description": "selvix", "flags": "2"}, "fail
 OPEN_UNPROGRAMMED = ("FT_OpenEx", {"description": "USB <-> Serial", "flags": "2"}, 0)
 CLOSE = ("FT_Close", {}, 0)
 
-def judged_calls(log, pid=None):
-    """The driver calls as (name, args, status), every non-zero status as "failed"."""
+def judged_calls(log, run=None):
+    """The driver calls (of one run, an App's `run`) as (name, args, status),
+    every non-zero status as "failed"."""
     return [(e.call, e.args, e.status if e.status == 0 else "failed")
-            for e in log.driver_calls(pid)]
+            for e in log.driver_calls(run)]
 
 
 def autostart_marks(app):
@@ -224,7 +225,7 @@ class AutostartServiceUninstallTest(E2ETestCase):
                     self.assertEqual(seen.exit_code, 0)
                     self.assertFalse(seen.window_ever_visible)
                     self.assertEqual(seen.boxes, [])
-                self.assertEqual(self.log.write_bytes(started.pid), stored_state)
+                self.assertEqual(self.log.write_bytes(started.run), stored_state)
 
     def test_an_entry_windows_turned_off_shows_unchecked_until_turned_on_again(self):
         # A 32-bit prefix is 32-bit Windows: the marks lie in StartupApproved\Run.
@@ -320,7 +321,7 @@ class AutostartServiceUninstallTest(E2ETestCase):
                 self.assertEqual(question.button_ids, [IDYES, IDNO])
                 self.assertEqual(question.style(), {"icon": "question", "default_id": IDYES})
                 self.assert_window_not_shown(app)
-                self.assertEqual(judged_calls(self.log, app.pid), [OPEN_SELVIX_FAILS, OPEN_UNPROGRAMMED])
+                self.assertEqual(judged_calls(self.log, app.run), [OPEN_SELVIX_FAILS, OPEN_UNPROGRAMMED])
 
                 question.press(IDYES if answer == "Yes" else IDNO)
                 box = app.wait_box()
@@ -328,7 +329,7 @@ class AutostartServiceUninstallTest(E2ETestCase):
                 if answer == "Yes" and tool:
                     self.assert_plain_message(box, RECONNECT)
                     # The link was closed before the tool started.
-                    self.assertEqual(judged_calls(self.log, app.pid),
+                    self.assertEqual(judged_calls(self.log, app.run),
                                      [OPEN_SELVIX_FAILS, OPEN_UNPROGRAMMED, CLOSE])
                     self.assert_tool_started_once()
                     box.press("OK")
@@ -338,24 +339,24 @@ class AutostartServiceUninstallTest(E2ETestCase):
                     self.assertEqual(seen.boxes, [])
                     # No later start-up step ran: no settings, no control byte.
                     self.assertFalse(self.probe.reg_key_exists("HKCU", SETTINGS_KEY))
-                    self.assertEqual(judged_calls(self.log, app.pid),
+                    self.assertEqual(judged_calls(self.log, app.run),
                                      [OPEN_SELVIX_FAILS, OPEN_UNPROGRAMMED, CLOSE])
                     continue
 
                 self.assert_plain_message(box, NO_VALID_DATA if answer == "No" else TOOL_MISSING)
                 # The message comes first, then the link is closed.
-                self.assertEqual(judged_calls(self.log, app.pid), [OPEN_SELVIX_FAILS, OPEN_UNPROGRAMMED])
+                self.assertEqual(judged_calls(self.log, app.run), [OPEN_SELVIX_FAILS, OPEN_UNPROGRAMMED])
                 box.press("OK")
                 state = app.wait_window()
                 self.assertEqual((state.lit("A"), state.lit("B")), ([1], [1]))
                 self.assertEqual(app.boxes(), [])
-                self.assertEqual(judged_calls(self.log, app.pid),
+                self.assertEqual(judged_calls(self.log, app.run),
                                  [OPEN_SELVIX_FAILS, OPEN_UNPROGRAMMED, CLOSE])
                 # Switching works on screen only.
                 app.click(PICTURES["A"][3][0])
                 app.wait_until(lambda s: s.lit("A") == [3], what="input 3 of A lit")
                 app.no_box_for(0.5)
-                self.assertEqual(judged_calls(self.log, app.pid),
+                self.assertEqual(judged_calls(self.log, app.run),
                                  [OPEN_SELVIX_FAILS, OPEN_UNPROGRAMMED, CLOSE])
                 self.assertEqual(self.stand_in_runs(), [])
                 app.close()
@@ -367,24 +368,24 @@ class AutostartServiceUninstallTest(E2ETestCase):
         app = self.start(env=self.stand_in_env())
         app.wait_window()
         sent = [0xFF, 0xFF]
-        self.assertEqual(self.log.write_bytes(app.pid), sent)
+        self.assertEqual(self.log.write_bytes(app.run), sent)
 
         app.command(CMD_SERVICE_TOOL)
         box = app.wait_box()
         self.assert_plain_message(box, TOOL_MISSING)
-        self.assertEqual(self.log.calls(app.pid)[-1], "FT_Close")
-        self.assertEqual(self.log.calls_named("FT_Close", app.pid)[-1].status, 0)
+        self.assertEqual(self.log.calls(app.run)[-1], "FT_Close")
+        self.assertEqual(self.log.calls_named("FT_Close", app.run)[-1].status, 0)
         box.press("OK")
 
         state = app.wait_window()
         self.assertTrue(app.running)
         self.assertEqual(app.boxes(), [])
-        calls = judged_calls(self.log, app.pid)
+        calls = judged_calls(self.log, app.run)
         app.click(PICTURES["B"][4][0])
         app.wait_until(lambda s: s.lit("B") == [4], what="input 4 of B lit")
         app.no_box_for(0.5)
-        self.assertEqual(judged_calls(self.log, app.pid), calls)
-        self.assertEqual(self.log.write_bytes(app.pid), sent)
+        self.assertEqual(judged_calls(self.log, app.run), calls)
+        self.assertEqual(self.log.write_bytes(app.run), sent)
         self.assertEqual(self.stand_in_runs(), [])
         self.assertEqual(state.caption, TITLE)
         app.close()
@@ -401,21 +402,21 @@ class AutostartServiceUninstallTest(E2ETestCase):
         self.assertEqual(stored["StanA"], ("dword", 3))
 
         app.click(PICTURES["A"][4][0])
-        log = app.wait_log(lambda l: len(l.write_bytes(app.pid)) >= 3)
-        self.assertEqual(log.write_bytes(app.pid),
+        log = app.wait_log(lambda l: len(l.write_bytes(app.run)) >= 3)
+        self.assertEqual(log.write_bytes(app.run),
                          [control_byte(3, 1), control_byte(3, 2), control_byte(4, 2)])
         app.wait_until(lambda s: s.lit("A") == [4], what="input 4 of A lit")
 
         app.command(CMD_SERVICE_TOOL)
         box = app.wait_box()
         self.assert_plain_message(box, RECONNECT)
-        self.assertEqual(self.log.calls(app.pid)[-1], "FT_Close")
+        self.assertEqual(self.log.calls(app.run)[-1], "FT_Close")
         self.assert_tool_started_once()
         box.press("OK")
         seen = app.observe_until_exit()
         self.assertEqual(seen.exit_code, 0)
         self.assertEqual(seen.boxes, [])
-        self.assertEqual(self.log.calls(app.pid).count("FT_Write"), 3)
+        self.assertEqual(self.log.calls(app.run).count("FT_Write"), 3)
         # Nothing was saved at its end: the click's code was stored as it was
         # made, and the position stays the stored one.
         self.assertEqual(self.reg_list("HKCU", SETTINGS_KEY), dict(stored, StanA=("dword", 4)))
@@ -517,7 +518,7 @@ class AutostartServiceUninstallTest(E2ETestCase):
         self.assertTrue(self.probe.reg_key_exists("HKCU", SETTINGS_KEY + r"\Okno\Stare"))
         self.assertEqual(self.run_value(), run_value)
         self.assertEqual(self.stand_in_runs(), [])
-        self.assertEqual(self.log.of(second.pid), [])
+        self.assertEqual(self.log.of(second.run), [])
         self.assertTrue(first.running)
 
 

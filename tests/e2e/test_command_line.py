@@ -1,11 +1,13 @@
 """Switching from the command line: `selvix.exe A=2`, `B=off`, `B=on`,
 `status`. With no copy running the run does it itself, as an auto start
-does, and stores the codes; with a copy running it hands the command to that
-copy, whose window follows. Neither shows a window or a box; the result is
-in the exit code, standard output and standard error."""
+does, and stores the codes (`status` only reads them, and sends nothing);
+with a copy running it hands the command to that copy, whose window follows.
+A command, or a window, started while a command works alone waits for it
+and then starts as the first copy. Neither shows a window or a box; the
+result is in the exit code, standard output and standard error."""
 
 from expect import SETTINGS_KEY, control_bytes
-from harness import E2ETestCase
+from harness import E2ETestCase, created_ms
 
 NOT_CONNECTED = ("Przełącznik nie jest podłączony; stan zapisano i zostanie wysłany "
                  "po podłączeniu.\n")
@@ -55,8 +57,6 @@ class CommandLineTest(E2ETestCase):
              [(13, 1), (3, 1), (3, 14), (3, 4), (12, 4), (2, 4)], (2, 4), ""),
             ("together", (3, 4, 0, 1), ["A=1"],
              [(3, 3), (4, 4), (1, 1)], (1, 1), ""),
-            ("status", (13, 2, 0, 0), ["status"], [(13, 1), (13, 2)], (13, 2),
-             "A=off:3 B=2 switch=connected\n"),
         ]
         for name, stored, args, pairs, after, stdout in cases:
             with self.subTest(name):
@@ -67,6 +67,85 @@ class CommandLineTest(E2ETestCase):
                 # The case's log holds this run alone.
                 self.assertEqual(self.log.write_bytes(), control_bytes(pairs))
                 self.assertEqual(self.stored_codes(), after)
+
+    def test_status_without_a_running_copy_reads_the_stored_state_and_sends_nothing(self):
+        cases = [
+            # name, stored (A, B, blanking, together), device, exit code, stdout
+            ("blanking on", (13, 2, 1, 0), "selvix", 0, "A=off:3 B=2 switch=connected\n"),
+            ("together on", (4, 1, 0, 1), "selvix", 0, "A=4 B=1 switch=connected\n"),
+            ("blanking on, the switch missing", (2, 14, 1, 0), None, 2,
+             "A=2 B=off:4 switch=missing\n"),
+        ]
+        for name, stored, device, exit_code, stdout in cases:
+            with self.subTest(name):
+                self.new_case(name)
+                self.store(*stored)
+                before = self.stored()
+                code, out, err, app = self.run_command("status", device=device)
+                self.assertEqual((code, out, err),
+                                 (exit_code, stdout, NOT_CONNECTED if exit_code else ""))
+                # The switch is only opened, to learn whether it is there.
+                self.assertEqual(self.log.write_bytes(app.run), [])
+                self.assertEqual(self.log.calls(app.run),
+                                 ["FT_OpenEx", "FT_Close"] if device else ["FT_OpenEx"])
+                # Nothing is stored either, not even what a start would add.
+                self.assertEqual(self.stored(), before)
+
+    def test_a_start_while_a_command_works_alone_waits_for_it_then_starts_as_the_first_copy(self):
+        # Blanking makes the first command last a few pauses, during which
+        # the second start comes: it waits for the first to end, then does
+        # its own work alone (a command) or starts (the window).
+        cases = [
+            # name, first args, its bytes, second args (None: the window), its
+            # bytes, stored at the end
+            ("a command, then another", ["A=2", "B=1"],
+             [(13, 1), (3, 1), (3, 14), (3, 4), (12, 4), (2, 4), (2, 11), (2, 1)],
+             ["B=3"], [(12, 1), (2, 1), (2, 11), (2, 1), (2, 13), (2, 3)], (2, 3)),
+            ("the same, the other way round", ["B=1", "A=2"],
+             [(13, 1), (3, 1), (3, 14), (3, 4), (3, 11), (3, 1), (12, 1), (2, 1)],
+             ["A=3"], [(12, 1), (2, 1), (2, 11), (2, 1), (13, 1), (3, 1)], (3, 1)),
+            ("a command, then the window", ["A=2", "B=1"],
+             [(13, 1), (3, 1), (3, 14), (3, 4), (12, 4), (2, 4), (2, 11), (2, 1)],
+             None, [(12, 1), (2, 1), (2, 11), (2, 1)], (2, 1)),
+        ]
+        for name, first_args, first_pairs, second_args, second_pairs, stored_after in cases:
+            with self.subTest(name):
+                self.new_case(name)
+                self.store(3, 4, blanking=1)
+                first = self.start(first_args, streams_apart=True)
+                # It works alone once its first line is in the log.
+                self.assertTrue(self.wait_for(lambda: first.run in self.log.runs(), bool),
+                                "the first command never reached the switch")
+                second = self.start(second_args or [], streams_apart=second_args is not None)
+
+                seen = first.observe_until_exit(COMMAND_RUN_TIMEOUT)
+                self.assertEqual((seen.exit_code, seen.window_ever_visible, seen.boxes),
+                                 (0, False, []))
+                self.assertEqual(first.output(), ("", ""))
+                if second_args is None:
+                    state = second.wait_window(timeout=COMMAND_RUN_TIMEOUT)
+                    self.assertEqual((state.lit("A"), state.lit("B")),
+                                     ([stored_after[0]], [stored_after[1]]))
+                    self.assertEqual(self.all_boxes(), [])
+                else:
+                    seen = second.observe_until_exit(COMMAND_RUN_TIMEOUT)
+                    self.assertEqual((seen.exit_code, seen.window_ever_visible, seen.boxes),
+                                     (0, False, []))
+                    self.assertEqual(second.output(), ("", ""))
+                log = self.log
+                self.assertEqual(log.write_bytes(first.run), control_bytes(first_pairs))
+                wanted = control_bytes(second_pairs)
+                self.wait_for(lambda: self.log.write_bytes(second.run),
+                              lambda written: len(written) >= len(wanted))
+                log = self.log
+                self.assertEqual(log.write_bytes(second.run), wanted)
+                # The second process was there before the first let go of the
+                # switch, and touched the switch only after that.
+                first_calls, second_calls = log.driver_calls(first.run), log.driver_calls(second.run)
+                self.assertEqual(first_calls[-1].call, "FT_Close")
+                self.assertLess(created_ms(second.run), first_calls[-1].ms)
+                self.assertGreaterEqual(second_calls[0].ms, first_calls[-1].ms)
+                self.assertEqual(self.stored_codes(), stored_after)
 
     def test_with_the_switch_missing_the_state_is_stored_and_the_exit_code_says_so(self):
         self.store(3, 4)
@@ -104,12 +183,12 @@ class CommandLineTest(E2ETestCase):
         ]
         for args, pairs, lit_a, lit_b, stdout, stored_after in steps:
             with self.step(" ".join(args)):
-                before = len(self.log.write_bytes(window.pid))
+                before = len(self.log.write_bytes(window.run))
                 code, out, err, _app = self.run_command(*args)
                 self.assertEqual((code, out, err), (0, stdout, ""))
-                self.assertEqual(self.log.write_bytes(window.pid)[before:], control_bytes(pairs))
+                self.assertEqual(self.log.write_bytes(window.run)[before:], control_bytes(pairs))
                 # The command's own run never touched the switch.
-                self.assertEqual({e.pid for e in self.log.driver_calls()}, {window.pid})
+                self.assertEqual({e.run for e in self.log.driver_calls()}, {window.run})
                 state = window.wait_until(lambda s: (s.lit("A"), s.lit("B")) == (lit_a, lit_b),
                                           what="A %s, B %s lit" % (lit_a, lit_b))
                 self.assertTrue(state.visible)

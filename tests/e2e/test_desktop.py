@@ -54,10 +54,10 @@ class DesktopTest(E2ETestCase):
         app = self.start()
         app.wait_window()
         app.click(PICTURES["B"][3][UNLIT])
-        app.wait_log(lambda log: len(log.write_bytes(app.pid)) >= 3)
+        app.wait_log(lambda log: len(log.write_bytes(app.run)) >= 3)
         app.command(harness.CMD_DISCONNECT_A)
-        app.wait_log(lambda log: len(log.write_bytes(app.pid)) >= 4)
-        self.assertEqual(self.log.write_bytes(app.pid),
+        app.wait_log(lambda log: len(log.write_bytes(app.run)) >= 4)
+        self.assertEqual(self.log.write_bytes(app.run),
                          control_bytes([(1, 1), (1, 1), (1, 3), (11, 3)]))
         self.reg_set("HKCU", SETTINGS_KEY, "Wygaszenie", "dword", 7)
 
@@ -79,7 +79,7 @@ class DesktopTest(E2ETestCase):
         app = self.start()
         app.wait_window()
         app.click(PICTURES["A"][2][UNLIT])
-        app.wait_log(lambda log: len(log.write_bytes(app.pid)) >= 3)
+        app.wait_log(lambda log: len(log.write_bytes(app.run)) >= 3)
         # Stored values that only a save puts right again.
         for name in ("Pozycja_gora", "Pozycja_lewo", "StanA", "StanB"):
             self.reg_set("HKCU", SETTINGS_KEY, name, "dword", 0)
@@ -113,7 +113,7 @@ class DesktopTest(E2ETestCase):
         auto = self.start(args=["auto"])
         seen = auto.observe_until_exit()
         self.assertEqual((seen.exit_code, seen.boxes), (0, []))
-        self.assertEqual(self.log.write_bytes(auto.pid), control_bytes([(2, 1), (2, 1)]))
+        self.assertEqual(self.log.write_bytes(auto.run), control_bytes([(2, 1), (2, 1)]))
 
     def test_a_position_off_every_screen_is_placed_on_screen_and_not_stored(self):
         width, height = SCREEN
@@ -153,7 +153,7 @@ class DesktopTest(E2ETestCase):
                 self.assertEqual(seen.exit_code, 0)
                 self.assertFalse(seen.window_ever_visible)
                 self.assertEqual(seen.boxes, [])
-                self.assertEqual(self.log.write_bytes(app.pid), control_bytes([(2, 1), (2, 13)]))
+                self.assertEqual(self.log.write_bytes(app.run), control_bytes([(2, 1), (2, 13)]))
 
 
 if __name__ == "__main__":

@@ -46,10 +46,10 @@ class HotkeysTest(E2ETestCase):
         ]
         for hotkey_id, value, pairs, lit_a, lit_b in steps:
             with self.step("hotkey %d" % hotkey_id):
-                before = len(self.log.write_bytes(app.pid))
+                before = len(self.log.write_bytes(app.run))
                 self.assertIn("SelvixDesktop", app.hotkey(hotkey_id, value))
-                app.wait_log(lambda log: len(log.write_bytes(app.pid)) >= before + len(pairs))
-                self.assertEqual(self.log.write_bytes(app.pid)[before:], control_bytes(pairs))
+                app.wait_log(lambda log: len(log.write_bytes(app.run)) >= before + len(pairs))
+                self.assertEqual(self.log.write_bytes(app.run)[before:], control_bytes(pairs))
                 app.wait_until(lambda s: (s.lit("A"), s.lit("B")) == (lit_a, lit_b),
                                what="A %s, B %s lit" % (lit_a, lit_b))
         self.assertEqual(app.boxes(), [])
@@ -70,10 +70,10 @@ class HotkeysTest(E2ETestCase):
         self.wait_for(app.boxes, lambda boxes: boxes == [])
         self.assertEqual(app.boxes(), [])
         # Registered again, they still work.
-        before = len(self.log.write_bytes(app.pid))
+        before = len(self.log.write_bytes(app.run))
         app.hotkey(A2, CTRL_ALT_2)
-        app.wait_log(lambda log: len(log.write_bytes(app.pid)) > before)
-        self.assertEqual(self.log.write_bytes(app.pid)[before:], control_bytes([(2, 1)]))
+        app.wait_log(lambda log: len(log.write_bytes(app.run)) > before)
+        self.assertEqual(self.log.write_bytes(app.run)[before:], control_bytes([(2, 1)]))
 
     def test_the_window_holds_its_hotkeys_and_one_another_program_holds_is_left_to_it(self):
         self.set_hotkeys()

@@ -71,7 +71,7 @@ class KeyboardScreenReaderTest(E2ETestCase):
         self.assertEqual(done["result"], 0)
         app.close()
         self.assertEqual(app.wait_exit(), 0)
-        self.assertEqual(len(self.log.write_bytes(app.pid)), 6, "B's lit input sent nothing")
+        self.assertEqual(len(self.log.write_bytes(app.run)), 6, "B's lit input sent nothing")
 
     def test_a_keyboard_only_run_selects_inputs_toggles_options_and_closes(self):
         self.reg_set("HKCU", SETTINGS_KEY, "StanA", "dword", 2)
@@ -119,7 +119,7 @@ class KeyboardScreenReaderTest(E2ETestCase):
                 app.keys(*keys)
                 self.wait_focus(app, control(*focus))
                 if not pairs:
-                    self.assert_stays(lambda: len(self.log.write_bytes(app.pid)) == before,
+                    self.assert_stays(lambda: len(self.log.write_bytes(app.run)) == before,
                                       "nothing sent", seconds=0.4)
                 sent = sent + control_bytes(pairs)
                 writes = self.wait_bytes(app, sent)

@@ -69,7 +69,7 @@ class LibrariesOnDemandTest(E2ETestCase):
                 self.assertEqual(seen.exit_code, 0)
                 self.assertFalse(seen.window_ever_visible)
                 self.assertEqual(seen.boxes, [])
-                self.assertEqual(self.log.calls(app.pid), calls)
+                self.assertEqual(self.log.calls(app.run), calls)
 
     def test_a_library_missing_at_its_first_call_ends_the_run_as_a_fatal_application_error(self):
         # Uninstall mode asks shell32 for the desktop folder before it shows

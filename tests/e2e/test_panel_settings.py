@@ -222,7 +222,7 @@ class PanelSettingsTest(E2ETestCase):
         app = self.start()
         state = app.wait_window()
         self.assert_stored(DEFAULTS)
-        self.assertEqual(self.log.write_bytes(app.pid), control_bytes([(1, 1), (1, 1)]))
+        self.assertEqual(self.log.write_bytes(app.run), control_bytes([(1, 1), (1, 1)]))
         self.assertEqual(control_byte(1, 1), 0xFF)
 
         # No window manager here: the outer rectangle is where the program put it.
@@ -331,7 +331,7 @@ class PanelSettingsTest(E2ETestCase):
                 act(target)
                 if not pairs:
                     # Nothing to wait for: give the program time to act wrongly.
-                    self.assert_stays(lambda: len(self.log.write_bytes(app.pid)) == before,
+                    self.assert_stays(lambda: len(self.log.write_bytes(app.run)) == before,
                                       "nothing sent", seconds=0.4)
                 sent = sent + control_bytes(pairs)
                 writes = self.wait_bytes(app, sent)
@@ -360,7 +360,7 @@ class PanelSettingsTest(E2ETestCase):
                 self.wait_stored(value, data)
                 self.assertTrue(app.running)
                 self.assertEqual(channel_checks(app.menu()), checks)
-        self.assertEqual(self.log.write_bytes(app.pid), control_bytes([(1, 1), (1, 1)]),
+        self.assertEqual(self.log.write_bytes(app.run), control_bytes([(1, 1), (1, 1)]),
                          "toggling an option sends nothing")
 
         # Closing saves the position and the codes, not the options.
@@ -455,7 +455,7 @@ class PanelSettingsTest(E2ETestCase):
                 self.assertFalse(ever_visible, "the window must never show")
                 self.assertEqual([(b.caption, b.text_lf, b.button_labels, b.icon) for b in boxes],
                                  [(TITLE, message, ["OK"], True)])
-                self.assertEqual(self.log.write_bytes(app.pid), control_bytes(pairs))
+                self.assertEqual(self.log.write_bytes(app.run), control_bytes(pairs))
                 self.assert_stored(dict(others, **{name: ("sz", data)}))
 
     def follow_run(self, app, timeout=harness.DEFAULT_WAIT):

@@ -15,11 +15,11 @@ class ReplugTest(E2ETestCase):
 
     def calls_since(self, app, mark):
         """(call, status) of the program's driver calls after the first `mark` of them."""
-        return [(e.call, e.status) for e in self.log.driver_calls(app.pid)[mark:]]
+        return [(e.call, e.status) for e in self.log.driver_calls(app.run)[mark:]]
 
     def written_since(self, app, mark):
         """The bytes the switch took after the first `mark` driver calls."""
-        return [int(e.args["bytes"], 16) for e in self.log.driver_calls(app.pid)[mark:]
+        return [int(e.args["bytes"], 16) for e in self.log.driver_calls(app.run)[mark:]
                 if e.call == "FT_Write" and e.status == 0]
 
     def test_a_switch_plugged_in_after_the_start_is_opened_and_set_without_a_box(self):
@@ -29,7 +29,7 @@ class ReplugTest(E2ETestCase):
         self.assert_plain_message(app.wait_box(), NOT_CONNECTED)
         app.wait_box().press("OK")
         app.wait_window()
-        mark = len(self.log.driver_calls(app.pid))
+        mark = len(self.log.driver_calls(app.run))
 
         self.switch.plug(app)
 
@@ -41,13 +41,13 @@ class ReplugTest(E2ETestCase):
         self.assertEqual(app.boxes(), [])
 
         app.click(PICTURES["A"][4][0])
-        app.wait_log(lambda log: log.write_bytes(app.pid)[-1:] == [control_byte(4, 12)])
+        app.wait_log(lambda log: log.write_bytes(app.run)[-1:] == [control_byte(4, 12)])
         self.assertEqual(app.boxes(), [])
 
     def test_a_pulled_cable_costs_no_box_and_the_switch_gets_the_latest_state_back(self):
         app = self.start()
         app.wait_window()
-        mark = len(self.log.driver_calls(app.pid))
+        mark = len(self.log.driver_calls(app.run))
 
         self.switch.pull(app)
         # The window heard of it first: the byte sent again failed, the lost
@@ -64,7 +64,7 @@ class ReplugTest(E2ETestCase):
         self.assertEqual(self.written_since(app, mark), [])
         self.assertEqual(app.boxes(), [])
 
-        mark = len(self.log.driver_calls(app.pid))
+        mark = len(self.log.driver_calls(app.run))
         self.switch.plug(app)
         self.assertEqual(self.calls_since(app, mark)[:5], OPEN_AND_CONFIGURE + [("FT_Write", 0)])
         self.assertEqual(set(self.written_since(app, mark)), {control_byte(3, 4)})
@@ -77,7 +77,7 @@ class ReplugTest(E2ETestCase):
         box = app.wait_box()
         self.assert_plain_message(box, TOOL_MISSING)
         box.press("OK")
-        mark = len(self.log.driver_calls(app.pid))
+        mark = len(self.log.driver_calls(app.run))
         self.assertEqual(self.calls_since(app, mark - 1), [("FT_Close", 0)])
 
         self.switch.pull(app)

@@ -54,12 +54,12 @@ class RouterControlTest(E2ETestCase):
                 time.sleep(0.1)
 
     def writes(self, app):
-        return self.log.write_bytes(app.pid)
+        return self.log.write_bytes(app.run)
 
     def wait_writes(self, app, count):
         """Waits for `count` control bytes in all; returns [(ms, byte)]."""
-        app.wait_log(lambda log: len(log.write_bytes(app.pid)) >= count, timeout=10)
-        return self.log.writes(app.pid)
+        app.wait_log(lambda log: len(log.write_bytes(app.run)) >= count, timeout=10)
+        return self.log.writes(app.run)
 
     def test_the_dialog_turns_the_server_on_and_off_at_once(self):
         port = free_port()

@@ -16,9 +16,10 @@ SELFTEST_TIMEOUT = 300
 WRITE_FAILED = "Błąd w komunikacji ze sprzętem...FT_Write"
 
 
-def calls_after(log, pid, text):
-    """(call, status) of the driver calls of `pid` after its simulator line `text`."""
-    entries = log.of(pid)
+def calls_after(log, run, text):
+    """(call, status) of the driver calls of the run `run` (an App's) after
+    its simulator line `text`."""
+    entries = log.of(run)
     marks = [i for i, e in enumerate(entries) if e.call == "sim" and e.args["text"] == text]
     if not marks:
         return []
@@ -61,8 +62,8 @@ class SimulatorTest(E2ETestCase):
         # the handle it holds: that fails until the handle is closed, and the
         # close succeeds. Nothing reaches a pulled switch.
         app.click(PICTURES["A"][3][0])
-        log = app.wait_log(lambda l: ("FT_Close", 0) in calls_after(l, app.pid, "control pull: pulled out"))
-        after = calls_after(log, app.pid, "control pull: pulled out")
+        log = app.wait_log(lambda l: ("FT_Close", 0) in calls_after(l, app.run, "control pull: pulled out"))
+        after = calls_after(log, app.run, "control pull: pulled out")
         self.assertIn(("FT_Write", 4), after[:after.index(("FT_Close", 0))])
         self.assertNotIn(("FT_Write", 0), after)
 
@@ -81,5 +82,5 @@ class SimulatorTest(E2ETestCase):
                          Carried("the next FT_Write fails", {}))
         app.click(PICTURES["A"][3][0])
         self.assert_plain_message(app.wait_box(), WRITE_FAILED)
-        writes = [(e.args["bytes"], e.status) for e in self.log.calls_named("FT_Write", app.pid)]
+        writes = [(e.args["bytes"], e.status) for e in self.log.calls_named("FT_Write", app.run)]
         self.assertEqual(writes, [("FF", 0), ("FF", 0), ("FD", 4)])

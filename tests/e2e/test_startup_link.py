@@ -22,9 +22,10 @@ def write(byte):
     return ("FT_Write", {"bytes": "%02X" % byte, "count": "1"}, 0)
 
 
-def calls_of(log, pid):
-    """The driver calls of one process as (name, args, status)."""
-    return [(e.call, e.args, e.status) for e in log.driver_calls(pid)]
+def calls_of(log, run):
+    """The driver calls of one run (an App's `run`; None: all) as (name,
+    args, status)."""
+    return [(e.call, e.args, e.status) for e in log.driver_calls(run)]
 
 
 def failed(call):
@@ -84,8 +85,8 @@ class StartupLinkTest(E2ETestCase):
                 if expected_calls is None:
                     self.assertFalse(log.exists, "the simulator must not have been loaded")
                 else:
-                    self.assertEqual(judged(calls_of(log, app.pid)), expected_calls)
-                    self.assertEqual(log.pids(), {app.pid})
+                    self.assertEqual(judged(calls_of(log, app.run)), expected_calls)
+                    self.assertEqual(log.runs(), {app.run})
 
                 app.close()
                 self.assertEqual(app.wait_exit(), 0)
@@ -122,7 +123,7 @@ class StartupLinkTest(E2ETestCase):
                 if loaded:
                     app.wait_window()
                     self.assertEqual(app.boxes(), [])
-                    self.assertEqual(self.log.write_bytes(app.pid), [0xFF, 0xFF])
+                    self.assertEqual(self.log.write_bytes(app.run), [0xFF, 0xFF])
                 else:
                     self.assert_plain_message(app.wait_box(), NOT_CONNECTED)
                     self.assertFalse(self.log.exists, "the simulator must not have been loaded")
@@ -134,9 +135,9 @@ class StartupLinkTest(E2ETestCase):
         self.assert_first_state_shown(state)
         self.assertEqual(app.boxes(), [])
         log = self.log
-        self.assertEqual(calls_of(log, app.pid),
+        self.assertEqual(calls_of(log, app.run),
                          [OPEN_SELVIX, RESET, DIVISOR, BITBANG, write(0xFF), write(0xFF)])
-        self.assertEqual(log.pids(), {app.pid})
+        self.assertEqual(log.runs(), {app.run})
         # The window shows before it is painted: a blank one makes a tiny file.
         shot = self.test_dir / "window.png"
         size = self.wait_for(lambda: shot.stat().st_size if app.screenshot(shot) else 0,
@@ -146,7 +147,7 @@ class StartupLinkTest(E2ETestCase):
         app.close()
         self.assertEqual(app.wait_exit(), 0)
         # Ending the run neither writes nor closes the link.
-        self.assertEqual(calls_of(self.log, app.pid), calls_of(log, app.pid))
+        self.assertEqual(calls_of(self.log, app.run), calls_of(log, app.run))
 
     def test_second_start_reports_the_running_copy_and_leaves_it_alone(self):
         cases = [
@@ -181,7 +182,7 @@ class StartupLinkTest(E2ETestCase):
                 self.assertEqual(second.wait_exit(), 0)
 
                 log = self.log
-                self.assertEqual(log.of(second.pid), [])
+                self.assertEqual(log.of(second.run), [])
                 self.assertEqual(log.entries, log_before)
                 self.assertIsNone(self.reg_list("HKCU", harness.SETTINGS_KEY))
                 self.assertEqual(self.reg_get("HKLM", harness.RUN_KEY, "selvix"), run_value)
@@ -226,7 +227,7 @@ class StartupLinkTest(E2ETestCase):
                 else:
                     app.wait_window()
                     self.assertEqual(app.boxes(), [])
-                    self.assertEqual(self.log.write_bytes(app.pid), [0xFF, 0xFF])
+                    self.assertEqual(self.log.write_bytes(app.run), [0xFF, 0xFF])
 
     def test_only_the_exact_word_auto_selects_auto_mode(self):
         for args in (["Auto"], ["AUTO"], ["auto", "auto"], ["autostart"], ["Uninstal"],
@@ -236,7 +237,7 @@ class StartupLinkTest(E2ETestCase):
                 app = self.start(args=args)
                 self.assert_first_state_shown(app.wait_window())
                 self.assertEqual(app.boxes(), [])
-                self.assertEqual(self.log.write_bytes(app.pid), [0xFF, 0xFF])
+                self.assertEqual(self.log.write_bytes(app.run), [0xFF, 0xFF])
                 app.close()
                 self.assertEqual(app.wait_exit(), 0)
 
@@ -258,7 +259,7 @@ class StartupLinkTest(E2ETestCase):
         self.assertFalse(seen.window_ever_visible)
         self.assertEqual(seen.boxes, [])
         log = self.log
-        self.assertEqual(len(log.pids()), 1)
+        self.assertEqual(len(log.runs()), 1)
         self.assertEqual(calls_of(log, None),
                          [OPEN_SELVIX, RESET, DIVISOR, BITBANG, write(0xFF), write(0xFF)])
 
@@ -287,10 +288,10 @@ class StartupLinkTest(E2ETestCase):
                 box = app.wait_box()
                 self.assert_plain_message(box, HARDWARE_ERROR + call)
                 self.assertIsNone(app.window())
-                self.assertEqual(judged(calls_of(self.log, app.pid)), calls_at_message)
+                self.assertEqual(judged(calls_of(self.log, app.run)), calls_at_message)
 
                 self.ok_then_window_with_the_link_down(app, box)
-                self.assertEqual(judged(calls_of(self.log, app.pid)), calls_at_message)
+                self.assertEqual(judged(calls_of(self.log, app.run)), calls_at_message)
 
                 app.close()
                 self.assertEqual(app.wait_exit(), 0)
@@ -304,12 +305,12 @@ class StartupLinkTest(E2ETestCase):
         for writes_before in ([], [0xFF]):
             box = app.wait_box()
             self.assert_plain_message(box, UNKNOWN_CODE_A)
-            self.assertEqual(self.log.write_bytes(app.pid), writes_before)
+            self.assertEqual(self.log.write_bytes(app.run), writes_before)
             box.press("OK")
         app.wait_window()
         self.assertEqual(app.boxes(), [])
         # A sent as input 1 connected; B as input 2 disconnected.
-        self.assertEqual(self.log.write_bytes(app.pid), [0xFF, 0xD7])
+        self.assertEqual(self.log.write_bytes(app.run), [0xFF, 0xD7])
         app.close()
         self.assertEqual(app.wait_exit(), 0)
 
@@ -329,15 +330,15 @@ class StartupLinkTest(E2ETestCase):
             with self.subTest(clicked=clicked):
                 app.click(clicked)
                 sent.append(byte)
-                log = app.wait_log(lambda l: len(l.write_bytes(app.pid)) >= len(sent))
-                self.assertEqual(log.write_bytes(app.pid), sent)
+                log = app.wait_log(lambda l: len(l.write_bytes(app.run)) >= len(sent))
+                self.assertEqual(log.write_bytes(app.run), sent)
                 state = app.wait_until(lambda s: (s.lit("A"), s.lit("B")) == (lit_a, lit_b),
                                        what="A %s, B %s lit" % (lit_a, lit_b))
                 self.assertFalse(state.picture_visible(clicked))
                 self.assertTrue(state.picture_visible(unlit_again))
 
         app.no_box_for(0.3)
-        self.assertEqual(self.log.calls(app.pid).count("FT_Write"), len(sent))
+        self.assertEqual(self.log.calls(app.run).count("FT_Write"), len(sent))
         app.close()
         self.assertEqual(app.wait_exit(), 0)
 

@@ -69,10 +69,10 @@ class TrayTest(E2ETestCase):
         ]
         for command, pairs, lit_a, lit_b in steps:
             with self.step("command %d" % command):
-                before = len(self.log.write_bytes(app.pid))
+                before = len(self.log.write_bytes(app.run))
                 self.tray_command(app, command)
-                app.wait_log(lambda log: len(log.write_bytes(app.pid)) >= before + len(pairs))
-                self.assertEqual(self.log.write_bytes(app.pid)[before:], control_bytes(pairs))
+                app.wait_log(lambda log: len(log.write_bytes(app.run)) >= before + len(pairs))
+                self.assertEqual(self.log.write_bytes(app.run)[before:], control_bytes(pairs))
                 app.wait_until(lambda s: (s.lit("A"), s.lit("B")) == (lit_a, lit_b),
                                what="A %s, B %s lit" % (lit_a, lit_b))
 

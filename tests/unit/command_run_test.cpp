@@ -47,8 +47,12 @@ Log Then(Log first, const Log& second) {
   return first;
 }
 
-const Log kOpenSilently = {"mutex selvix.exe", "FT_OpenEx selvix 2", "FT_ResetDevice",
-                           "FT_SetDivisor 2048", "FT_SetBitMode FF 1"};
+// A run alone: the start lock and the instance mutex taken, the switch opened
+// silently; at its end the switch closed, the instance mutex let go of, then
+// the lock.
+const Log kOpenSilently = {kTakeLock,          kTakeInstance,         "FT_OpenEx selvix 2",
+                           "FT_ResetDevice",   "FT_SetDivisor 2048", "FT_SetBitMode FF 1"};
+const Log kCloseAndLetGo = {"FT_Close", kReleaseInstance, kReleaseLock};
 
 TEST(CommandRun, WithoutARunningCopyDoesItAsAnAutoStartAndStoresTheCodes) {
   Rig rig;
@@ -60,6 +64,9 @@ TEST(CommandRun, WithoutARunningCopyDoesItAsAnAutoStartAndStoresTheCodes) {
                                              WriteOf(2, 4),  // the command
                                              "reg set StanA = 2",
                                              "reg set StanB = 4",
+                                             "FT_Close",
+                                             kReleaseInstance,
+                                             kReleaseLock,
                                          }));
   EXPECT_EQ(StoredCode(rig, "StanA"), 2);
   EXPECT_EQ(StoredCode(rig, "StanB"), 4);
@@ -70,7 +77,7 @@ TEST(CommandRun, AppliesTheStoredOptionsAsAClickDoes) {
     const char* name;
     bool blanking, together;
     std::vector<std::string> arguments;
-    Log after;  // from the command's first write on
+    Log after;  // from the command's first write on, up to the end's
   };
   const Case cases[] = {
       {"blanking", true, false, {"A=2"},
@@ -92,7 +99,7 @@ TEST(CommandRun, AppliesTheStoredOptionsAsAClickDoes) {
     Log log = rig.log;
     const auto load = std::find(log.rbegin(), log.rend(), WriteOf(4, 4));
     ASSERT_NE(load, log.rend()) << c.name;
-    EXPECT_EQ(Log(load.base(), log.end()), c.after) << c.name;
+    EXPECT_EQ(Log(load.base(), log.end()), Then(c.after, kCloseAndLetGo)) << c.name;
   }
 }
 
@@ -100,7 +107,7 @@ TEST(CommandRun, ReconnectsOnTheStoredInput) {
   Rig rig;
   Store(rig, 13, 2);
   EXPECT_EQ(RunArguments(rig, {"a=ON"}), ExitCode::Done);
-  EXPECT_EQ(From(rig.log, "reg set"), (Log{"reg set StanA = 3", "reg set StanB = 2"}));
+  EXPECT_EQ(From(rig.log, "reg set"), Then({"reg set StanA = 3", "reg set StanB = 2"}, kCloseAndLetGo));
   EXPECT_EQ(rig.Only("FT_Write").back(), WriteOf(3, 2));
 }
 
@@ -109,24 +116,77 @@ TEST(CommandRun, WithTheSwitchMissingStoresTheStateAndSaysSoWithoutABox) {
   rig.driver.attached.clear();
   Store(rig, 3, 4);
   EXPECT_EQ(RunArguments(rig, {"B=2"}), ExitCode::NotConnected);
-  EXPECT_EQ(rig.log, (Log{"mutex selvix.exe", "FT_OpenEx selvix 2 -> fail", "reg set StanA = 3",
-                          "reg set StanB = 2",
+  // Nothing was opened, so nothing is closed.
+  EXPECT_EQ(rig.log, (Log{kTakeLock, kTakeInstance, "FT_OpenEx selvix 2 -> fail",
+                          "reg set StanA = 3", "reg set StanB = 2", kReleaseInstance, kReleaseLock,
                           "err: Przełącznik nie jest podłączony; stan zapisano i zostanie "
                           "wysłany po podłączeniu."}));
 }
 
-TEST(CommandRun, StatusPrintsTheStateWithoutStoringIt) {
-  Rig rig;
-  Store(rig, 13, 4);
-  EXPECT_EQ(RunArguments(rig, {"status"}), ExitCode::Done);
-  EXPECT_EQ(rig.Only("out"), (Log{"out: A=off:3 B=4 switch=connected"}));
-  EXPECT_TRUE(rig.Only("reg set").empty());
+// Alone, `status` reads the stored codes and only opens the switch to learn
+// whether it is there: whatever the options, nothing is sent and nothing is
+// stored.
+TEST(CommandRun, StatusAloneReadsTheStoredCodesAndSendsNothing) {
+  const std::string kNotConnected =
+      "err: Przełącznik nie jest podłączony; stan zapisano i zostanie wysłany po podłączeniu.";
+  struct Case {
+    const char* name;
+    bool attached;
+    std::optional<FakeRegistry::Values> stored;  // none: no settings key
+    ExitCode exit;
+    Log after;  // after the claim
+  };
+  const Case cases[] = {
+      {"blanking on", true,
+       FakeRegistry::Values{{"StanA", Dword(13)}, {"StanB", Dword(4)}, {"Wygaszenie", Dword(1)}},
+       ExitCode::Done,
+       {"FT_OpenEx selvix 2", "FT_Close", kReleaseInstance, kReleaseLock,
+        "out: A=off:3 B=4 switch=connected"}},
+      {"together on, the switch missing", false,
+       FakeRegistry::Values{{"StanA", Dword(2)}, {"StanB", Dword(14)}, {"Razem", Dword(1)}},
+       ExitCode::NotConnected,
+       {"FT_OpenEx selvix 2 -> fail", kReleaseInstance, kReleaseLock,
+        "out: A=2 B=off:4 switch=missing", kNotConnected}},
+      {"codes the program does not make", true,
+       FakeRegistry::Values{{"StanA", Dword(7)}, {"StanB", Dword(0)}}, ExitCode::Done,
+       {"FT_OpenEx selvix 2", "FT_Close", kReleaseInstance, kReleaseLock,
+        "out: A=invalid B=invalid switch=connected"}},
+      {"no codes stored: as a first start stores them", true,
+       FakeRegistry::Values{{"Wygaszenie", Dword(1)}}, ExitCode::Done,
+       {"FT_OpenEx selvix 2", "FT_Close", kReleaseInstance, kReleaseLock,
+        "out: A=1 B=1 switch=connected"}},
+      {"no settings key", true, std::nullopt, ExitCode::Done,
+       {"FT_OpenEx selvix 2", "FT_Close", kReleaseInstance, kReleaseLock,
+        "out: A=1 B=1 switch=connected"}},
+      {"a code of the wrong type", true,
+       FakeRegistry::Values{{"StanA", Dword(2)}, {"StanB", Sz("4")}}, ExitCode::BadCommand,
+       {kReleaseInstance, kReleaseLock, "err: Invalid data type for 'StanB'"}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    if (!c.attached) rig.driver.attached.clear();
+    if (c.stored) rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey) = *c.stored;
+    EXPECT_EQ(RunArguments(rig, {"status"}), c.exit) << c.name;
+    // The log holds every registry write: there is none. Nor is a key made.
+    EXPECT_EQ(rig.log, Then({kTakeLock, kTakeInstance}, c.after)) << c.name;
+    EXPECT_EQ(rig.registry.Has(RegistryRoot::CurrentUser, kSettingsKey), c.stored.has_value())
+        << c.name;
+  }
+}
 
-  Rig missing;
-  missing.driver.attached.clear();
-  Store(missing, 2, 14);
-  EXPECT_EQ(RunArguments(missing, {"status"}), ExitCode::NotConnected);
-  EXPECT_EQ(missing.Only("out"), (Log{"out: A=2 B=off:4 switch=missing"}));
+// A command run that works alone and does not end within the wait keeps the
+// start lock: the run ends as when the running copy does not answer, having
+// touched nothing and handed nothing over.
+TEST(CommandRun, ACommandWorkingAloneTooLongEndsTheRunWithCode3) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"A=2"}, {"status"}}) {
+    Rig rig;
+    rig.system.startLock = MutexTaking::HeldElsewhere;
+    rig.handOff.answer = PackReply({ExitCode::Done, 2, 1, true});
+    EXPECT_EQ(RunArguments(rig, arguments), ExitCode::NoAnswer) << arguments[0];
+    EXPECT_EQ(rig.log, (Log{kTakeLock, "err: Uruchomiony program nie odpowiedział."}))
+        << arguments[0];
+  }
 }
 
 TEST(CommandRun, ASettingsFailureIsAMessageOnStandardError) {
@@ -134,7 +194,9 @@ TEST(CommandRun, ASettingsFailureIsAMessageOnStandardError) {
   Store(rig, 3, 4);
   rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey)["StanA"] = Sz("3");
   EXPECT_EQ(RunArguments(rig, {"A=1"}), ExitCode::BadCommand);
-  EXPECT_EQ(rig.log.back(), "err: Invalid data type for 'StanA'");
+  // The switch is closed and both mutexes let go of all the same.
+  EXPECT_EQ(Log(rig.log.end() - 4, rig.log.end()),
+            Then(kCloseAndLetGo, {"err: Invalid data type for 'StanA'"}));
   EXPECT_TRUE(rig.Only("box").empty());
   EXPECT_TRUE(rig.Only("error box").empty());
 }
@@ -142,7 +204,7 @@ TEST(CommandRun, ASettingsFailureIsAMessageOnStandardError) {
 TEST(CommandRun, WithARunningCopyHandsTheCommandOverAndReportsItsAnswer) {
   struct Case {
     const char* name;
-    MutexCreation mutex;
+    MutexTaking mutex;
     std::vector<std::string> arguments;
     std::optional<std::uint32_t> answer;
     ExitCode exit;
@@ -151,18 +213,18 @@ TEST(CommandRun, WithARunningCopyHandsTheCommandOverAndReportsItsAnswer) {
   const std::uint32_t connected = PackReply({ExitCode::Done, 2, 14, true});
   const std::uint32_t missing = PackReply({ExitCode::NotConnected, 2, 14, false});
   const Case cases[] = {
-      {"switched", MutexCreation::AlreadyExisted, {"a=2", "B=OFF"}, connected, ExitCode::Done, {}},
-      {"status", MutexCreation::AlreadyExisted, {"status"}, connected, ExitCode::Done,
+      {"switched", MutexTaking::HeldElsewhere, {"a=2", "B=OFF"}, connected, ExitCode::Done, {}},
+      {"status", MutexTaking::HeldElsewhere, {"status"}, connected, ExitCode::Done,
        {"out: A=2 B=off:4 switch=connected"}},
-      {"switch missing", MutexCreation::AlreadyExisted, {"status"}, missing,
+      {"switch missing", MutexTaking::HeldElsewhere, {"status"}, missing,
        ExitCode::NotConnected,
        {"out: A=2 B=off:4 switch=missing",
         "err: Przełącznik nie jest podłączony; stan zapisano i zostanie wysłany po podłączeniu."}},
-      {"a copy under another token", MutexCreation::AccessDenied, {"B=1"}, connected,
+      {"a copy under another token", MutexTaking::AccessDenied, {"B=1"}, connected,
        ExitCode::Done, {}},
-      {"no answer", MutexCreation::AlreadyExisted, {"A=1"}, std::nullopt, ExitCode::NoAnswer,
+      {"no answer", MutexTaking::HeldElsewhere, {"A=1"}, std::nullopt, ExitCode::NoAnswer,
        {"err: Uruchomiony program nie odpowiedział."}},
-      {"an answer that is not one", MutexCreation::AlreadyExisted, {"A=1"}, 1u,
+      {"an answer that is not one", MutexTaking::HeldElsewhere, {"A=1"}, 1u,
        ExitCode::NoAnswer, {"err: Uruchomiony program nie odpowiedział."}},
   };
   for (const Case& c : cases) {
@@ -170,8 +232,9 @@ TEST(CommandRun, WithARunningCopyHandsTheCommandOverAndReportsItsAnswer) {
     rig.system.mutex = c.mutex;
     rig.handOff.answer = c.answer;
     EXPECT_EQ(RunArguments(rig, c.arguments), c.exit) << c.name;
-    // Nothing of its own: no driver, no registry, no box.
-    Log expected = {"mutex selvix.exe",
+    // Nothing of its own: no driver, no registry, no box; the start lock let
+    // go of before the hand-off.
+    Log expected = {kTakeLock, kTakeInstance, kReleaseLock,
                     "hand off " + CommandText(ParseCommandLine(c.arguments).command)};
     expected.insert(expected.end(), c.console.begin(), c.console.end());
     EXPECT_EQ(rig.log, expected) << c.name;

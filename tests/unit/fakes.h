@@ -296,11 +296,21 @@ class FakeRegistry : public Registry {
   Log& log_;
 };
 
+// The log lines of the two named mutexes (app/instance_guard.h): the start
+// lock, waited for, and the instance mutex, taken at once; and their release.
+inline constexpr const char* kTakeLock = "mutex selvix.exe start wait 5000";
+inline constexpr const char* kTakeInstance = "mutex selvix.exe";
+inline constexpr const char* kReleaseLock = "release selvix.exe start";
+inline constexpr const char* kReleaseInstance = "release selvix.exe";
+
 class FakeSystem : public System {
  public:
   explicit FakeSystem(Log& log) : log_(log) {}
 
-  MutexCreation mutex = MutexCreation::Created;
+  // What taking the instance mutex ("selvix.exe") comes to, and taking any
+  // other (the start lock).
+  MutexTaking mutex = MutexTaking::Taken;
+  MutexTaking startLock = MutexTaking::Taken;
   std::optional<std::string> windowsDirectory = std::string("C:\\windows");
   std::optional<std::string> systemDirectory = std::string("C:\\windows\\system32");
   std::optional<std::string> desktopDirectory = std::string("C:\\users\\ola\\Desktop");
@@ -314,10 +324,12 @@ class FakeSystem : public System {
   std::set<std::string> unstartable;
   bool underWow64 = false;
 
-  MutexCreation CreateInstanceMutex(const std::string& name) override {
-    log_.push_back("mutex " + name);
-    return mutex;
+  // "mutex NAME", with " wait MS" for a taking that waits.
+  MutexTaking TakeMutex(const std::string& name, unsigned waitMs) override {
+    log_.push_back("mutex " + name + (waitMs ? " wait " + std::to_string(waitMs) : ""));
+    return name == "selvix.exe" ? mutex : startLock;
   }
+  void ReleaseMutex(const std::string& name) override { log_.push_back("release " + name); }
   std::optional<std::string> WindowsDirectory() override { return windowsDirectory; }
   std::optional<std::string> SystemDirectory() override { return systemDirectory; }
   std::optional<std::string> DesktopDirectory() override { return desktopDirectory; }

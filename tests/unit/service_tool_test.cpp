@@ -120,7 +120,7 @@ TEST(UnprogrammedControllerDialogue, HandingOverEndsTheStartUpBeforeAutostartAnd
 
   StartUp(rig.program, Mode::Normal);
 
-  EXPECT_EQ(rig.log, (Log{"mutex selvix.exe", "FT_OpenEx selvix 2 -> fail",
+  EXPECT_EQ(rig.log, (Log{kTakeLock, kTakeInstance, kReleaseLock, "FT_OpenEx selvix 2 -> fail",
                           "FT_OpenEx USB <-> Serial 2", kQuestion, "FT_Close", kOpenTool,
                           kReconnect, "terminate"}));
   EXPECT_FALSE(rig.application.showMainWindow);

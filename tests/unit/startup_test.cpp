@@ -61,7 +61,10 @@ TEST(StartUp, NormalStartOpensTheSwitchReadsTheSettingsAndShowsTheWindow) {
   EXPECT_EQ(rig.Only("terminate"), Log{});
   EXPECT_EQ(rig.Only("FT_"), (Log{"FT_OpenEx selvix 2", "FT_ResetDevice", "FT_SetDivisor 2048",
                                   "FT_SetBitMode FF 1", "FT_Write FF", "FT_Write FF"}));
-  EXPECT_EQ(rig.log.front(), "mutex selvix.exe");
+  // The start lock is let go of before any of the start-up's work, so that a
+  // command given meanwhile is not kept waiting.
+  EXPECT_EQ(Log(rig.log.begin(), rig.log.begin() + 4),
+            (Log{kTakeLock, kTakeInstance, kReleaseLock, "FT_OpenEx selvix 2"}));
 }
 
 // Once the window form has started, every change of the channels is stored
@@ -104,20 +107,59 @@ TEST(StartUp, AutoModeRunsEveryStepThenEndsWithoutTheWindow) {
   EXPECT_EQ(rig.Only("FT_Write"), (Log{"FT_Write FB", "FT_Write E3"}));
 }
 
-// A copy under the same token finds the mutex; one under another token (an
-// elevated copy) is denied it.
+// A copy under the same token finds the instance mutex held; one under
+// another token (an elevated copy) is denied it; a command that works alone
+// and does not end within the wait keeps the start lock.
 TEST(StartUp, ASecondCopyShowsItsBoxAndTouchesNothing) {
-  for (MutexCreation found : {MutexCreation::AlreadyExisted, MutexCreation::AccessDenied}) {
+  struct Case {
+    const char* name;
+    MutexTaking lock, instance;
+    Log claim;
+  };
+  const Case cases[] = {
+      {"a copy runs", MutexTaking::Taken, MutexTaking::HeldElsewhere,
+       {kTakeLock, kTakeInstance, kReleaseLock}},
+      {"a copy under another token", MutexTaking::Taken, MutexTaking::AccessDenied,
+       {kTakeLock, kTakeInstance, kReleaseLock}},
+      {"a command alone too long", MutexTaking::HeldElsewhere, MutexTaking::Taken, {kTakeLock}},
+  };
+  for (const Case& c : cases) {
     for (Mode mode : {Mode::Normal, Mode::Auto, Mode::Uninstall}) {
       Rig rig;
-      rig.system.mutex = found;
+      rig.system.startLock = c.lock;
+      rig.system.mutex = c.instance;
       rig.system.files["C:\\windows\\MProg.exe"] = 0;
       StartUp(rig.program, mode);
-      EXPECT_EQ(rig.log, (Log{"mutex selvix.exe", "info box: Program jest już uruchomiony !!!",
-                              "terminate"}));
-      EXPECT_FALSE(rig.application.showMainWindow);
-      EXPECT_TRUE(rig.registry.keys.empty());
+      Log expected = c.claim;
+      expected.insert(expected.end(), {"info box: Program jest już uruchomiony !!!", "terminate"});
+      EXPECT_EQ(rig.log, expected) << c.name;
+      EXPECT_FALSE(rig.application.showMainWindow) << c.name;
+      EXPECT_TRUE(rig.registry.keys.empty()) << c.name;
     }
+  }
+}
+
+// After waiting for a command that worked alone, or with a start lock it may
+// not have, a start goes on as the first copy.
+TEST(StartUp, AfterTheWaitOrWithoutTheLockItStartsAsTheFirstCopy) {
+  struct Case {
+    const char* name;
+    MutexTaking lock;
+    Log claim;
+  };
+  const Case cases[] = {
+      {"lock taken", MutexTaking::Taken, {kTakeLock, kTakeInstance, kReleaseLock}},
+      {"lock denied", MutexTaking::AccessDenied, {kTakeLock, kTakeInstance}},
+      {"lock failed", MutexTaking::Failed, {kTakeLock, kTakeInstance}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.system.startLock = c.lock;
+    StartUp(rig.program, Mode::Normal);
+    EXPECT_TRUE(rig.application.showMainWindow) << c.name;
+    Log expected = c.claim;
+    expected.push_back("FT_OpenEx selvix 2");
+    EXPECT_EQ(Log(rig.log.begin(), rig.log.begin() + expected.size()), expected) << c.name;
   }
 }
 

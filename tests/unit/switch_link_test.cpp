@@ -65,6 +65,35 @@ TEST(OpenSwitchLink, EachConfigurationStepFailing) {
   }
 }
 
+// Learning whether the switch is there opens it by its description and
+// closes it again: no configuration, no byte, no message; the link stays
+// closed. Only a closed link asks.
+TEST(SwitchAnswers, OpensAndClosesAndNothingElse) {
+  struct Case {
+    const char* name;
+    std::set<std::string> attached;
+    bool openedBefore;
+    bool answers;
+    Log log;
+  };
+  const Case cases[] = {
+      {"there", {"selvix"}, false, true, {"FT_OpenEx selvix 2", "FT_Close"}},
+      {"missing", {}, false, false, {"FT_OpenEx selvix 2 -> fail"}},
+      {"only an unprogrammed controller", {"USB <-> Serial"}, false, false,
+       {"FT_OpenEx selvix 2 -> fail"}},
+      {"the link open already", {"selvix"}, true, false, {}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.driver.attached = c.attached;
+    if (c.openedBefore) rig.OpenLink();
+    EXPECT_EQ(rig.program.link.Answers(), c.answers) << c.name;
+    EXPECT_EQ(rig.log, c.log) << c.name;
+    EXPECT_EQ(rig.program.link.DeviceReady(), c.openedBefore) << c.name;
+    EXPECT_EQ(rig.program.link.HandleOpen(), c.openedBefore) << c.name;
+  }
+}
+
 TEST(WriteControlByte, NothingIsSentBeforeTheLinkIsReady) {
   Rig rig;
   rig.program.link.WriteControlByte(0xFF);

@@ -45,7 +45,7 @@ struct Command {
 
 const Command kCommands[] = {
     // windows and message boxes (windows.cpp)
-    {L"snapshot", SnapshotCommand, 0, 0, L"[--pid P]: selvix pids, boxes and main windows"},
+    {L"snapshot", SnapshotCommand, 0, 0, L"[--pid P]: selvix pids and runs, boxes and main windows"},
     {L"boxes", BoxesCommand, 0, 0, L"[--pid P] [--wait MS]: visible message boxes"},
     {L"press", PressCommand, 2, 2, L"HWND BUTTON: click a box's button, by text or #ID"},
     {L"window", WindowCommand, 0, 0, L"[--pid P] [--wait MS]: the main windows and their controls"},
@@ -81,7 +81,7 @@ const Command kCommands[] = {
     {L"win-events", WinEventsCommand, 0, 0, L"[--pid P]: focus and state changes since the last call"},
     {L"keys", KeysCommand, 1, 64, L"KEY... [--pid P]: press keys (tab, shift+tab, alt+f4, space*3 held, ...)"},
     // processes and files (processes_files.cpp)
-    {L"ps", PsCommand, 0, 0, L": pids of the running selvix.exe"},
+    {L"ps", PsCommand, 0, 0, L": pids and runs (\"<pid> <created>\") of the running selvix.exe"},
     {L"kill-selvix", KillSelvixCommand, 0, 0, L": terminate every selvix.exe"},
     {L"launch", LaunchCommand, 1, 2, L"COMMAND_LINE [DIR] [--env NAME=VALUE]..."},
     {L"process", ProcessCommand, 1, 1, L"PID [--wait MS]: a launched process's end"},

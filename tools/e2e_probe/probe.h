@@ -48,6 +48,9 @@ HWND BoxIconControl(HWND box);     // null when the box shows no icon
 // processes_files.cpp
 std::vector<DWORD> SelvixPids();
 void DescribePids(const std::vector<DWORD>& pids, Json* json);
+// "selvix_runs": "<pid> <created>" of each selvix.exe, as the simulator's
+// log tells its runs apart.
+void DescribeRuns(Json* json);
 
 // The commands, by module; see the table in probe.cpp for their words.
 void SnapshotCommand(const Args& args, Json* json);

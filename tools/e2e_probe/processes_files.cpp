@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../ftd2xx_sim/process_run.h"
 #include "probe.h"
 
 namespace probe {
@@ -97,9 +98,32 @@ void DescribePids(const std::vector<DWORD>& pids, Json* json) {
   json->EndArray();
 }
 
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// "<pid> <created>" of each selvix.exe, as the simulator's log gives its
+// runs; a process that is gone by the time it is opened is left out.
+std::vector<std::wstring> SelvixRuns() {
+  std::vector<std::wstring> runs;
+  for (DWORD pid : SelvixPids()) {
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (process == nullptr) continue;
+    runs.push_back(Wide(sim::RunOf(process, pid)));
+    CloseHandle(process);
+  }
+  return runs;
+}
+
+void DescribeRuns(Json* json) {
+  json->Key("selvix_runs");
+  json->BeginArray();
+  for (const std::wstring& run : SelvixRuns()) json->String(run);
+  json->EndArray();
+}
+
 void PsCommand(const Args&, Json* json) {
   json->Key("selvix_pids");
   DescribePids(SelvixPids(), json);
+  DescribeRuns(json);
 }
 
 // Terminates every selvix.exe and waits (up to 5 s each) until they are gone.
@@ -223,6 +247,7 @@ void LaunchCommand(const Args& args, Json* json) {
   Launched()[process.dwProcessId] = process.hProcess;
   json->Key("command_line").String(command_line);
   json->Key("pid").Int(process.dwProcessId);
+  json->Key("run").String(Wide(sim::RunOf(process.hProcess, process.dwProcessId)));
 }
 
 // Whether a process `launch` started still runs, and its exit code once it

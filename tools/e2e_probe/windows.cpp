@@ -229,6 +229,7 @@ HWND BoxIconControl(HWND box) {
 void SnapshotCommand(const Args& args, Json* json) {
   json->Key("selvix_pids");
   DescribePids(SelvixPids(), json);
+  DescribeRuns(json);
   json->Key("boxes");
   DescribeBoxes(MessageBoxes(args.pid), json);
   json->Key("windows");

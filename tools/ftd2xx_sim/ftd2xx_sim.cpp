@@ -11,6 +11,10 @@
 //   SELVIX_SIM_FAIL    calls to fail with FT_IO_ERROR, e.g. "FT_Write:2,FT_Close"
 //   SELVIX_SIM_LOG     the log file (default: ftd2xx-sim.log beside the DLL)
 //   SELVIX_SIM_WINDOW  1: show the switch in a window of its own
+//   SELVIX_SIM_TAG     a name the starter gives this run (letters, digits,
+//                      '.', '-', '_'; at most kLongestTag): logged as the
+//                      run's first line, "sim run tag=NAME", so that a run
+//                      too short to be seen running is still found
 // The control file beside the log (control_command.h) takes commands while
 // the client runs; the first driver call starts following it.
 #include <windows.h>
@@ -69,12 +73,14 @@ HMODULE g_module = nullptr;
 std::vector<std::string> g_config_errors;
 std::wstring g_control_path;
 bool g_window = false;
+std::string g_tag;  // checked; empty when not given
+constexpr std::size_t kLongestTag = 64;
 
 // Guarded by g_lock (which the thread holding it may take again).
 CRITICAL_SECTION g_lock;
 sim::Device g_device(true, "selvix", sim::FaultPlan());
 sim::WriteHistory g_history;
-bool g_config_errors_logged = false;
+bool g_first_line_logged = false;
 bool g_started = false;
 
 class Locked {
@@ -130,6 +136,16 @@ std::wstring DefaultLogPath(HMODULE module) {
   }
 }
 
+bool TagIsValid(const std::string& tag) {
+  if (tag.empty() || tag.size() > kLongestTag) return false;
+  for (const char c : tag) {
+    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                         (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+    if (!allowed) return false;
+  }
+  return true;
+}
+
 void ReadSetup(HMODULE module) {
   bool plugged = true;
   std::string description = "selvix";
@@ -141,7 +157,9 @@ void ReadSetup(HMODULE module) {
   sim::FaultPlan faults;
   std::string fail;
   if (ReadEnvironment("SELVIX_SIM_FAIL", &fail)) {
-    faults = sim::FaultPlan::Parse(fail, &g_config_errors);
+    std::vector<std::string> errors;
+    faults = sim::FaultPlan::Parse(fail, &errors);
+    for (const std::string& error : errors) g_config_errors.push_back("SELVIX_SIM_FAIL: " + error);
   }
   g_device = sim::Device(plugged, description, faults);
   std::wstring log_path;
@@ -149,9 +167,19 @@ void ReadSetup(HMODULE module) {
     log_path = DefaultLogPath(module);
   }
   sim::SetLogPath(log_path);
+  sim::SetRun();
   g_control_path = sim::ControlPathBeside(log_path);
   std::string window;
   g_window = ReadEnvironment("SELVIX_SIM_WINDOW", &window) && window == "1";
+  std::string tag;
+  if (ReadEnvironment("SELVIX_SIM_TAG", &tag)) {
+    if (TagIsValid(tag)) {
+      g_tag = tag;
+    } else {
+      g_config_errors.push_back("SELVIX_SIM_TAG: not a tag (letters, digits, '.', '-', '_'; 1 to " +
+                                std::to_string(kLongestTag) + ")");
+    }
+  }
 }
 
 // --- log --------------------------------------------------------------------
@@ -162,11 +190,10 @@ void Log(const std::string& body, const std::string& next = std::string(),
          long long ms = sim::NowUnixMs()) {
   const std::string prefix = sim::LinePrefix(ms);
   std::string text;
-  if (!g_config_errors_logged) {
-    g_config_errors_logged = true;
-    for (const std::string& error : g_config_errors) {
-      text += prefix + "sim error SELVIX_SIM_FAIL: " + error + "\n";
-    }
+  if (!g_first_line_logged) {
+    g_first_line_logged = true;
+    if (!g_tag.empty()) text += prefix + "sim run tag=" + g_tag + "\n";
+    for (const std::string& error : g_config_errors) text += prefix + "sim error " + error + "\n";
   }
   text += prefix + body + "\n";
   if (!next.empty()) text += prefix + next + "\n";

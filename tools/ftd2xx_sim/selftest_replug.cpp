@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "d2xx.h"
+#include "process_run.h"
 #include "selftest_support.h"
 
 namespace selftest {
@@ -132,13 +133,15 @@ std::wstring LogPath() {
   return path;
 }
 
-// How many lines of this process in the log start with `head`.
+// How many lines of this run in the log start with `head`.
 int OwnLines(const std::string& head) {
-  const std::string mine = std::to_string(GetCurrentProcessId()) + " " + head;
+  const std::string mine = sim::RunOf(GetCurrentProcess(), GetCurrentProcessId());
   int count = 0;
   for (const std::string& line : ReadLines(LogPath())) {
-    const std::size_t space = line.find(' ');
-    if (space != std::string::npos && line.compare(space + 1, mine.size(), mine) == 0) ++count;
+    const std::string run = RunOfLine(line);
+    if (run == mine && line.compare(line.find(' ') + 1 + run.size() + 1, head.size(), head) == 0) {
+      ++count;
+    }
   }
   return count;
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "process_run.h"
+
 namespace selftest {
 
 std::wstring g_shared_log;
@@ -63,12 +65,12 @@ void Check(bool ok, const std::string& what) {
   if (!ok) ++g_failures;
 }
 
-// Starts this program as a child with `arguments` and `settings` (the four
+// Starts this program as a child with `arguments` and `settings` (the five
 // SELVIX_SIM_* variables not named there are removed).
 HANDLE StartChild(const std::wstring& arguments, const std::vector<Setting>& settings,
-                  DWORD* pid) {
+                  std::string* run) {
   const wchar_t* const names[] = {L"SELVIX_SIM_DEVICE", L"SELVIX_SIM_FAIL", L"SELVIX_SIM_LOG",
-                                  L"SELVIX_SIM_WINDOW"};
+                                  L"SELVIX_SIM_WINDOW", L"SELVIX_SIM_TAG"};
   for (const wchar_t* name : names) SetEnvironmentVariableW(name, nullptr);
   for (const Setting& setting : settings) SetEnvironmentVariableW(setting.name, setting.value);
 
@@ -84,7 +86,7 @@ HANDLE StartChild(const std::wstring& arguments, const std::vector<Setting>& set
     return nullptr;
   }
   CloseHandle(process.hThread);
-  *pid = process.dwProcessId;
+  *run = sim::RunOf(process.hProcess, process.dwProcessId);
   return process.hProcess;
 }
 
@@ -130,20 +132,28 @@ bool AllDigits(const std::string& text) {
 
 }  // namespace
 
-// The bodies of the lines of process `pid`, checking that every line in the
-// file has the "<ms> <pid> <body>" form with a time inside [from_ms, to_ms].
-std::vector<std::string> BodiesOf(const std::vector<std::string>& lines, DWORD pid,
+std::string RunOfLine(const std::string& line) {
+  const std::size_t first = line.find(' ');
+  const std::size_t third = first == std::string::npos ? first : line.find(' ', first + 1);
+  const std::size_t end = third == std::string::npos ? third : line.find(' ', third + 1);
+  return end == std::string::npos ? std::string() : line.substr(first + 1, end - first - 1);
+}
+
+// The bodies of the lines of the run `run`, checking that every line in the
+// file has the "<ms> <pid> <created> <body>" form with a time inside
+// [from_ms, to_ms].
+std::vector<std::string> BodiesOf(const std::vector<std::string>& lines, const std::string& run,
                                   long long from_ms, long long to_ms) {
   std::vector<std::string> bodies;
-  const std::string wanted = std::to_string(pid);
   int malformed = 0;
   long long last_ms = 0;
   bool in_order = true;
   for (const std::string& line : lines) {
     const std::size_t first = line.find(' ');
-    const std::size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
-    if (second == std::string::npos || !AllDigits(line.substr(0, first)) ||
-        !AllDigits(line.substr(first + 1, second - first - 1))) {
+    const std::string of = RunOfLine(line);
+    const std::size_t blank = of.find(' ');
+    if (of.empty() || !AllDigits(line.substr(0, first)) || !AllDigits(of.substr(0, blank)) ||
+        !AllDigits(of.substr(blank + 1)) || of.substr(blank + 1) == "0") {
       std::printf("  malformed line: %s\n", line.c_str());
       ++malformed;
       continue;
@@ -153,12 +163,13 @@ std::vector<std::string> BodiesOf(const std::vector<std::string>& lines, DWORD p
       std::printf("  time out of range: %s\n", line.c_str());
       ++malformed;
     }
-    if (line.substr(first + 1, second - first - 1) != wanted) continue;
+    if (of != run) continue;
     if (ms < last_ms) in_order = false;
     last_ms = ms;
-    bodies.push_back(line.substr(second + 1));
+    bodies.push_back(line.substr(first + 1 + of.size() + 1));
   }
-  Check(malformed == 0, "every line is \"<ms> <pid> ...\" with a current time");
+  Check(malformed == 0,
+        "every line is \"<ms> <pid> <created> ...\" with a current time and a creation time");
   Check(in_order, "times of one process never go back");
   return bodies;
 }
@@ -204,15 +215,15 @@ std::vector<std::string> RunCase(const char* name, const std::wstring& arguments
   DeleteFileW(ControlBeside(log).c_str());
   if (control != nullptr) Check(AppendToFile(ControlBeside(log), control), "control file written");
   const long long from = NowMs() - 2000;
-  DWORD pid = 0;
-  HANDLE child = StartChild(arguments, settings, &pid);
+  std::string run;
+  HANDLE child = StartChild(arguments, settings, &run);
   if (!child) {
     Check(false, "child started");
     return {};
   }
   Check(WaitChild(child) == 0, "child ran to the end, every answer consistent");
   const std::vector<std::string> lines = ReadLines(log);
-  const std::vector<std::string> bodies = BodiesOf(lines, pid, from, NowMs() + 2000);
+  const std::vector<std::string> bodies = BodiesOf(lines, run, from, NowMs() + 2000);
   CompareBodies(bodies, want);
   return bodies;
 }

@@ -54,9 +54,11 @@ std::string Narrow(const std::wstring& wide);
 // Prints the check and counts it in g_failures when it fails.
 void Check(bool ok, const std::string& what);
 
-// Starts this program as a child with `arguments` and `settings` (the four
-// SELVIX_SIM_* variables not named there are removed).
-HANDLE StartChild(const std::wstring& arguments, const std::vector<Setting>& settings, DWORD* pid);
+// Starts this program as a child with `arguments` and `settings` (the five
+// SELVIX_SIM_* variables not named there are removed); `run` gets its
+// "<pid> <created>" (process_run.h).
+HANDLE StartChild(const std::wstring& arguments, const std::vector<Setting>& settings,
+                  std::string* run);
 DWORD WaitChild(HANDLE process);
 
 // The control file beside a log "....log": "....control".
@@ -64,9 +66,14 @@ std::wstring ControlBeside(const std::wstring& log);
 
 std::vector<std::string> ReadLines(const std::wstring& path);
 
-// The bodies of the lines of process `pid`, checking that every line in the
-// file has the "<ms> <pid> <body>" form with a time inside [from_ms, to_ms].
-std::vector<std::string> BodiesOf(const std::vector<std::string>& lines, DWORD pid,
+// "<pid> <created>" of a log line "<ms> <pid> <created> <body>"; empty for
+// a line of another form.
+std::string RunOfLine(const std::string& line);
+
+// The bodies of the lines of the run `run` ("<pid> <created>"), checking
+// that every line in the file has the "<ms> <pid> <created> <body>" form with
+// a time inside [from_ms, to_ms].
+std::vector<std::string> BodiesOf(const std::vector<std::string>& lines, const std::string& run,
                                   long long from_ms, long long to_ms);
 
 // Checks that `got` are the lines `want`; a wanted line ending in '*' stands

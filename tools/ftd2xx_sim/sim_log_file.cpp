@@ -2,11 +2,15 @@
 
 #include <windows.h>
 
+#include "process_run.h"
+
 namespace sim {
 
 namespace {
 
-std::wstring g_log_path;  // set once, read-only afterwards
+// Set once, read-only afterwards.
+std::wstring g_log_path;
+std::string g_run = "0 0";
 
 // Serialises appends of all processes: Wine does not make two processes'
 // appends to one file atomic, and their lines would cut into each other.
@@ -37,6 +41,8 @@ class LogLock {
 
 void SetLogPath(const std::wstring& path) { g_log_path = path; }
 
+void SetRun() { g_run = RunOf(GetCurrentProcess(), GetCurrentProcessId()); }
+
 long long NowUnixMs() {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
@@ -47,7 +53,7 @@ long long NowUnixMs() {
 }
 
 std::string LinePrefix(long long ms) {
-  return std::to_string(ms) + " " + std::to_string(GetCurrentProcessId()) + " ";
+  return std::to_string(ms) + " " + g_run + " ";
 }
 
 // The file is opened for appending only and closed again each time.

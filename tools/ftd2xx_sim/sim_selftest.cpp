@@ -10,7 +10,7 @@
 //
 // Each case starts children with its own SELVIX_SIM_* settings (the DLL reads
 // them when it loads) and compares the child's lines in the log, found by its
-// process id, with what the case expects.
+// run (its process id and creation time), with what the case expects.
 #include <windows.h>
 
 #include <cstdio>
@@ -168,6 +168,25 @@ void CaseSerial() {
                  }));
 }
 
+// A tag given is the run's first line; one that is not a tag is an error
+// line instead, and the run goes on.
+void CaseTagged() {
+  RunCase("tagged (SELVIX_SIM_TAG)", L"run selvix \"USB <-> Serial\"",
+          {{L"SELVIX_SIM_LOG", g_shared_log.c_str()}, {L"SELVIX_SIM_TAG", L"e2e-12.run_3"}},
+          g_shared_log,
+          Joined(Joined({"sim run tag=e2e-12.run_3"}, OpenedLines("selvix", "USB <-> Serial")),
+                 kNormalRest));
+  const std::wstring too_long(65, L'a');
+  for (const wchar_t* bad : {L"two words", L"a\"quote", too_long.c_str()}) {
+    RunCase("not a tag", L"run selvix \"USB <-> Serial\"",
+            {{L"SELVIX_SIM_LOG", g_shared_log.c_str()}, {L"SELVIX_SIM_TAG", bad}}, g_shared_log,
+            Joined(Joined({"sim error SELVIX_SIM_TAG: not a tag (letters, digits, '.', '-', '_'; "
+                           "1 to 64)"},
+                          OpenedLines("selvix", "USB <-> Serial")),
+                   kNormalRest));
+  }
+}
+
 void CaseNone() {
   RunCase("none attached, default log beside the DLL", L"run selvix \"USB <-> Serial\"",
           {{L"SELVIX_SIM_DEVICE", L"none"}}, g_default_log, kNothingAttached);
@@ -185,12 +204,12 @@ void CaseTwoProcesses() {
   const int writes = 200;
   const long long from = NowMs() - 2000;
   const std::vector<Setting> settings = {{L"SELVIX_SIM_LOG", g_shared_log.c_str()}};
-  DWORD pids[2] = {};
+  std::string runs[2];
   HANDLE children[2];
   HANDLE ready = CreateSemaphoreW(nullptr, 0, 2, kReadyName);
   HANDLE go = CreateEventW(nullptr, TRUE, FALSE, kGoName);
   for (int i = 0; i < 2; ++i) {
-    children[i] = StartChild(L"burst " + std::to_wstring(writes), settings, &pids[i]);
+    children[i] = StartChild(L"burst " + std::to_wstring(writes), settings, &runs[i]);
   }
   for (int i = 0; i < 2; ++i) WaitForSingleObject(ready, 60000);
   SetEvent(go);
@@ -218,13 +237,15 @@ void CaseTwoProcesses() {
   int turns = 0;
   std::string previous;
   for (const std::string& line : lines) {
-    const std::size_t first = line.find(' ');
-    const std::string pid = line.substr(first + 1, line.find(' ', first + 1) - first - 1);
-    if (!previous.empty() && pid != previous) ++turns;
-    previous = pid;
+    const std::string run = RunOfLine(line);
+    if (!previous.empty() && run != previous) ++turns;
+    previous = run;
   }
   std::printf("  (the two processes took turns %d times in the file)\n", turns);
-  for (DWORD pid : pids) CompareBodies(BodiesOf(lines, pid, from, NowMs() + 2000), want);
+  Check(runs[0] != runs[1], "the two children are two runs");
+  for (const std::string& run : runs) {
+    CompareBodies(BodiesOf(lines, run, from, NowMs() + 2000), want);
+  }
 }
 
 struct NamedCase {
@@ -235,6 +256,7 @@ struct NamedCase {
 const NamedCase kCases[] = {
     {"default", CaseDefault}, {"faults", CaseFaults}, {"serial", CaseSerial},
     {"none", CaseNone},       {"empty", CaseEmpty},   {"two", CaseTwoProcesses},
+    {"tagged", CaseTagged},
     {"window", CaseWindow},   {"replayed", CaseReplayed}, {"replug", CaseReplug},
     {"replug-window", CaseReplugWindow}, {"buttons", CaseButtons},
 };
