@@ -6,7 +6,7 @@
 #include "app/instance_guard.h"
 #include "domain/names.h"
 #include "domain/texts.h"
-#include "form/program.h"
+#include "app/program.h"
 #include "ports/console.h"
 #include "settings/registry_access.h"
 
@@ -28,11 +28,6 @@ std::vector<std::string> WordsOf(const std::string& text) {
   }
   if (!word.empty()) words.push_back(word);
   return words;
-}
-
-HandOffReply ReplyOf(const Program& program, ExitCode exit) {
-  return {exit, program.switching.Code(Channel::A), program.switching.Code(Channel::B),
-          program.link.DeviceReady()};
 }
 
 ExitCode Report(const SwitchCommand& command, const HandOffReply& reply, Console& console) {
@@ -58,44 +53,46 @@ std::int32_t StoredCode(RegistryAccess& settings, const char* name) {
   return settings.ValueExists(name) ? settings.ReadInteger(name) : 1;
 }
 
+}  // namespace
+
+HandOffReply Program::ReplyOf(ExitCode exit) const {
+  return {exit, switching.Code(Channel::A), switching.Code(Channel::B), link.DeviceReady()};
+}
+
 // The status of a run alone, which changes nothing: the stored codes, read
 // only (none stored, or no settings key, reads as a first start would store
 // them), and whether the switch answers to being opened; nothing is sent.
-HandOffReply StoredStatus(Program& program) {
-  RegistryAccess settings(program.registry, RegistryRoot::CurrentUser);
+HandOffReply Program::StoredStatus() {
+  RegistryAccess stored(registry, RegistryRoot::CurrentUser);
   std::int32_t codeA = 1;
   std::int32_t codeB = 1;
-  if (settings.OpenKeyToRead(names::kSettingsKey)) {
-    codeA = StoredCode(settings, names::kValueStanA);
-    codeB = StoredCode(settings, names::kValueStanB);
+  if (stored.OpenKeyToRead(names::kSettingsKey)) {
+    codeA = StoredCode(stored, names::kValueStanA);
+    codeB = StoredCode(stored, names::kValueStanB);
   }
-  const bool connected = program.link.Answers();
+  const bool connected = link.Answers();
   return {connected ? ExitCode::Done : ExitCode::NotConnected, codeA, codeB, connected};
 }
 
 // A change by a run alone, as an auto start does it: the switch opened
 // (silently), the settings loaded and the stored state sent, the orders
 // carried out and both codes stored.
-HandOffReply ChangeAlone(Program& program, const SwitchCommand& command) {
-  program.link.Reopen();
-  program.settings.LoadSettings();
+HandOffReply Program::ChangeAlone(const SwitchCommand& command) {
+  link.Reopen();
+  settings.LoadSettings();
   // Alone, with nothing else to serve: its pause is waited for.
-  const Switching::BlockingPauses atOnce(program.switching);
-  CarryOut(program, command);
-  if (!command.orders.empty()) program.settings.SaveCodes();
-  return ReplyOf(program,
-                 program.link.DeviceReady() ? ExitCode::Done : ExitCode::NotConnected);
+  const Switching::BlockingPauses atOnce(switching);
+  CarryOut(command);
+  if (!command.orders.empty()) settings.SaveCodes();
+  return ReplyOf(link.DeviceReady() ? ExitCode::Done : ExitCode::NotConnected);
 }
 
-}  // namespace
-
-void CarryOut(Program& program, const SwitchCommand& command) {
-  program.switching.Carry(command.orders, Origin::Elsewhere);
+void Program::CarryOut(const SwitchCommand& command) {
+  switching.Carry(command.orders, Origin::Elsewhere);
 }
 
-ExitCode RunCommand(Program& program, const SwitchCommand& command, Console& console,
-                    HandOff& handOff) {
-  switch (ClaimInstance(program.system, Claimant::Command)) {
+ExitCode Program::RunCommand(const SwitchCommand& command, Console& console, HandOff& handOff) {
+  switch (ClaimInstance(system, Claimant::Command)) {
     case Claim::Busy:
       console.Error(texts::kCommandNoAnswer);
       return ExitCode::NoAnswer;
@@ -105,14 +102,14 @@ ExitCode RunCommand(Program& program, const SwitchCommand& command, Console& con
   std::optional<HandOffReply> reply;
   std::string failure;
   try {
-    reply = command.status ? StoredStatus(program) : ChangeAlone(program, command);
+    reply = command.status ? StoredStatus() : ChangeAlone(command);
   } catch (const std::exception& error) {
     failure = error.what();
   }
   // The driver's opens are exclusive: the switch is let go of before the
   // next run, waiting for this one, may open it.
-  if (program.link.HandleOpen()) program.link.CloseSwitchLink();
-  EndLoneRun(program.system);
+  if (link.HandleOpen()) link.CloseSwitchLink();
+  EndLoneRun(system);
   if (!reply) {
     console.Error(failure);
     return ExitCode::BadCommand;
@@ -126,15 +123,12 @@ ExitCode RefuseCommand(const std::string& bad, Console& console) {
   return ExitCode::BadCommand;
 }
 
-std::uint32_t AnswerHandOff(Program& program, const std::string& text) {
-  if (text.size() > kLongestHandOffText) return PackReply(ReplyOf(program, ExitCode::BadCommand));
+std::uint32_t Program::AnswerHandOff(const std::string& text) {
+  if (text.size() > kLongestHandOffText) return PackReply(ReplyOf(ExitCode::BadCommand));
   const CommandLine line = ParseCommandLine(WordsOf(text));
-  if (line.kind != CommandLineKind::Command) {
-    return PackReply(ReplyOf(program, ExitCode::BadCommand));
-  }
-  CarryOut(program, line.command);
-  return PackReply(ReplyOf(
-      program, program.link.DeviceReady() ? ExitCode::Done : ExitCode::NotConnected));
+  if (line.kind != CommandLineKind::Command) return PackReply(ReplyOf(ExitCode::BadCommand));
+  CarryOut(line.command);
+  return PackReply(ReplyOf(link.DeviceReady() ? ExitCode::Done : ExitCode::NotConnected));
 }
 
 }  // namespace selvix

@@ -2,78 +2,71 @@
 
 #include "domain/names.h"
 #include "domain/texts.h"
-#include "form/program.h"
+#include "link/switch_link.h"
+#include "ports/panel.h"
 #include "ports/messages.h"
+#include "ports/system.h"
 
 namespace selvix {
 
-std::optional<std::string> ServiceToolPath(Program& program) {
-  const std::optional<std::string> windows = program.system.WindowsDirectory();
+std::optional<std::string> ServiceTool::ToolPath() {
+  const std::optional<std::string> windows = system_.WindowsDirectory();
   if (!windows) return std::nullopt;
   return *windows + "/" + names::kServiceToolName;
 }
 
-namespace {
-
-std::optional<std::string> ExistingTool(Program& program) {
-  std::optional<std::string> path = ServiceToolPath(program);
-  if (path && !program.system.FileExists(*path)) path.reset();
+std::optional<std::string> ServiceTool::ExistingTool() {
+  std::optional<std::string> path = ToolPath();
+  if (path && !system_.FileExists(*path)) path.reset();
   return path;
 }
 
-// A tool the shell cannot start is as good as missing: its message, and no
-// reconnect message. False then.
-bool StartToolAndTellToReconnect(Program& program, const std::string& tool) {
-  if (!program.system.ShellOpen(tool, "")) {
-    ShowMessage(program.dialogs, texts::kToolMissing);
+bool ServiceTool::StartToolAndTellToReconnect(const std::string& tool) {
+  if (!system_.ShellOpen(tool, "")) {
+    ShowMessage(dialogs_, texts::kToolMissing);
     return false;
   }
-  ShowMessage(program.dialogs, texts::kReconnect);
+  ShowMessage(dialogs_, texts::kReconnect);
   return true;
 }
 
-}  // namespace
-
-bool UnprogrammedControllerDialogue(Program& program) {
-  if (!program.dialogs.Show(BoxKind::Question, texts::kUnprogrammedCaption,
-                            texts::kUnprogrammedQuestion)) {
-    ShowMessage(program.dialogs, texts::kNoValidEeprom);
-    if (!program.link.CloseSwitchLink()) ShowMessage(program.dialogs, texts::kCloseFailedAfterNo);
+bool ServiceTool::UnprogrammedControllerDialogue() {
+  if (!dialogs_.Show(BoxKind::Question, texts::kUnprogrammedCaption, texts::kUnprogrammedQuestion)) {
+    ShowMessage(dialogs_, texts::kNoValidEeprom);
+    if (!link_.CloseSwitchLink()) ShowMessage(dialogs_, texts::kCloseFailedAfterNo);
     return false;
   }
-  const std::optional<std::string> tool = ExistingTool(program);
+  const std::optional<std::string> tool = ExistingTool();
   if (!tool) {
-    ShowMessage(program.dialogs, texts::kToolMissing);
-    if (!program.link.CloseSwitchLink()) ShowMessage(program.dialogs, texts::kCloseFailed);
+    ShowMessage(dialogs_, texts::kToolMissing);
+    if (!link_.CloseSwitchLink()) ShowMessage(dialogs_, texts::kCloseFailed);
     return false;
   }
-  if (!program.link.CloseSwitchLink()) {
-    ShowMessage(program.dialogs, texts::kCloseFailedBeforeTool);
+  if (!link_.CloseSwitchLink()) {
+    ShowMessage(dialogs_, texts::kCloseFailedBeforeTool);
     return false;
   }
   // The link is closed already: a tool that does not start leaves the
   // start-up to go on with it down, as a missing tool does.
-  if (!StartToolAndTellToReconnect(program, *tool)) return false;
-  program.application.SetShowMainWindow(false);
+  if (!StartToolAndTellToReconnect(*tool)) return false;
+  application_.SetShowMainWindow(false);
   return true;
 }
 
-void HandOverFromMenu(Program& program) {
-  // A change under way ends first: the switch is never left blanked.
-  program.switching.Settle();
+void ServiceTool::HandOverFromMenu() {
   // Any handle still open is closed, configured or not: the tool cannot
   // open the controller while the program holds it.
-  const bool open = program.link.HandleOpen();
-  program.link.HandOver();
-  if (open && !program.link.CloseSwitchLink()) {
-    ShowMessage(program.dialogs, texts::kCloseFailed);
+  const bool open = link_.HandleOpen();
+  link_.HandOver();
+  if (open && !link_.CloseSwitchLink()) {
+    ShowMessage(dialogs_, texts::kCloseFailed);
   }
-  const std::optional<std::string> tool = ExistingTool(program);
+  const std::optional<std::string> tool = ExistingTool();
   if (!tool) {
-    ShowMessage(program.dialogs, texts::kToolMissing);
+    ShowMessage(dialogs_, texts::kToolMissing);
     return;
   }
-  if (StartToolAndTellToReconnect(program, *tool)) program.application.RequestTerminate();
+  if (StartToolAndTellToReconnect(*tool)) application_.RequestTerminate();
 }
 
 }  // namespace selvix

@@ -1,11 +1,10 @@
 #include "app/startup.h"
 
 #include "app/instance_guard.h"
-#include "app/service_tool.h"
+#include "app/program.h"
 #include "app/uninstall.h"
 #include "domain/names.h"
 #include "domain/texts.h"
-#include "form/program.h"
 #include "ports/messages.h"
 #include "settings/autostart.h"
 #include "settings/settings_store.h"
@@ -42,46 +41,38 @@ Mode ModeFromArguments(const std::vector<std::string>& arguments) {
   return Mode::Normal;
 }
 
-namespace {
-
-// Ending the start-up: the quit request is queued, the show-main-window flag
-// stays clear, and the caller returns at once.
-void EndStartUp(Program& program) { program.application.RequestTerminate(); }
-
-}  // namespace
-
-void StartUp(Program& program, Mode mode) {
-  program.application.SetShowMainWindow(false);
+void Program::StartUp(Mode mode) {
+  application.SetShowMainWindow(false);
 
   // A command run that works alone is waited for (a few seconds at most).
-  if (ClaimInstance(program.system, Claimant::Start) != Claim::First) {
-    program.dialogs.Show(BoxKind::Information, texts::kAppTitle, texts::kAlreadyRunning);
-    EndStartUp(program);
+  if (ClaimInstance(system, Claimant::Start) != Claim::First) {
+    dialogs.Show(BoxKind::Information, texts::kAppTitle, texts::kAlreadyRunning);
+    EndStartUp();
     return;
   }
 
   if (mode == Mode::Uninstall) {
-    RunUninstall(program);
-    EndStartUp(program);
+    RunUninstall(system, registry, dialogs);
+    EndStartUp();
     return;
   }
 
-  if (program.link.OpenSwitchLink() == OpenOutcome::Unprogrammed &&
-      UnprogrammedControllerDialogue(program)) {
-    EndStartUp(program);
+  if (link.OpenSwitchLink() == OpenOutcome::Unprogrammed &&
+      serviceTool.UnprogrammedControllerDialogue()) {
+    EndStartUp();
     return;
   }
 
-  program.autostart.ReadAutostartState();
-  program.settings.LoadSettings();
+  autostart.ReadAutostartState();
+  settings.LoadSettings();
 
   if (mode == Mode::Auto) {
-    EndStartUp(program);
+    EndStartUp();
   } else {
     // From now on every change of the channels is stored as it happens.
-    program.switching.Attach(program.keeper);
-    program.application.SetShowMainWindow(true);
-    program.remote.Start();
+    switching.Attach(keeper);
+    application.SetShowMainWindow(true);
+    remote.Start();
   }
 }
 

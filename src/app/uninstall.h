@@ -4,8 +4,10 @@
 
 namespace selvix {
 
-struct Program;
+class Dialogs;
+class Registry;
+class System;
 
-void RunUninstall(Program& program);
+void RunUninstall(System& system, Registry& registry, Dialogs& dialogs);
 
 }  // namespace selvix

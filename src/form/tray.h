@@ -1,7 +1,7 @@
 // The icon in the notification area as the program describes it: its
 // tooltip and its menu (each channel's four inputs as radio items, the
 // disconnect toggles, "Pokaż okno", "Zakończ"), built afresh from the
-// channels each time, and the menu's switching commands.
+// channels each time; Program::RunTrayCommand carries its commands out.
 #pragma once
 
 #include <string>
@@ -9,7 +9,6 @@
 
 namespace selvix {
 
-struct Program;
 class Switching;
 
 // "A: Wejście 2, B: rozłączony".
@@ -31,12 +30,6 @@ struct TrayMenuItem {
   bool checked = false;
 };
 
-std::vector<TrayMenuItem> TrayMenu(const Program& program);
-
-// An input chosen from the menu is routed to its channel as a command from
-// outside the window is; a disconnect toggle turns as its menu item in the
-// window does. False for every other command (the window's own: showing it,
-// ending the program) and for none.
-bool RunTrayCommand(Program& program, int command);
+std::vector<TrayMenuItem> TrayMenu(const Switching& switching);
 
 }  // namespace selvix

@@ -1,7 +1,6 @@
 #include "win32/desktop_window.h"
 
-#include "form/handlers.h"
-#include "form/program.h"
+#include "app/program.h"
 #include "ports/messages.h"
 #include "form/tray.h"
 #include "win32/hotkeys_dialog.h"
@@ -17,7 +16,7 @@ constexpr UINT kTrayIconId = 1;
 }  // namespace
 
 DesktopWindow::~DesktopWindow() {
-  if (attached_) program_.switching.Detach(*this);
+  if (attached_) program_.UnwatchChannels(*this);
   if (trayShown_) Shell_NotifyIconW(NIM_DELETE, &tray_);
   if (Handle()) DestroyWindow(Handle());
 }
@@ -29,10 +28,10 @@ bool DesktopWindow::Create(HINSTANCE instance) {
                       nullptr, nullptr)) {
     return false;
   }
-  hotkeys_ = LoadHotkeys(program_.registry);
+  hotkeys_ = LoadHotkeys(program_.Settings());
   taken_ = RegisterHotkeys(*this, hotkeys_);
   taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
-  program_.switching.Attach(*this);
+  program_.WatchChannels(*this);
   attached_ = true;
   return true;
 }
@@ -65,18 +64,18 @@ LRESULT DesktopWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 // menu shows in the error box, as a click's does.
 LRESULT DesktopWindow::OnFailure(UINT message, const char* what) {
   if (message == WM_POWERBROADCAST) return TRUE;
-  ShowErrorBox(program_.dialogs, what);
+  ShowErrorBox(program_.Boxes(), what);
   return 0;
 }
 
 // Windows sends PBT_APMRESUMEAUTOMATIC after every resume, whoever woke the
 // machine.
 void DesktopWindow::OnPowerBroadcast(WPARAM event) {
-  if (event == PBT_APMRESUMEAUTOMATIC) Resumed(program_);
+  if (event == PBT_APMRESUMEAUTOMATIC) program_.Resumed();
 }
 
 // A hotkey switches as a click does, boxes included.
-void DesktopWindow::OnHotkey(WPARAM id) { HotkeyPressed(program_, static_cast<int>(id)); }
+void DesktopWindow::OnHotkey(WPARAM id) { program_.HotkeyPressed(static_cast<int>(id)); }
 
 void DesktopWindow::EditHotkeys() {
   if (!Handle()) return;
@@ -86,7 +85,7 @@ void DesktopWindow::EditHotkeys() {
 
 HotkeyTaken DesktopWindow::ApplyHotkeys(const HotkeyValues& values) {
   hotkeys_ = values;
-  SaveHotkeys(program_.registry, hotkeys_);
+  SaveHotkeys(program_.Settings(), hotkeys_);
   taken_ = RegisterHotkeys(*this, hotkeys_);
   return taken_;
 }
@@ -109,7 +108,7 @@ bool DesktopWindow::AddTrayIcon() {
   tray_.hIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_SELVIX), IMAGE_ICON,
                                               GetSystemMetrics(SM_CXSMICON),
                                               GetSystemMetrics(SM_CYSMICON), 0));
-  lstrcpynW(tray_.szTip, Wide(TrayTooltip(program_.switching)).c_str(),
+  lstrcpynW(tray_.szTip, Wide(TrayTooltip(program_.Channels())).c_str(),
             static_cast<int>(std::size(tray_.szTip)));
   if (!Shell_NotifyIconW(NIM_ADD, &tray_)) return false;
   tray_.uVersion = NOTIFYICON_VERSION_4;
@@ -132,7 +131,7 @@ void DesktopWindow::ShowTrayIcon(bool shown) {
 void DesktopWindow::ChannelsChanged() {
   if (!trayShown_) return;
   tray_.uFlags = NIF_TIP | NIF_SHOWTIP;
-  lstrcpynW(tray_.szTip, Wide(TrayTooltip(program_.switching)).c_str(),
+  lstrcpynW(tray_.szTip, Wide(TrayTooltip(program_.Channels())).c_str(),
             static_cast<int>(std::size(tray_.szTip)));
   Shell_NotifyIconW(NIM_MODIFY, &tray_);
 }
@@ -160,7 +159,7 @@ void DesktopWindow::ShowTrayMenu(int x, int y) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return;
   try {
-    for (const TrayMenuItem& item : TrayMenu(program_)) {
+    for (const TrayMenuItem& item : program_.TrayMenu()) {
       if (item.text.empty()) {
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
       } else if (item.command == 0) {
@@ -196,7 +195,7 @@ void DesktopWindow::OnTrayCommand(int command) {
     if (const HWND main = main_.Handle()) PostMessageW(main, WM_CLOSE, 0, 0);
     return;
   }
-  RunTrayCommand(program_, command);
+  program_.RunTrayCommand(command);
 }
 
 void DesktopWindow::ShowMainWindow() {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/command_run.h"
+#include "app/program.h"
 
 namespace selvix::win32 {
 
@@ -78,7 +78,7 @@ LRESULT HandOffWindow::OnCopyData(const COPYDATASTRUCT& data) {
   if (data.dwData != kCommandMark || !data.lpData || data.cbData > kLongestHandOffText) return 0;
   const std::string text(static_cast<const char*>(data.lpData), data.cbData);
   const QuietWhile quiet(dialogs_);
-  return static_cast<LRESULT>(AnswerHandOff(program_, text));
+  return static_cast<LRESULT>(program_.AnswerHandOff(text));
 }
 
 }  // namespace selvix::win32

@@ -12,7 +12,7 @@
 #include "win32/window_class.h"
 
 namespace selvix {
-struct Program;
+class Program;
 }
 
 namespace selvix::win32 {

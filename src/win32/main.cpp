@@ -11,7 +11,7 @@
 #include "app/command_line.h"
 #include "app/command_run.h"
 #include "app/startup.h"
-#include "form/program.h"
+#include "app/program.h"
 #include "panel/panel_state.h"
 #include "ports/messages.h"
 #include "win32/console.h"
@@ -84,7 +84,7 @@ int RunCommandLine(const CommandLine& line) {
   Program program(
       Platform{registry, dialogs, driver, system, panel, application, network, timer});
   Win32HandOff handOff;
-  return static_cast<int>(RunCommand(program, line.command, console, handOff));
+  return static_cast<int>(program.RunCommand(line.command, console, handOff));
 }
 
 int Run(HINSTANCE instance, int showCommand) {
@@ -106,10 +106,10 @@ int Run(HINSTANCE instance, int showCommand) {
   Win32PauseTimer timer;
   Program program(
       Platform{registry, dialogs, driver, system, panel, application, network, timer});
-  timer.OnElapsed([&program] { program.switching.PauseElapsed(); });
+  timer.OnElapsed([&program] { program.PauseElapsed(); });
 
   try {
-    StartUp(program, ModeFromArguments(arguments));
+    program.StartUp(ModeFromArguments(arguments));
   } catch (const std::exception& failure) {
     ShowErrorBox(dialogs, failure.what());
     return 0;
@@ -128,7 +128,7 @@ int Run(HINSTANCE instance, int showCommand) {
     if (!window.Create(instance)) return 0;
     handOffWindow.Create(instance);
     if (desktopWindow.Create(instance)) application.desktop = &desktopWindow;
-    program.tray.Load();
+    program.Tray().Load();
     ShowWindow(window.Handle(), showCommand);
   }
   MSG message;

@@ -2,10 +2,8 @@
 
 #include <commctrl.h>
 
-#include "app/commands.h"
+#include "app/program.h"
 #include "domain/texts.h"
-#include "form/handlers.h"
-#include "form/program.h"
 #include "panel/panel_state.h"
 #include "ports/messages.h"
 #include "win32/dpi.h"
@@ -95,7 +93,7 @@ bool MainWindow::Create(HINSTANCE instance) {
   CreateControls();
   usb_.Register(Handle());
   CreateTooltips();
-  if (program_) program_->names.Attach(*this);
+  if (program_) program_->Names().Attach(*this);
   HideKeyboardCues();
   for (std::size_t item = 0; item < kCheckItemCount; ++item) {
     CheckChanged(static_cast<CheckItem>(item));
@@ -271,17 +269,11 @@ LRESULT MainWindow::OnFailure(UINT message, const char* what) {
 }
 
 void MainWindow::ShowFailure(const char* what) {
-  if (program_) ShowErrorBox(program_->dialogs, what);
+  if (program_) ShowErrorBox(program_->Boxes(), what);
 }
 
 void MainWindow::OnCommand(int id) {
-  if (!program_) return;
-  for (const MenuHandler& entry : kMenuHandlers) {
-    if (entry.command == id) {
-      entry.handler(*program_);
-      return;
-    }
-  }
+  if (program_) program_->MenuCommand(id);
 }
 
 // One tooltip for the inputs, each showing its input's name, asked for as
@@ -324,11 +316,11 @@ void MainWindow::ShowContextMenu(PanelInput input, POINT at) {
   const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
                                      at.y, 0, Handle(), nullptr);
   DestroyMenu(menu);
-  if (chosen == static_cast<BOOL>(kRename) && program_) RenameInputClick(*program_, input.input);
+  if (chosen == static_cast<BOOL>(kRename) && program_) program_->RenameInputClick(input.input);
 }
 
 std::wstring MainWindow::Description(PanelInput input) const {
-  return program_ ? Wide(program_->names.InputName(input.input)) : std::wstring();
+  return program_ ? Wide(program_->Names().InputName(input.input)) : std::wstring();
 }
 
 // A name changed: screen readers hear that the inputs' descriptions did.
@@ -349,13 +341,13 @@ void MainWindow::OnSetFocus() {
 // With the icon in the notification area, a minimised window hides there;
 // the icon shows it again.
 void MainWindow::OnSize(WPARAM kind) {
-  if (kind == SIZE_MINIMIZED && program_ && program_->tray.Shown()) ShowWindow(Handle(), SW_HIDE);
+  if (kind == SIZE_MINIMIZED && program_ && program_->Tray().Shown()) ShowWindow(Handle(), SW_HIDE);
 }
 
 // The close handler saves; when saving fails the window stays open.
 void MainWindow::OnClose() {
   if (!program_) return;
-  koniec(*program_);
+  program_->koniec();
   Discard();
 }
 
@@ -368,8 +360,7 @@ void MainWindow::OnClose() {
 void MainWindow::OnEndSession(bool ending, bool closeApp) {
   if (!ending || !program_) return;
   try {
-    program_->switching.Settle();
-    program_->settings.SaveSettingsAtSessionEnd();
+    program_->SessionEnds();
   } catch (...) {
     // Whatever failed leaves the older values.
   }
@@ -381,12 +372,12 @@ void MainWindow::OnEndSession(bool ending, bool closeApp) {
 // may not have been ready for it yet).
 void MainWindow::OnDeviceChange(WPARAM event) {
   if (!MayConcernTheSwitch(event) || !program_) return;
-  if (DeviceChanged(*program_)) SetTimer(Handle(), kReopenTimer, kReopenDelayMs, nullptr);
+  if (program_->DeviceChanged()) SetTimer(Handle(), kReopenTimer, kReopenDelayMs, nullptr);
 }
 
 void MainWindow::OnReopenTimer() {
   KillTimer(Handle(), kReopenTimer);
-  if (program_) DeviceChanged(*program_);
+  if (program_) program_->DeviceChanged();
 }
 
 // The panel keeps the window's last position; the run ends.
@@ -414,7 +405,7 @@ void MainWindow::MoveFocus(PanelInput from, std::optional<Arrow> arrow) {
 // handler, where the picture it shows carries one.
 void MainWindow::Select(PanelInput input) {
   if (!SelectionRunsHandler(panel_.State(), input.channel, input.input) || !program_) return;
-  InputClick(*program_, input.channel, input.input);
+  program_->InputClick(input.channel, input.input);
 }
 
 // No focus rectangle until the keyboard is used in the window. The window

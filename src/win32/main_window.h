@@ -27,7 +27,7 @@
 #include "win32/window_class.h"
 
 namespace selvix {
-struct Program;
+class Program;
 class StatePanel;
 }  // namespace selvix
 

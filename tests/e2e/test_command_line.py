@@ -99,13 +99,13 @@ class CommandLineTest(E2ETestCase):
             # name, first args, its bytes, second args (None: the window), its
             # bytes, stored at the end
             ("a command, then another", ["A=2", "B=1"],
-             [(13, 1), (3, 1), (3, 14), (3, 4), (12, 4), (2, 4), (2, 11), (2, 1)],
+             [(13, 1), (3, 1), (3, 14), (3, 4), (12, 11), (2, 1)],
              ["B=3"], [(12, 1), (2, 1), (2, 11), (2, 1), (2, 13), (2, 3)], (2, 3)),
             ("the same, the other way round", ["B=1", "A=2"],
-             [(13, 1), (3, 1), (3, 14), (3, 4), (3, 11), (3, 1), (12, 1), (2, 1)],
+             [(13, 1), (3, 1), (3, 14), (3, 4), (12, 11), (2, 1)],
              ["A=3"], [(12, 1), (2, 1), (2, 11), (2, 1), (13, 1), (3, 1)], (3, 1)),
             ("a command, then the window", ["A=2", "B=1"],
-             [(13, 1), (3, 1), (3, 14), (3, 4), (12, 4), (2, 4), (2, 11), (2, 1)],
+             [(13, 1), (3, 1), (3, 14), (3, 4), (12, 11), (2, 1)],
              None, [(12, 1), (2, 1), (2, 11), (2, 1)], (2, 1)),
         ]
         for name, first_args, first_pairs, second_args, second_pairs, stored_after in cases:

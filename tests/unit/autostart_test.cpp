@@ -4,7 +4,6 @@
 
 #include "fakes.h"
 #include "domain/texts.h"
-#include "form/handlers.h"
 
 namespace selvix::testing {
 namespace {
@@ -113,7 +112,7 @@ TEST(ReadAutostartState, ReadsAKeyThatOpensOnlyForReading) {
 
 struct ClickCase {
   const char* name;
-  void (*click)(Program&);
+  void (Program::*click)();
   CheckItem item;
   CheckItem other;
   std::string data;
@@ -122,10 +121,10 @@ struct ClickCase {
 };
 
 const ClickCase kItems[] = {
-    {"StartzWin", StartzWinClick, CheckItem::StartzWin, CheckItem::StartzWinAuto, kPlain,
+    {"StartzWin", &Program::StartzWinClick, CheckItem::StartzWin, CheckItem::StartzWinAuto, kPlain,
      "box: Błąd w dostępie do rejestru...Zapis autostartu",
      "box: Błąd w dostępie do rejestru...Kasowanie autostartu"},
-    {"StartzWinAuto", StartzWinAutoClick, CheckItem::StartzWinAuto, CheckItem::StartzWin,
+    {"StartzWinAuto", &Program::StartzWinAutoClick, CheckItem::StartzWinAuto, CheckItem::StartzWin,
      kAutomatic, "box: Błąd w dostępie do rejestru...Zapis autostartu auto",
      "box: Błąd w dostępie do rejestru...Kasowanie autostartu auto"},
 };
@@ -134,7 +133,7 @@ TEST(AutostartClick, TurningOnRegistersTheQuotedCommand) {
   for (const ClickCase& c : kItems) {
     Rig rig;
     RunValues(rig);
-    c.click(rig.program);
+    (rig.program.*c.click)();
     EXPECT_EQ(Checks(rig.panel), c.name);
     EXPECT_EQ(rig.log, (Log{"reg set selvix = \"" + c.data + "\""})) << c.name;
     EXPECT_EQ(RunValues(rig)["selvix"].type, RegistryType::String) << c.name;
@@ -149,7 +148,7 @@ TEST(AutostartClick, TheOtherItemMovesTheRegistrationToItsForm) {
     RunValues(rig)["selvix"] = Sz(from.data);
     Mark(rig.program, from.item, true);
 
-    c.click(rig.program);
+    (rig.program.*c.click)();
 
     EXPECT_EQ(Checks(rig.panel), c.name);
     EXPECT_EQ(Registered(rig), c.data) << c.name;
@@ -165,7 +164,7 @@ TEST(AutostartClick, TurningOffDeletesTheValueWhateverItsForm) {
       RunValues(rig)["other"] = Sz("C:\\other.exe");
       Mark(rig.program, c.item, true);
 
-      c.click(rig.program);
+      (rig.program.*c.click)();
 
       EXPECT_EQ(Checks(rig.panel), "") << c.name << " " << stored;
       EXPECT_EQ(rig.log, (Log{"reg delete selvix"})) << c.name << " " << stored;
@@ -180,7 +179,7 @@ TEST(AutostartClick, TurningOffWithNoValueDeletesAndReportsNothing) {
     Rig rig;
     RunValues(rig);
     Mark(rig.program, c.item, true);
-    c.click(rig.program);
+    (rig.program.*c.click)();
     EXPECT_EQ(Checks(rig.panel), "") << c.name;
     EXPECT_EQ(rig.log, Log{}) << c.name;
   }
@@ -204,7 +203,7 @@ TEST(AutostartClick, ARunKeyThatDoesNotOpenIsReportedPerItemAndDirection) {
         // Turning on starts from the other form, turning off from this one.
         Mark(rig.program, turningOff ? c.item : c.other, true);
 
-        c.click(rig.program);
+        (rig.program.*c.click)();
 
         const std::string name = std::string(c.name) + (turningOff ? " off" : " on") +
                                  (readable ? ", readable" : ", locked");
@@ -219,7 +218,7 @@ TEST(AutostartClick, ARunKeyThatDoesNotOpenIsReportedPerItemAndDirection) {
 TEST(AutostartClick, TheRunKeyIsNeverCreated) {
   for (const ClickCase& c : kItems) {
     Rig rig;
-    c.click(rig.program);
+    (rig.program.*c.click)();
     EXPECT_EQ(rig.log, (Log{c.writeFailed})) << c.name;
     EXPECT_FALSE(rig.registry.Has(RegistryRoot::LocalMachine, kRunKey)) << c.name;
     EXPECT_EQ(Checks(rig.panel), c.name);
@@ -232,7 +231,7 @@ TEST(AutostartClick, CheckMarksChangeBeforeTheRegistryIsTouched) {
     RunValues(rig)["selvix"] = Sz(kPlain);
     Mark(rig.traced, CheckItem::StartzWin, true);
     rig.log.clear();
-    StartzWinAutoClick(rig.traced);
+    rig.traced.StartzWinAutoClick();
     EXPECT_EQ(rig.log, (Log{"check StartzWinAuto on", "check StartzWin off",
                             "reg set selvix = \"" + kAutomatic + "\""}));
   }
@@ -241,7 +240,7 @@ TEST(AutostartClick, CheckMarksChangeBeforeTheRegistryIsTouched) {
     RunValues(rig)["selvix"] = Sz(kAutomatic);
     Mark(rig.traced, CheckItem::StartzWinAuto, true);
     rig.log.clear();
-    StartzWinAutoClick(rig.traced);
+    rig.traced.StartzWinAutoClick();
     EXPECT_EQ(rig.log, (Log{"check StartzWinAuto off", "reg delete selvix"}));
   }
 }
@@ -251,7 +250,7 @@ TEST(AutostartClick, AFailingWriteEscapesAndTheMarkStaysChanged) {
     Rig rig;
     RunValues(rig);
     rig.registry.failingWrites.insert("selvix");
-    EXPECT_EQ(RegistryFailure([&] { c.click(rig.program); }), "Failed to set data for 'selvix'")
+    EXPECT_EQ(RegistryFailure([&] { (rig.program.*c.click)(); }), "Failed to set data for 'selvix'")
         << c.name;
     EXPECT_EQ(Checks(rig.panel), c.name);
     EXPECT_EQ(Registered(rig), "(none)") << c.name;
@@ -263,7 +262,7 @@ TEST(AutostartClick, TheRegisteredFormIsReadBackAtTheNextStart) {
   for (const ClickCase& c : kItems) {
     Rig rig;
     RunValues(rig);
-    c.click(rig.program);
+    (rig.program.*c.click)();
     for (CheckItem item : {CheckItem::StartzWin, CheckItem::StartzWinAuto}) {
       Mark(rig.program, item, false);
     }
@@ -426,7 +425,7 @@ TEST(AutostartClick, TurningOnRemovesTheMarkThatTurnsTheEntryOff) {
         // Turning on starts from the other form, turning off from this one.
         Mark(rig.program, c.turningOn ? form.other : form.item, true);
 
-        form.click(rig.program);
+        (rig.program.*form.click)();
 
         Log expected{c.turningOn ? "reg set selvix = \"" + form.data + "\"" : "reg delete selvix"};
         if (c.removed) expected.push_back("reg delete selvix");
@@ -449,7 +448,7 @@ TEST(AutostartClick, AfterTheMarkIsRemovedTheNextStartShowsTheForm) {
     rig.program.autostart.ReadAutostartState();
     ASSERT_EQ(Checks(rig.panel), "") << form.name;
 
-    form.click(rig.program);
+    (rig.program.*form.click)();
     Mark(rig.program, form.item, false);
     rig.program.autostart.ReadAutostartState();
 
@@ -471,7 +470,7 @@ TEST(AutostartClick, AMarkThatCannotBeRemovedIsReportedAsNotSaved) {
       rig.registry.readOnly.insert(
           FakeRegistry::Name(RegistryRoot::LocalMachine, place.path, place.view));
 
-      form.click(rig.program);
+      (rig.program.*form.click)();
 
       EXPECT_EQ(rig.log, (Log{"reg set selvix = \"" + form.data + "\"", form.writeFailed}))
           << form.name;
@@ -542,7 +541,7 @@ TEST(AutostartClick, ACopyOrdinaryUsersMayChangeIsNotRegisteredAndSaysWhy) {
         Mark(rig.program, other.item, true);
       }
 
-      c.click(rig.program);
+      (rig.program.*c.click)();
 
       const std::string name = std::string(c.name) + (otherRegistered ? " over the other" : "");
       EXPECT_EQ(rig.log, (Log{std::string("box: ") + texts::kAutostartUnsafeFolder})) << name;
@@ -558,7 +557,7 @@ TEST(AutostartClick, ACopyOrdinaryUsersMayChangeMayStillTurnTheStartOff) {
     rig.system.executablePlace = {false, {}, {}};
     RunValues(rig)["selvix"] = Sz(c.data);
     Mark(rig.program, c.item, true);
-    c.click(rig.program);
+    (rig.program.*c.click)();
     EXPECT_EQ(rig.log, (Log{"reg delete selvix"})) << c.name;
     EXPECT_EQ(Checks(rig.panel), "") << c.name;
   }
@@ -569,7 +568,7 @@ TEST(AutostartClick, ACopyOnlyAdministratorsMayChangeOutsideProgramFilesIsRegist
     Rig rig;
     rig.system.executablePlace = {false, AdministratorsOnly(), AdministratorsOnly()};
     RunValues(rig);
-    c.click(rig.program);
+    (rig.program.*c.click)();
     EXPECT_EQ(Registered(rig), c.data) << c.name;
     EXPECT_EQ(Checks(rig.panel), c.name);
   }

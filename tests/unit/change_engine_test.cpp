@@ -8,7 +8,6 @@
 #include "app/command_run.h"
 #include "app/service_tool.h"
 #include "fakes.h"
-#include "form/handlers.h"
 #include "form/tray.h"
 #include "switching/switching.h"
 
@@ -33,7 +32,7 @@ struct EngineRig : Rig {
 
 TEST(ChangeEngine, AChangeDuringAPauseWaitsAndFollowsInTheOrderChangesCame) {
   EngineRig rig;
-  InputClick(rig.program, Channel::A, 2);
+  rig.program.InputClick(Channel::A, 2);
   rig.RouteFromElsewhere(Channel::B, 1);
   // Both show at once; only the first change's blanking has reached the switch.
   EXPECT_EQ(Look(rig.panel, Channel::A), "Kanał A, 2 lit");
@@ -52,10 +51,10 @@ TEST(ChangeEngine, AChangeDuringAPauseWaitsAndFollowsInTheOrderChangesCame) {
 // Changes made one after another give the bytes and pauses of each alone.
 TEST(ChangeEngine, ChangesOneAfterAnotherAreEachTheirOwn) {
   EngineRig rig(true);
-  InputClick(rig.program, Channel::B, 2);
+  rig.program.InputClick(Channel::B, 2);
   rig.Elapse();
-  RozAClick(rig.program);
-  RozAClick(rig.program);
+  rig.program.RozAClick();
+  rig.program.RozAClick();
   rig.Elapse();
   EXPECT_EQ(rig.log, (Log{WriteOf(12, 12), "pause 500", WriteOf(2, 2),   // B to 2, A follows
                           WriteOf(12, 2),                                 // A disconnected
@@ -107,7 +106,7 @@ TEST(ChangeEngine, ANewerChangeOfTheSameChannelsReplacesTheWaitingOne) {
   };
   for (const Case& c : cases) {
     EngineRig rig;
-    InputClick(rig.program, Channel::A, 2);
+    rig.program.InputClick(Channel::A, 2);
     c.changes(rig);
     rig.ElapseAll();
     const Log after(rig.log.begin() + 2, rig.log.end());
@@ -120,7 +119,7 @@ TEST(ChangeEngine, ANewerChangeOfTheSameChannelsReplacesTheWaitingOne) {
 // However fast changes come, at most one per set of channels waits.
 TEST(ChangeEngine, NothingPilesUpHoweverFastChangesCome) {
   EngineRig rig;
-  InputClick(rig.program, Channel::A, 2);
+  rig.program.InputClick(Channel::A, 2);
   for (int i = 0; i < 1000; ++i) {
     rig.RouteFromElsewhere(i % 2 ? Channel::A : Channel::B, i % 4 + 1);
   }
@@ -172,11 +171,11 @@ TEST(ChangeEngine, AFailedWriteShowsABoxOnlyForTheWindowAndOnlyOnceTheChangeIsDo
     bool box;
   };
   const Case cases[] = {
-      {"click", [](Rig& rig) { InputClick(rig.program, Channel::A, 2); }, true},
-      {"menu", [](Rig& rig) { RozBClick(rig.program); }, true},
-      {"hotkey", [](Rig& rig) { HotkeyPressed(rig.program, 2); }, false},
-      {"tray", [](Rig& rig) { RunTrayCommand(rig.program, kTrayInputA + 1); }, false},
-      {"command handed over", [](Rig& rig) { AnswerHandOff(rig.program, "A=2"); }, false},
+      {"click", [](Rig& rig) { rig.program.InputClick(Channel::A, 2); }, true},
+      {"menu", [](Rig& rig) { rig.program.RozBClick(); }, true},
+      {"hotkey", [](Rig& rig) { rig.program.HotkeyPressed(2); }, false},
+      {"tray", [](Rig& rig) { rig.program.RunTrayCommand(kTrayInputA + 1); }, false},
+      {"command handed over", [](Rig& rig) { rig.program.AnswerHandOff("A=2"); }, false},
       {"router client",
        [](Rig& rig) {
          rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey)["Zdalne"] = Dword(1);
@@ -204,7 +203,7 @@ TEST(ChangeEngine, AFailedWriteShowsABoxOnlyForTheWindowAndOnlyOnceTheChangeIsDo
 TEST(ChangeEngine, TheBoxOfAClicksFailedWriteOpensOnceTheQueueIsUnderWay) {
   EngineRig rig;
   rig.driver.failFrom["FT_Write"] = 1;
-  InputClick(rig.program, Channel::A, 2);
+  rig.program.InputClick(Channel::A, 2);
   rig.RouteFromElsewhere(Channel::B, 1);
   rig.Elapse();
   EXPECT_EQ(rig.log, (Log{WriteOf(12, 4) + " -> fail", "FT_Close", "pause 500", "pause 500",
@@ -218,11 +217,11 @@ TEST(ChangeEngine, TheBoxOfAClicksFailedWriteOpensOnceTheQueueIsUnderWay) {
 TEST(ChangeEngine, TheSwitchIsCheckedWithTheByteItShouldHaveNow) {
   for (const bool resume : {false, true}) {
     EngineRig rig;
-    InputClick(rig.program, Channel::A, 2);
+    rig.program.InputClick(Channel::A, 2);
     if (resume) {
-      Resumed(rig.program);
+      rig.program.Resumed();
     } else {
-      DeviceChanged(rig.program);
+      rig.program.DeviceChanged();
     }
     rig.ElapseAll();
     EXPECT_EQ(rig.Only("FT_Write"), (Log{WriteOf(12, 4), WriteOf(12, 4), WriteOf(2, 4)}))
@@ -239,13 +238,13 @@ TEST(ChangeEngine, TheEndOfARunFinishesTheChangesAtOnce) {
     void (*end)(Rig&);
   };
   const Case cases[] = {
-      {"close", [](Rig& rig) { koniec(rig.program); }},
+      {"close", [](Rig& rig) { rig.program.koniec(); }},
       {"session end", [](Rig& rig) { rig.program.switching.Settle(); }},
-      {"service command", [](Rig& rig) { ProgramEEPRMa1Click(rig.program); }},
+      {"service command", [](Rig& rig) { rig.program.ProgramEEPRMa1Click(); }},
   };
   for (const Case& c : cases) {
     EngineRig rig;
-    InputClick(rig.program, Channel::A, 2);
+    rig.program.InputClick(Channel::A, 2);
     rig.RouteFromElsewhere(Channel::B, 1);
     c.end(rig);
     EXPECT_EQ(rig.Only("FT_Write"), (Log{WriteOf(12, 4), WriteOf(2, 4), WriteOf(2, 1)})) << c.name;

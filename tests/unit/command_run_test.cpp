@@ -4,7 +4,6 @@
 
 #include "app/command_run.h"
 #include "fakes.h"
-#include "form/handlers.h"
 
 namespace selvix::testing {
 namespace {
@@ -27,7 +26,7 @@ SwitchCommand Parsed(std::vector<std::string> arguments) {
 }
 
 ExitCode RunArguments(Rig& rig, std::vector<std::string> arguments) {
-  return RunCommand(rig.program, Parsed(std::move(arguments)), rig.console, rig.handOff);
+  return rig.program.RunCommand(Parsed(std::move(arguments)), rig.console, rig.handOff);
 }
 
 // The log from the first line that starts with `first` on.
@@ -263,7 +262,7 @@ TEST(CommandRun, TheRunningCopyCarriesOutWhatIsHandedToItAsAClick) {
   Watcher watcher;
   rig.program.switching.Attach(watcher);
 
-  EXPECT_EQ(UnpackReply(AnswerHandOff(rig.program, "A=2 B=off")),
+  EXPECT_EQ(UnpackReply(rig.program.AnswerHandOff("A=2 B=off")),
             (HandOffReply{ExitCode::Done, 2, 14, true}));
   // Both channels named: one change.
   EXPECT_EQ(rig.log, (Log{WriteOf(2, 14)}));
@@ -274,13 +273,13 @@ TEST(CommandRun, TheRunningCopyCarriesOutWhatIsHandedToItAsAClick) {
 
   // Reconnecting keeps the input; an order that changes nothing sends nothing.
   rig.log.clear();
-  EXPECT_EQ(UnpackReply(AnswerHandOff(rig.program, "B=on A=on")),
+  EXPECT_EQ(UnpackReply(rig.program.AnswerHandOff("B=on A=on")),
             (HandOffReply{ExitCode::Done, 2, 4, true}));
   EXPECT_EQ(rig.log, (Log{WriteOf(2, 4)}));
   EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B, 4 lit");
 
   rig.log.clear();
-  EXPECT_EQ(UnpackReply(AnswerHandOff(rig.program, "status")),
+  EXPECT_EQ(UnpackReply(rig.program.AnswerHandOff("status")),
             (HandOffReply{ExitCode::Done, 2, 4, true}));
   EXPECT_TRUE(rig.log.empty());
 }
@@ -289,7 +288,7 @@ TEST(CommandRun, TheRunningCopyRefusesATextThatIsNoCommand) {
   for (const std::string& text : std::vector<std::string>{"", "C=1", "A=5", "A=1 A=2", "auto", "A=1 " + std::string(80, ' ')}) {
     Rig rig;
     rig.OpenLink();
-    EXPECT_EQ(UnpackReply(AnswerHandOff(rig.program, text)),
+    EXPECT_EQ(UnpackReply(rig.program.AnswerHandOff(text)),
               (HandOffReply{ExitCode::BadCommand, 1, 1, true}))
         << "[" << text << "]";
     EXPECT_TRUE(rig.log.empty()) << "[" << text << "]";
@@ -300,7 +299,7 @@ TEST(CommandRun, TheRunningCopyAnswersNotConnectedWhenTheSwitchIsNotThere) {
   Rig rig;
   rig.driver.attached.clear();
   rig.OpenLink();
-  EXPECT_EQ(UnpackReply(AnswerHandOff(rig.program, "A=3")),
+  EXPECT_EQ(UnpackReply(rig.program.AnswerHandOff("A=3")),
             (HandOffReply{ExitCode::NotConnected, 3, 1, false}));
   EXPECT_EQ(Look(rig.panel, Channel::A), "Kanał A, 3 lit");
 }

@@ -4,7 +4,6 @@
 
 #include "app/service_tool.h"
 #include "fakes.h"
-#include "form/handlers.h"
 
 namespace selvix::testing {
 namespace {
@@ -49,14 +48,14 @@ const LinkCase kStates[] = {
      [](Rig& rig) {
        rig.driver.attached = {"USB <-> Serial"};
        rig.program.link.OpenSwitchLink();
-       UnprogrammedControllerDialogue(rig.program);
+       rig.program.serviceTool.UnprogrammedControllerDialogue();
        // Programmed since: it answers to the switch's description.
        rig.driver.attached = {"selvix"};
      }},
     {"handed over to the service tool",
      [](Rig& rig) {
        rig.program.link.OpenSwitchLink();
-       HandOverFromMenu(rig.program);
+       rig.program.serviceTool.HandOverFromMenu();
      }},
 };
 
@@ -98,7 +97,7 @@ TEST(DeviceChange, FollowsTheSwitchFromEveryState) {
       kEvents[e].happen(rig);
       rig.log.clear();
 
-      const bool retry = DeviceChanged(rig.program);
+      const bool retry = rig.program.DeviceChanged();
 
       const std::string name = std::string(kStates[s].name) + ", " + kEvents[e].name;
       EXPECT_EQ(rig.log, expected[s][e]) << name;
@@ -117,15 +116,15 @@ TEST(DeviceChange, ASwitchPulledOutAndBackGetsTheLatestState) {
   Rig rig;
   rig.OpenLink();
   rig.driver.Pull();
-  DeviceChanged(rig.program);
-  InputClick(rig.program, Channel::A, 3);
-  InputClick(rig.program, Channel::B, 4);
+  rig.program.DeviceChanged();
+  rig.program.InputClick(Channel::A, 3);
+  rig.program.InputClick(Channel::B, 4);
   EXPECT_EQ(rig.log, (Log{WriteOf(1, 1) + " -> fail", "FT_Close", kOpenFails}));
   EXPECT_EQ(LitInputs(rig.panel, Channel::A), "3 lit");
 
   rig.log.clear();
   rig.driver.Plug();
-  DeviceChanged(rig.program);
+  rig.program.DeviceChanged();
   EXPECT_EQ(rig.log, Then(kOpenAndConfigure, {WriteOf(3, 4)}));
 }
 
@@ -135,13 +134,13 @@ TEST(DeviceChange, ALossFoundByAClickIsReportedOnce) {
   Rig rig;
   rig.OpenLink();
   rig.driver.Pull();
-  InputClick(rig.program, Channel::A, 2);
-  InputClick(rig.program, Channel::A, 3);
+  rig.program.InputClick(Channel::A, 2);
+  rig.program.InputClick(Channel::A, 3);
   EXPECT_EQ(rig.log, (Log{WriteOf(2, 1) + " -> fail", "FT_Close",
                           "box: Błąd w komunikacji ze sprzętem...FT_Write"}));
   rig.log.clear();
   rig.driver.Plug();
-  DeviceChanged(rig.program);
+  rig.program.DeviceChanged();
   EXPECT_EQ(rig.log, Then(kOpenAndConfigure, {WriteOf(3, 1)}));
 }
 
@@ -153,7 +152,7 @@ TEST(DeviceChange, AnUnprogrammedControllerIsNotAskedAbout) {
   rig.program.link.OpenSwitchLink();
   rig.driver.attached = {"USB <-> Serial"};
   rig.log.clear();
-  DeviceChanged(rig.program);
+  rig.program.DeviceChanged();
   EXPECT_EQ(rig.log, (Log{kOpenFails}));
 }
 
@@ -166,12 +165,12 @@ TEST(DeviceChange, AFailedReconnectionIsSilentAndTriedAgainAtTheNextChange) {
   rig.driver.Plug();
   rig.driver.failFrom["FT_SetBitMode"] = 1;
   rig.log.clear();
-  DeviceChanged(rig.program);
+  rig.program.DeviceChanged();
   EXPECT_EQ(rig.log, (Log{"FT_OpenEx selvix 2", "FT_ResetDevice", "FT_SetDivisor 2048",
                           "FT_SetBitMode FF 1 -> fail"}));
   rig.driver.failFrom.clear();
   rig.log.clear();
-  DeviceChanged(rig.program);
+  rig.program.DeviceChanged();
   EXPECT_EQ(rig.log, Then(Then({"FT_Close"}, kOpenAndConfigure), {WriteOf(1, 1)}));
 }
 
@@ -198,7 +197,7 @@ TEST(Resume, WritesTheCurrentByteAgainAndDropsALostSwitchSilently) {
       kEvents[e].happen(rig);
       rig.log.clear();
 
-      Resumed(rig.program);
+      rig.program.Resumed();
 
       const std::string name = std::string(kStates[s].name) + ", " + kEvents[e].name;
       EXPECT_EQ(rig.log, expected[s][e]) << name;
@@ -214,11 +213,11 @@ TEST(Resume, ASwitchLostInSleepIsOpenedAgainAtTheNextDeviceChange) {
   rig.OpenLink();
   rig.driver.Pull();
   rig.driver.Plug();  // its power back, the old handle dead, Windows silent
-  Resumed(rig.program);
-  InputClick(rig.program, Channel::B, 4);
+  rig.program.Resumed();
+  rig.program.InputClick(Channel::B, 4);
   EXPECT_EQ(rig.log, (Log{WriteOf(1, 1) + " -> fail", "FT_Close"}));
   rig.log.clear();
-  DeviceChanged(rig.program);
+  rig.program.DeviceChanged();
   EXPECT_EQ(rig.log, Then(kOpenAndConfigure, {WriteOf(1, 4)}));
 }
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "domain/channel_code.h"
-#include "form/program.h"
+#include "app/program.h"
 #include "link/control_byte.h"
 #include "panel/panel_state.h"
 #include "ports/console.h"
@@ -497,6 +497,27 @@ class FakeNetwork : public Network {
   Log& log_;
 };
 
+// The program with its parts in reach, to set up and read states.
+class TestProgram : public Program {
+ public:
+  using Program::Program;
+  using Program::application;
+  using Program::autostart;
+  using Program::dialogs;
+  using Program::keeper;
+  using Program::link;
+  using Program::looks;
+  using Program::names;
+  using Program::panel;
+  using Program::registry;
+  using Program::remote;
+  using Program::serviceTool;
+  using Program::settings;
+  using Program::switching;
+  using Program::system;
+  using Program::tray;
+};
+
 // One program over a full set of fakes sharing one log.
 }  // namespace selvix::testing
 
@@ -552,11 +573,11 @@ struct Rig {
   FakeApplication application{log};
   FakeNetwork network{log};
   FakeTimer timer{log};
-  Program program{
+  TestProgram program{
       Platform{registry, dialogs, driver, system, panel, application, network, timer}};
   FakeConsole console{log};
   FakeHandOff handOff{log};
-  Program* timed = &program;  // the program whose pauses the timer counts
+  TestProgram* timed = &program;  // the program whose pauses the timer counts
 
   // Opens the link as a start would, then forgets what that logged.
   void OpenLink() {
@@ -661,7 +682,7 @@ class TracingPanel : public Panel {
 struct TracingRig : Rig {
   TracingRig() { timed = &traced; }
   TracingPanel tracingPanel{panel, log};
-  Program traced{
+  TestProgram traced{
       Platform{registry, dialogs, driver, system, tracingPanel, application, network, timer}};
 
   void OpenTracedLink() {
@@ -686,7 +707,7 @@ inline void Show(Rig& rig, Channel channel, std::int32_t code) {
 // Puts a check item in the state in which the program shows it checked or
 // not: the autostart form's mark, the channel's look (its caption with its
 // mark), or the option with its mark.
-inline void Mark(Program& program, CheckItem item, bool checked) {
+inline void Mark(TestProgram& program, CheckItem item, bool checked) {
   switch (item) {
     case CheckItem::StartzWin:
       program.autostart.Mark(AutostartForm::Plain, checked);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
-#include "form/handlers.h"
 
 namespace selvix::testing {
 namespace {
@@ -44,7 +43,7 @@ TEST(TabStop, TheFirstIsInTheLeftBoxChannelBAndFollowsItsSelection) {
   Show(rig, Channel::A, 2);
   Show(rig, Channel::B, 4);
   EXPECT_EQ(FirstTabStop(rig.panel.State()), (PanelInput{Channel::B, 4}));
-  InputClick(rig.program, Channel::B, 3);
+  rig.program.InputClick(Channel::B, 3);
   EXPECT_EQ(FirstTabStop(rig.panel.State()), (PanelInput{Channel::B, 3}));
 }
 
@@ -104,7 +103,7 @@ TEST(SelectionRunsHandler, FollowsThePictureTheInputShows) {
         << "B" << input;
   }
   // Once B's input 1 is lit, selecting it does nothing, and input 3 runs again.
-  InputClick(rig.program, Channel::B, 1);
+  rig.program.InputClick(Channel::B, 1);
   EXPECT_FALSE(SelectionRunsHandler(rig.panel.State(), Channel::B, 1));
   EXPECT_TRUE(SelectionRunsHandler(rig.panel.State(), Channel::B, 3));
   // A disconnected channel shows every input unlit: each runs its handler,
@@ -119,7 +118,7 @@ TEST(SelectionRunsHandler, FollowsThePictureTheInputShows) {
 // carries it.
 void Select(Rig& rig, Channel channel, int input) {
   if (SelectionRunsHandler(rig.panel.State(), channel, input)) {
-    InputClick(rig.program, channel, input);
+    rig.program.InputClick(channel, input);
   }
 }
 
@@ -148,14 +147,14 @@ TEST(InputChecked, OnlyTheLitInputOfAConnectedChannel) {
 
   // Together mode moves disconnected B to A's input: still none checked on B.
   Flag(rig.program.switching, Option::Together) = 1;
-  InputClick(rig.program, Channel::A, 1);
+  rig.program.InputClick(Channel::A, 1);
   EXPECT_EQ(CheckedInputs(rig.panel, Channel::A), "1");
   EXPECT_EQ(CheckedInputs(rig.panel, Channel::B), "");
 
   // Reconnecting B lights and checks its input.
-  DisconnectToggle(rig.program, Channel::B);
+  rig.program.DisconnectToggle(Channel::B);
   EXPECT_EQ(CheckedInputs(rig.panel, Channel::B), "1");
-  DisconnectToggle(rig.program, Channel::A);
+  rig.program.DisconnectToggle(Channel::A);
   EXPECT_EQ(CheckedInputs(rig.panel, Channel::A), "");
 }
 

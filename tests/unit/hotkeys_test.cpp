@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
-#include "form/handlers.h"
 #include "settings/hotkeys.h"
 
 namespace selvix::testing {
@@ -111,7 +110,7 @@ TEST(Hotkeys, EachActionSwitchesAsAClickWouldAndEveryViewFollows) {
     Show(rig, Channel::B, c.b);
     Watcher watcher;
     rig.program.switching.Attach(watcher);
-    HotkeyPressed(rig.program, c.id);
+    rig.program.HotkeyPressed(c.id);
     EXPECT_EQ(rig.log, c.writes) << c.name;
     EXPECT_EQ(Look(rig.panel, Channel::A), c.lookA) << c.name;
     EXPECT_EQ(Look(rig.panel, Channel::B), c.lookB) << c.name;
@@ -121,7 +120,7 @@ TEST(Hotkeys, EachActionSwitchesAsAClickWouldAndEveryViewFollows) {
 
 TEST(Hotkeys, TheMenuItemOpensTheDialog) {
   Rig rig;
-  SkrotyClick(rig.program);
+  rig.program.SkrotyClick();
   EXPECT_EQ(rig.log, (Log{"hotkeys dialog"}));
 }
 

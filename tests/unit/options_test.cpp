@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
-#include "form/handlers.h"
 #include "link/control_byte.h"
 #include "panel/panel_looks.h"
 #include "switching/switching.h"
@@ -11,11 +10,11 @@
 namespace selvix::testing {
 namespace {
 
-void ToggleDisconnect(Program& program, Channel channel) {
+void ToggleDisconnect(TestProgram& program, Channel channel) {
   if (channel == Channel::A) {
-    RozAClick(program);
+    program.RozAClick();
   } else {
-    RozBClick(program);
+    program.RozBClick();
   }
 }
 
@@ -76,9 +75,9 @@ TEST(DisconnectToggle, DisconnectingAndReconnectingBringsBackTheSameInput) {
     Rig rig;
     rig.OpenLink();
     Show(rig, Channel::B, n);
-    RozBClick(rig.program);
+    rig.program.RozBClick();
     EXPECT_EQ(rig.program.switching.Code(Channel::B), n + 10);
-    RozBClick(rig.program);
+    rig.program.RozBClick();
     EXPECT_EQ(rig.program.switching.Code(Channel::B), n);
     EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B, " + std::to_string(n) + " lit");
     EXPECT_EQ(rig.log, (Log{WriteOf(1, n + 10), WriteOf(1, n)}));
@@ -94,7 +93,7 @@ TEST(DisconnectToggle, TogetherModeMovesTheOtherChannelAndItsLook) {
   Show(rig, Channel::B, 3);
   Flag(rig.program.switching, Option::Together) = 1;
 
-  RozAClick(rig.program);
+  rig.program.RozAClick();
 
   EXPECT_EQ(rig.log, (Log{WriteOf(11, 1)}));
   EXPECT_EQ(rig.program.switching.Code(Channel::A), 11);
@@ -148,7 +147,7 @@ TEST(DisconnectToggle, TheLookTurnsBeforeTheSwitchIsSet) {
     Stan(rig.traced.switching, Channel::A) = 13;
     Mark(rig.traced, CheckItem::RozA, true);
     rig.OpenTracedLink();
-    RozAClick(rig.traced);
+    rig.traced.RozAClick();
     rig.Elapse();
     EXPECT_EQ(rig.log, (Log{"look A: Kanał A, 3 lit", WriteOf(13, 1), "pause 500",
                             WriteOf(3, 1)}));
@@ -159,7 +158,7 @@ TEST(DisconnectToggle, TheLookTurnsBeforeTheSwitchIsSet) {
     Stan(rig.traced.switching, Channel::B) = 2;
     rig.traced.looks.ChannelsChanged();
     rig.log.clear();
-    RozBClick(rig.traced);
+    rig.traced.RozBClick();
     EXPECT_EQ(rig.log,
               (Log{"look B: Kanał B - Rozłączony ! (red), none lit", WriteOf(1, 12)}));
   }
@@ -169,7 +168,7 @@ TEST(DisconnectToggle, TheLookTurnsBeforeTheSwitchIsSet) {
 
 struct OptionCase {
   const char* name;
-  void (*click)(Program&);
+  void (Program::*click)();
   CheckItem item;
   Option option;
   const char* value;
@@ -178,10 +177,10 @@ struct OptionCase {
 };
 
 const OptionCase kOptions[] = {
-    {"wyg", wygClick, CheckItem::wyg, Option::Blanking, "Wygaszenie",
+    {"wyg", &Program::wygClick, CheckItem::wyg, Option::Blanking, "Wygaszenie",
      "box: Błąd w dostępie do rejestru...Zapis Wygaszenie true",
      "box: Błąd w dostępie do rejestru...Zapis Wygaszenie false"},
-    {"razem", razemClick, CheckItem::razem, Option::Together, "Razem",
+    {"razem", &Program::razemClick, CheckItem::razem, Option::Together, "Razem",
      "box: Błąd w dostępie do rejestru...Zapis Razem true",
      "box: Błąd w dostępie do rejestru...Zapis Razem false"},
 };
@@ -193,14 +192,14 @@ TEST(OptionToggle, EachToggleIsStoredAtOnceAndSendsNothing) {
     Show(rig, Channel::A, 1);
     Show(rig, Channel::B, 3);
 
-    o.click(rig.program);
+    (rig.program.*o.click)();
     EXPECT_EQ(rig.log, (Log{"reg set " + std::string(o.value) + " = 1"})) << o.name;
     EXPECT_EQ(rig.program.switching.Flag(o.option), 1) << o.name;
     EXPECT_EQ(Checks(rig.panel), o.name);
     EXPECT_EQ(rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey)[o.value].dword, 1);
 
     rig.log.clear();
-    o.click(rig.program);
+    (rig.program.*o.click)();
     EXPECT_EQ(rig.log, (Log{"reg set " + std::string(o.value) + " = 0"})) << o.name;
     EXPECT_EQ(rig.program.switching.Flag(o.option), 0) << o.name;
     EXPECT_EQ(Checks(rig.panel), "");
@@ -216,7 +215,7 @@ TEST(OptionToggle, AKeyThatDoesNotOpenKeepsTheOldFlagButTogglesTheMark) {
       rig.registry.locked.insert(FakeRegistry::Name(RegistryRoot::CurrentUser, kSettingsKey));
       Mark(rig.program, o.item, before);
 
-      o.click(rig.program);
+      (rig.program.*o.click)();
 
       const std::string name = std::string(o.name) + (before ? " turning off" : " turning on");
       EXPECT_EQ(rig.log, (Log{before ? o.turningOffFailed : o.turningOnFailed})) << name;
@@ -234,7 +233,7 @@ TEST(OptionToggle, AFailingWriteEscapesAndKeepsTheOldFlag) {
       Mark(rig.program, o.item, before);
 
       const std::string name = std::string(o.name) + (before ? " turning off" : " turning on");
-      EXPECT_EQ(RegistryFailure([&] { o.click(rig.program); }),
+      EXPECT_EQ(RegistryFailure([&] { (rig.program.*o.click)(); }),
                 "Failed to set data for '" + std::string(o.value) + "'")
           << name;
       EXPECT_EQ(rig.program.switching.Flag(o.option), before) << name;
@@ -251,12 +250,12 @@ TEST(OptionToggle, AfterAClickThatCouldNotBeStoredTheNextGoesByTheItem) {
     Rig rig;
     const std::string key = FakeRegistry::Name(RegistryRoot::CurrentUser, kSettingsKey);
     rig.registry.locked.insert(key);
-    o.click(rig.program);
+    (rig.program.*o.click)();
     rig.registry.locked.erase(key);
 
     for (int on : {0, 1}) {
       rig.log.clear();
-      o.click(rig.program);
+      (rig.program.*o.click)();
       EXPECT_EQ(rig.log, (Log{"reg set " + std::string(o.value) + " = " + std::to_string(on)}))
           << o.name;
       EXPECT_EQ(rig.program.switching.Flag(o.option), on) << o.name;
@@ -269,10 +268,10 @@ TEST(OptionToggle, BlankingThatCouldNotBeStoredStaysOff) {
   Rig rig;
   rig.OpenLink();
   rig.registry.locked.insert(FakeRegistry::Name(RegistryRoot::CurrentUser, kSettingsKey));
-  wygClick(rig.program);
+  rig.program.wygClick();
   EXPECT_TRUE(rig.panel.IsChecked(CheckItem::wyg));
   rig.log.clear();
-  InputClick(rig.program, Channel::A, 2);
+  rig.program.InputClick(Channel::A, 2);
   EXPECT_EQ(rig.log, (Log{WriteOf(2, 1)}));
 }
 
@@ -330,7 +329,7 @@ TEST(OptionSources, APolicyWinsThenTheUsersValueThenTheMachinesDefault) {
     }
 
     rig.log.clear();
-    wygClick(rig.program);
+    rig.program.wygClick();
     EXPECT_EQ(rig.program.switching.IsOn(Option::Blanking), c.greyed ? c.on : !c.on) << c.name;
     EXPECT_EQ(rig.Only("reg set"), c.greyed ? Log{} : Log{std::string("reg set Wygaszenie = ") +
                                                           (c.on ? "0" : "1")})

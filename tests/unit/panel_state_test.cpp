@@ -48,14 +48,14 @@ TEST(StatePanel, StartsPlainAtTheDesignedPosition) {
 TEST(StatePanel, AutoStartSetsTheWholePanelStateWithoutAnyWindow) {
   Rig rig;
   StatePanel panel;
-  Program program{Platform{rig.registry, rig.dialogs, rig.driver, rig.system, panel,
+  TestProgram program{Platform{rig.registry, rig.dialogs, rig.driver, rig.system, panel,
                            rig.application, rig.network, rig.timer}};
   RunValues(rig)["selvix"] = Sz("\"C:\\selvix.exe\" auto");
   rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey) = {
       {"Wygaszenie", Dword(0)}, {"Razem", Dword(0)},          {"StanA", Dword(13)},
       {"StanB", Dword(2)},      {"Pozycja_gora", Dword(-40)}, {"Pozycja_lewo", Dword(9000)}};
 
-  StartUp(program, Mode::Auto);
+  program.StartUp(Mode::Auto);
 
   EXPECT_EQ(Shown(panel.State()),
             "Kanał B, 2 lit | Kanał A - Rozłączony ! (red), none lit | StartzWinAuto RozA | "

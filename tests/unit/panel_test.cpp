@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
-#include "form/handlers.h"
 #include "link/control_byte.h"
 #include "switching/switching.h"
 
@@ -61,7 +60,7 @@ TEST(InputClick, ADisconnectedChannelChangesNothingAndSendsNothing) {
           const std::string ownBefore = Look(rig.panel, channel);
           const std::string otherBefore = Look(rig.panel, Other(channel));
 
-          InputClick(rig.program, channel, n);
+          rig.program.InputClick(channel, n);
 
           const std::string name = ChannelName(channel) + " code " + std::to_string(code) +
                                    (together ? " together" : "") + " input " + std::to_string(n);
@@ -89,7 +88,7 @@ TEST(InputClick, TogetherOffNeverTouchesTheOtherChannel) {
         Show(rig, Other(channel), other);
         const std::string otherBefore = Look(rig.panel, Other(channel));
 
-        InputClick(rig.program, channel, n);
+        rig.program.InputClick(channel, n);
 
         const std::string name =
             ChannelName(channel) + " other " + std::to_string(other) + " input " + std::to_string(n);
@@ -136,7 +135,7 @@ TEST(InputClick, TogetherModeThePicturesOfTheOtherChannelFollow) {
     Show(rig, Channel::B, c.b);
     const std::string checksBefore = Checks(rig.panel);
 
-    InputClick(rig.program, c.channel, c.n);
+    rig.program.InputClick(c.channel, c.n);
 
     const std::string name = ChannelName(c.channel) + std::to_string(c.n) + " from " +
                              std::to_string(c.a) + "/" + std::to_string(c.b);
@@ -225,7 +224,7 @@ TEST(InputClick, PicturesAreSetBeforeTheSelectionIsSent) {
   Flag(rig.traced.switching, Option::Blanking) = 1;
   Stan(rig.traced.switching, Channel::A) = 1;
   Stan(rig.traced.switching, Channel::B) = 4;
-  InputClick(rig.traced, Channel::B, 3);
+  rig.traced.InputClick(Channel::B, 3);
   rig.Elapse();
   EXPECT_EQ(rig.log, (Log{"look A: Kanał A, 3 lit", "look B: Kanał B, 3 lit", WriteOf(13, 13),
                           "pause 500", WriteOf(3, 3)}));
@@ -237,7 +236,7 @@ TEST(InputClick, ClickingTheLitButtonOfASelectedInputSendsItAgainWithItsBlank) {
   Flag(rig.program.switching, Option::Blanking) = 1;
   Show(rig, Channel::A, 2);
   Show(rig, Channel::B, 4);
-  InputClick(rig.program, Channel::A, 2);
+  rig.program.InputClick(Channel::A, 2);
   EXPECT_EQ(LitInputs(rig.panel, Channel::A), "2 lit");  // at once, while the pause runs
   rig.Elapse();
   EXPECT_EQ(rig.log, (Log{WriteOf(12, 4), "pause 500", WriteOf(2, 4)}));
@@ -251,7 +250,7 @@ TEST(InputClick, WithTheLinkDownPicturesAndCodesStillChange) {
   Flag(rig.program.switching, Option::Together) = 1;
   Show(rig, Channel::A, 1);
   Show(rig, Channel::B, 1);
-  InputClick(rig.program, Channel::B, 4);
+  rig.program.InputClick(Channel::B, 4);
   EXPECT_EQ(rig.log, Log{});
   EXPECT_EQ(LitInputs(rig.panel, Channel::A), "4 lit");
   EXPECT_EQ(LitInputs(rig.panel, Channel::B), "4 lit");

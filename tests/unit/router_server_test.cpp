@@ -5,7 +5,6 @@
 
 #include "app/startup.h"
 #include "fakes.h"
-#include "form/handlers.h"
 #include "remote/router_server.h"
 
 namespace selvix::testing {
@@ -44,7 +43,7 @@ struct ServerRig : Rig {
     registry.At(RegistryRoot::LocalMachine, kCryptography, RegistryView::Wide64) = {
         {"MachineGuid", Sz(kGuid)}};
     registry.At(RegistryRoot::CurrentUser, kSettingsKey) = settings;
-    StartUp(program, Mode::Normal);
+    program.StartUp(Mode::Normal);
     log.clear();
   }
   remote::RouterServer& server() { return program.remote; }
@@ -157,9 +156,9 @@ TEST(RouterServer, LabelsAreStoredAndOutliveTheRun) {
   rig.Request(1, "INPUT LABELS:\n1 Kamera\n\nOUTPUT LABELS:\n0 Ekran\n\n");
   EXPECT_EQ(rig.log, (Log{"reg set NazwaWejscia2 = \"Kamera\"", "reg set NazwaKanaluA = \"Ekran\""}));
 
-  Program next{Platform{rig.registry, rig.dialogs, rig.driver, rig.system, rig.panel,
+  TestProgram next{Platform{rig.registry, rig.dialogs, rig.driver, rig.system, rig.panel,
                         rig.application, rig.network, rig.timer}};
-  StartUp(next, Mode::Normal);
+  next.StartUp(Mode::Normal);
   rig.network.Take(7);
   ASSERT_TRUE(next.remote.Accepted(7));
   const std::string dump = rig.network.Take(7);
@@ -249,10 +248,10 @@ TEST(RouterServer, ChangesFromTheWindowReachEveryClient) {
   ServerRig rig;
   rig.Connect(1);
   rig.Connect(2);
-  InputClick(rig.program, Channel::B, 3);
-  razemClick(rig.program);
-  InputClick(rig.program, Channel::A, 2);
-  RozBClick(rig.program);
+  rig.program.InputClick(Channel::B, 3);
+  rig.program.razemClick();
+  rig.program.InputClick(Channel::A, 2);
+  rig.program.RozBClick();
   for (ClientId client : {1u, 2u}) {
     EXPECT_EQ(rig.network.Take(client),
               "VIDEO OUTPUT ROUTING:\n1 2\n\n"
@@ -267,7 +266,7 @@ TEST(RouterServer, ThePresenceOfTheSwitchReachesEveryClient) {
   rig.Connect(1);
   rig.Connect(2);
   rig.driver.Pull();
-  DeviceChanged(rig.program);
+  rig.program.DeviceChanged();
   for (ClientId client : {1u, 2u}) EXPECT_EQ(rig.network.Take(client), Device(false));
 
   // Away, a request switches the window and the clients, not the switch.
@@ -280,13 +279,13 @@ TEST(RouterServer, ThePresenceOfTheSwitchReachesEveryClient) {
 
   // Back: the switch gets the latest state, the clients all but the preamble.
   rig.driver.Plug();
-  DeviceChanged(rig.program);
+  rig.program.DeviceChanged();
   EXPECT_EQ(rig.Writes(), Log{WriteOf(1, 4)});
   const std::string back = Everything(true, "VIDEO OUTPUT ROUTING:\n0 0\n1 3\n\n");
   for (ClientId client : {1u, 2u}) EXPECT_EQ(rig.network.Take(client), back);
 
   // A device change that changes nothing tells nobody anything.
-  DeviceChanged(rig.program);
+  rig.program.DeviceChanged();
   EXPECT_EQ(rig.network.Take(1), "");
 }
 
@@ -345,7 +344,7 @@ TEST(RouterServer, AClientThatNeverReadsIsDroppedPastItsBound) {
   rig.network.room[2] = 0;
   std::size_t clicks = 0;
   while (rig.network.closed.empty() && clicks < 100000) {
-    InputClick(rig.program, Channel::A, 1 + static_cast<std::int32_t>(clicks++ % 4));
+    rig.program.InputClick(Channel::A, 1 + static_cast<std::int32_t>(clicks++ % 4));
   }
   EXPECT_EQ(rig.network.closed, std::set<ClientId>{2});
   // Each click sends about 27 bytes: the bound holds some thousands of them.
@@ -373,7 +372,7 @@ TEST(RouterServer, AConnectionThatBreaksIsForgotten) {
   rig.Connect(1);
   rig.Connect(2);
   rig.network.broken.insert(1);
-  InputClick(rig.program, Channel::A, 2);
+  rig.program.InputClick(Channel::A, 2);
   EXPECT_EQ(rig.Only("close"), Log{"close #1"});
   EXPECT_EQ(rig.network.Take(2), "VIDEO OUTPUT ROUTING:\n0 1\n\n");
   rig.server().Closed(2);
@@ -401,7 +400,7 @@ TEST(RouterServer, ListensOnlyInTheWindowFormAndOnlyWhenOn) {
   for (const auto& c : cases) {
     Rig rig;
     rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey) = c.values;
-    StartUp(rig.program, c.mode);
+    rig.program.StartUp(c.mode);
     EXPECT_EQ(rig.Only("listen"), c.listens) << c.name;
     EXPECT_EQ(rig.Only("stop"), Log{}) << c.name;
   }
@@ -427,7 +426,7 @@ TEST(RouterServer, APolicyForbidsTheServerOrOtherComputers) {
     rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey) = {{"Zdalne", Dword(1)},
                                                                 {"ZdalnySiec", Dword(1)}};
     rig.registry.At(RegistryRoot::LocalMachine, kPolicies, RegistryView::Wide64) = c.policy;
-    StartUp(rig.program, Mode::Normal);
+    rig.program.StartUp(Mode::Normal);
     EXPECT_EQ(rig.Only("listen"), c.listens) << c.name;
 
     rig.log.clear();
@@ -490,18 +489,18 @@ TEST(RouterServer, NewSettingsTakeEffectAtOnceAndAreStored) {
 
 TEST(RouterServer, TheDialogShowsTheStateAndAppliesEachChoiceAtOnce) {
   Rig rig;
-  StartUp(rig.program, Mode::Normal);
+  rig.program.StartUp(Mode::Normal);
   rig.log.clear();
   rig.dialogs.remoteChoices = {{true, 9990, false}, {true, 9991, true}};
-  RemoteControlClick(rig.program);
+  rig.program.RemoteControlClick();
   rig.network.result = {false, "Adres jest już używany. (10048)"};
   rig.dialogs.remoteChoices = {{true, 9992, false}};
   rig.registry.failingWrites.insert("Zdalne");
-  RemoteControlClick(rig.program);
+  rig.program.RemoteControlClick();
   rig.network.result = {true, ""};
   rig.registry.failingWrites.clear();
   rig.dialogs.remoteChoices = {{false, 9992, false}};
-  RemoteControlClick(rig.program);
+  rig.program.RemoteControlClick();
   EXPECT_EQ(rig.Only("remote dialog"),
             (Log{"remote dialog: off 9990 loopback, Wyłączone.",
                  "remote dialog applied on 9990 loopback: Nasłuchuje na 127.0.0.1, port 9990.",
@@ -539,7 +538,7 @@ TEST(RenameInput, AsksForTheNameStoresItAndTellsTheWindowAndEveryClient) {
   rig.program.names.Attach(window);
   rig.Connect(1);
   rig.dialogs.typedNames = {"Kamera 2", std::nullopt, std::string(65, 'x'), ""};
-  for (int i = 0; i < 4; ++i) RenameInputClick(rig.program, 2);
+  for (int i = 0; i < 4; ++i) rig.program.RenameInputClick(2);
   const std::string prompt =
       "ask [Zmień nazwę] Nazwa wejścia 2 (na obu kanałach; pusta: domyślna, najwyżej 64 znaki): ";
   EXPECT_EQ(rig.log, (Log{prompt + "\"Kamera\"", "reg set NazwaWejscia2 = \"Kamera 2\"",
@@ -559,7 +558,7 @@ TEST(RenameInput, AsksForTheNameStoresItAndTellsTheWindowAndEveryClient) {
 TEST(RenameInput, NamesAreReadAtTheStartOfTheWindowFormWithTheServerOff) {
   Rig rig;
   rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey) = {{"NazwaWejscia4", Sz("Kamera")}};
-  StartUp(rig.program, Mode::Normal);
+  rig.program.StartUp(Mode::Normal);
   EXPECT_EQ(rig.program.names.InputName(4), "Kamera");
   EXPECT_EQ(rig.Only("listen"), Log{});
 }

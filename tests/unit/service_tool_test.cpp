@@ -4,7 +4,6 @@
 
 #include "app/startup.h"
 #include "fakes.h"
-#include "form/handlers.h"
 
 namespace selvix::testing {
 namespace {
@@ -91,7 +90,7 @@ TEST(UnprogrammedControllerDialogue, EachAnswerAndOutcome) {
     if (c.startFails) rig.system.unstartable.insert(kTool);
     if (c.closeFails) rig.driver.failFrom["FT_Close"] = 1;
 
-    EXPECT_EQ(UnprogrammedControllerDialogue(rig.program), c.handedOver) << c.name;
+    EXPECT_EQ(rig.program.serviceTool.UnprogrammedControllerDialogue(), c.handedOver) << c.name;
 
     Log expected{kQuestion};
     expected.insert(expected.end(), c.log.begin(), c.log.end());
@@ -106,7 +105,7 @@ TEST(UnprogrammedControllerDialogue, NoWindowsDirectoryCountsAsTheToolMissing) {
   UnprogrammedRig rig;
   rig.dialogs.answers = {true};
   rig.system.windowsDirectory.reset();
-  EXPECT_FALSE(UnprogrammedControllerDialogue(rig.program));
+  EXPECT_FALSE(rig.program.serviceTool.UnprogrammedControllerDialogue());
   EXPECT_EQ(rig.log, (Log{kQuestion, kToolMissing, "FT_Close"}));
 }
 
@@ -118,7 +117,7 @@ TEST(UnprogrammedControllerDialogue, HandingOverEndsTheStartUpBeforeAutostartAnd
   rig.registry.At(RegistryRoot::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Run")
       ["selvix"] = Dword(1);  // reading it would fail
 
-  StartUp(rig.program, Mode::Normal);
+  rig.program.StartUp(Mode::Normal);
 
   EXPECT_EQ(rig.log, (Log{kTakeLock, kTakeInstance, kReleaseLock, "FT_OpenEx selvix 2 -> fail",
                           "FT_OpenEx USB <-> Serial 2", kQuestion, "FT_Close", kOpenTool,
@@ -140,7 +139,7 @@ TEST(UnprogrammedControllerDialogue, AToolThatDoesNotStartGoesOnLikeAMissingTool
       rig.system.unstartable.insert(kTool);
     }
 
-    StartUp(rig.program, Mode::Normal);
+    rig.program.StartUp(Mode::Normal);
 
     EXPECT_EQ(rig.Only("box"), (Log{kToolMissing})) << present;
     EXPECT_EQ(rig.Only("open"), present ? Log{kOpenToolFails} : Log{}) << present;
@@ -152,7 +151,7 @@ TEST(UnprogrammedControllerDialogue, AToolThatDoesNotStartGoesOnLikeAMissingTool
 
     // A click reaches no switch and shows nothing (the codes are stored).
     rig.log.clear();
-    InputClick(rig.program, Channel::A, 3);
+    rig.program.InputClick(Channel::A, 3);
     EXPECT_EQ(rig.Only("FT_"), Log{}) << present;
     EXPECT_EQ(rig.Only("box"), Log{}) << present;
   }
@@ -163,7 +162,7 @@ TEST(UnprogrammedControllerDialogue, AnsweringNoStartsWithTheWindowAndSendsNothi
   rig.driver.attached = {"USB <-> Serial"};
   rig.dialogs.answers = {false};
 
-  StartUp(rig.program, Mode::Normal);
+  rig.program.StartUp(Mode::Normal);
 
   EXPECT_EQ(rig.Only("FT_"), (Log{"FT_OpenEx selvix 2 -> fail", "FT_OpenEx USB <-> Serial 2",
                                   "FT_Close"}));
@@ -174,7 +173,7 @@ TEST(UnprogrammedControllerDialogue, AnsweringNoStartsWithTheWindowAndSendsNothi
   EXPECT_TRUE(rig.registry.Has(RegistryRoot::CurrentUser, "Software\\TAVERON\\selvix"));
 
   rig.log.clear();
-  InputClick(rig.program, Channel::A, 3);
+  rig.program.InputClick(Channel::A, 3);
   EXPECT_EQ(rig.Only("FT_"), Log{});
   EXPECT_EQ(rig.Only("box"), Log{});
   EXPECT_EQ(rig.program.switching.Code(Channel::A), 3);
@@ -227,7 +226,7 @@ TEST(ProgramEEPRMa1Click, ClosesAReadyLinkAndHandsOverWhenTheToolIsThere) {
     if (c.toolPresent) rig.system.files[kTool] = 0;
     if (c.startFails) rig.system.unstartable.insert(kTool);
 
-    ProgramEEPRMa1Click(rig.program);
+    rig.program.ProgramEEPRMa1Click();
 
     EXPECT_EQ(rig.log, c.log) << c.name;
     EXPECT_FALSE(rig.program.link.DeviceReady()) << c.name;
@@ -237,17 +236,17 @@ TEST(ProgramEEPRMa1Click, ClosesAReadyLinkAndHandsOverWhenTheToolIsThere) {
 TEST(ProgramEEPRMa1Click, WithTheToolMissingTheProgramGoesOnWithTheLinkDown) {
   Rig rig;
   rig.OpenLink();
-  ProgramEEPRMa1Click(rig.program);
+  rig.program.ProgramEEPRMa1Click();
   rig.log.clear();
 
-  InputClick(rig.program, Channel::B, 2);
-  RozAClick(rig.program);
+  rig.program.InputClick(Channel::B, 2);
+  rig.program.RozAClick();
   EXPECT_EQ(rig.log, Log{});
   EXPECT_EQ(rig.program.switching.Code(Channel::A), 11);
   EXPECT_EQ(rig.program.switching.Code(Channel::B), 2);
 
   // A second command finds nothing left to close.
-  ProgramEEPRMa1Click(rig.program);
+  rig.program.ProgramEEPRMa1Click();
   EXPECT_EQ(rig.log, (Log{kToolMissing}));
 }
 
@@ -256,16 +255,16 @@ TEST(ProgramEEPRMa1Click, WithTheToolNotStartedTheProgramGoesOnWithTheLinkDown) 
   rig.OpenLink();
   rig.system.files[kTool] = 0;
   rig.system.unstartable.insert(kTool);
-  ProgramEEPRMa1Click(rig.program);
+  rig.program.ProgramEEPRMa1Click();
   rig.log.clear();
 
-  InputClick(rig.program, Channel::B, 2);
+  rig.program.InputClick(Channel::B, 2);
   EXPECT_EQ(rig.log, Log{});
   EXPECT_EQ(rig.program.switching.Code(Channel::B), 2);
 
   // The tool that starts now hands over, with nothing left to close.
   rig.system.unstartable.clear();
-  ProgramEEPRMa1Click(rig.program);
+  rig.program.ProgramEEPRMa1Click();
   EXPECT_EQ(rig.log, (Log{kOpenTool, kReconnect, "terminate"}));
 }
 
@@ -280,7 +279,7 @@ TEST(ProgramEEPRMa1Click, HandingOverSavesNothing) {
   Stan(rig.program.switching, Channel::B) = 14;
   rig.panel.SetLeft(10);
 
-  ProgramEEPRMa1Click(rig.program);
+  rig.program.ProgramEEPRMa1Click();
 
   EXPECT_EQ(rig.Only("reg"), Log{});
   EXPECT_EQ(settings["StanA"].dword, 2);

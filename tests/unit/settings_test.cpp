@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
-#include "form/handlers.h"
 #include "link/control_byte.h"
 #include "switching/switching.h"
 
@@ -107,7 +106,7 @@ TEST(LoadSettings, TogetherModeEndsBothChannelsOnChannelBsInputAndTheCloseSavesI
   EXPECT_EQ(Checks(rig.panel), "razem");
 
   rig.log.clear();
-  koniec(rig.program);
+  rig.program.koniec();
   EXPECT_EQ(rig.log, (Log{"reg set Pozycja_lewo = 60", "reg set Pozycja_gora = 50",
                           "reg set StanA = 3", "reg set StanB = 3"}));
 }
@@ -288,9 +287,9 @@ TEST(LoadSettings, AFailingWriteStopsTheLoadAtThatValue) {
 }
 
 TEST(Koniec, SavesThePositionThenBothCodesAsTheEndOfTheSessionDoes) {
-  const std::pair<const char*, void (*)(Program&)> saves[] = {
-      {"koniec", koniec},
-      {"session end", [](Program& program) { program.settings.SaveSettingsAtSessionEnd(); }}};
+  const std::pair<const char*, void (*)(TestProgram&)> saves[] = {
+      {"koniec", [](TestProgram& program) { program.koniec(); }},
+      {"session end", [](TestProgram& program) { program.SessionEnds(); }}};
   for (const auto& [name, save] : saves) {
     Rig rig;
     rig.OpenLink();
@@ -313,7 +312,7 @@ TEST(Koniec, SavesThePositionThenBothCodesAsTheEndOfTheSessionDoes) {
 
 TEST(Koniec, CreatesAMissingKey) {
   Rig rig;
-  koniec(rig.program);
+  rig.program.koniec();
   ASSERT_TRUE(rig.registry.Has(RegistryRoot::CurrentUser, kSettingsKey));
   EXPECT_EQ(Settings(rig).size(), 4u);
   EXPECT_EQ(Settings(rig)["Pozycja_lewo"].dword, 483);
@@ -322,7 +321,7 @@ TEST(Koniec, CreatesAMissingKey) {
 TEST(Koniec, AKeyThatDoesNotOpenIsReportedAndNothingIsSaved) {
   Rig rig;
   rig.registry.locked.insert(FakeRegistry::Name(RegistryRoot::CurrentUser, kSettingsKey));
-  EXPECT_EQ(RegistryFailure([&] { koniec(rig.program); }), "(no error)");
+  EXPECT_EQ(RegistryFailure([&] { rig.program.koniec(); }), "(no error)");
   EXPECT_EQ(rig.log, (Log{"box: Błąd w dostępie do rejestru...Zapis koncowy"}));
 }
 
@@ -343,7 +342,7 @@ TEST(Koniec, AFailingWriteEscapesAndTheLaterValuesAreNotWritten) {
     rig.panel.SetTop(200);
     Stan(rig.program.switching, Channel::A) = 3;
     Stan(rig.program.switching, Channel::B) = 14;
-    EXPECT_EQ(RegistryFailure([&] { koniec(rig.program); }),
+    EXPECT_EQ(RegistryFailure([&] { rig.program.koniec(); }),
               "Failed to set data for '" + std::string(name) + "'");
     EXPECT_EQ(rig.log, log) << name;
   }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
-#include "form/handlers.h"
 #include "settings/registry_access.h"
 
 namespace selvix::testing {
@@ -56,7 +55,7 @@ TEST(ArgumentsOf, ControlCharactersSeparateLikeBlanksAndQuotesGroup) {
 
 TEST(StartUp, NormalStartOpensTheSwitchReadsTheSettingsAndShowsTheWindow) {
   Rig rig;
-  StartUp(rig.program, Mode::Normal);
+  rig.program.StartUp(Mode::Normal);
   EXPECT_TRUE(rig.application.showMainWindow);
   EXPECT_EQ(rig.Only("terminate"), Log{});
   EXPECT_EQ(rig.Only("FT_"), (Log{"FT_OpenEx selvix 2", "FT_ResetDevice", "FT_SetDivisor 2048",
@@ -72,11 +71,11 @@ TEST(StartUp, NormalStartOpensTheSwitchReadsTheSettingsAndShowsTheWindow) {
 // there shows nothing. The start-up's own load stores as it always did.
 TEST(StartUp, EveryChangeAfterTheStartIsStoredAtOnceAndSilently) {
   Rig rig;
-  StartUp(rig.program, Mode::Normal);
+  rig.program.StartUp(Mode::Normal);
   rig.log.clear();
 
-  InputClick(rig.program, Channel::A, 2);
-  DisconnectToggle(rig.program, Channel::B);
+  rig.program.InputClick(Channel::A, 2);
+  rig.program.DisconnectToggle(Channel::B);
   rig.program.switching.Route(Channel::B, 4, Origin::Elsewhere);
   EXPECT_EQ(rig.Only("reg "), (Log{"reg set StanA = 2", "reg set StanB = 1", "reg set StanA = 2",
                                    "reg set StanB = 11", "reg set StanA = 2", "reg set StanB = 4"}));
@@ -84,16 +83,16 @@ TEST(StartUp, EveryChangeAfterTheStartIsStoredAtOnceAndSilently) {
 
   rig.registry.failingWrites = {"StanA", "StanB"};
   rig.log.clear();
-  InputClick(rig.program, Channel::A, 3);
+  rig.program.InputClick(Channel::A, 3);
   EXPECT_EQ(rig.Only("box"), Log{});
   EXPECT_EQ(rig.program.switching.Code(Channel::A), 3);
 }
 
 TEST(StartUp, AutoModeStoresNothingAfterItsLoad) {
   Rig rig;
-  StartUp(rig.program, Mode::Auto);
+  rig.program.StartUp(Mode::Auto);
   rig.log.clear();
-  InputClick(rig.program, Channel::A, 2);
+  rig.program.InputClick(Channel::A, 2);
   EXPECT_EQ(rig.Only("reg "), Log{});
 }
 
@@ -101,7 +100,7 @@ TEST(StartUp, AutoModeRunsEveryStepThenEndsWithoutTheWindow) {
   Rig rig;
   rig.registry.At(RegistryRoot::CurrentUser, "Software\\TAVERON\\selvix") = {
       {"StanA", Dword(2)}, {"StanB", Dword(13)}};
-  StartUp(rig.program, Mode::Auto);
+  rig.program.StartUp(Mode::Auto);
   EXPECT_FALSE(rig.application.showMainWindow);
   EXPECT_EQ(rig.log.back(), "terminate");
   EXPECT_EQ(rig.Only("FT_Write"), (Log{"FT_Write FB", "FT_Write E3"}));
@@ -129,7 +128,7 @@ TEST(StartUp, ASecondCopyShowsItsBoxAndTouchesNothing) {
       rig.system.startLock = c.lock;
       rig.system.mutex = c.instance;
       rig.system.files["C:\\windows\\MProg.exe"] = 0;
-      StartUp(rig.program, mode);
+      rig.program.StartUp(mode);
       Log expected = c.claim;
       expected.insert(expected.end(), {"info box: Program jest już uruchomiony !!!", "terminate"});
       EXPECT_EQ(rig.log, expected) << c.name;
@@ -155,7 +154,7 @@ TEST(StartUp, AfterTheWaitOrWithoutTheLockItStartsAsTheFirstCopy) {
   for (const Case& c : cases) {
     Rig rig;
     rig.system.startLock = c.lock;
-    StartUp(rig.program, Mode::Normal);
+    rig.program.StartUp(Mode::Normal);
     EXPECT_TRUE(rig.application.showMainWindow) << c.name;
     Log expected = c.claim;
     expected.push_back("FT_OpenEx selvix 2");
@@ -165,7 +164,7 @@ TEST(StartUp, AfterTheWaitOrWithoutTheLockItStartsAsTheFirstCopy) {
 
 TEST(StartUp, UninstallModeNeverOpensTheSwitchNorReadsTheSettings) {
   Rig rig;
-  StartUp(rig.program, Mode::Uninstall);
+  rig.program.StartUp(Mode::Uninstall);
   EXPECT_EQ(rig.Only("FT_"), Log{});
   EXPECT_FALSE(rig.registry.Has(RegistryRoot::CurrentUser, "Software\\TAVERON\\selvix"));
   EXPECT_EQ(rig.log.back(), "terminate");
@@ -175,7 +174,7 @@ TEST(StartUp, UninstallModeNeverOpensTheSwitchNorReadsTheSettings) {
 TEST(StartUp, NoDeviceStillStartsWithTheWindow) {
   Rig rig;
   rig.driver.attached.clear();
-  StartUp(rig.program, Mode::Normal);
+  rig.program.StartUp(Mode::Normal);
   EXPECT_TRUE(rig.application.showMainWindow);
   EXPECT_EQ(rig.Only("FT_Write"), Log{});
   EXPECT_EQ(rig.Only("box").size(), 1u);
@@ -188,7 +187,7 @@ TEST(StartUp, ARegistryFailureEscapesAfterWhatWasDone) {
   EXPECT_THROW(
       {
         try {
-          StartUp(rig.program, Mode::Normal);
+          rig.program.StartUp(Mode::Normal);
         } catch (const RegistryError& e) {
           EXPECT_STREQ(e.what(), "Invalid data type for 'StanA'");
           throw;

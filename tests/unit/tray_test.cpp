@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
-#include "form/handlers.h"
 #include "form/tray.h"
 
 namespace selvix::testing {
@@ -42,7 +41,7 @@ TEST(Tray, TheMenuListsEachChannelsInputsAndToggles) {
   Rig rig;
   Show(rig, Channel::A, 3);
   Show(rig, Channel::B, 12);
-  EXPECT_EQ(Lines(TrayMenu(rig.program)),
+  EXPECT_EQ(Lines(rig.program.TrayMenu()),
             (Log{"Kanał A", "( ) Wejście 1 401", "( ) Wejście 2 402", "(o) Wejście 3 403",
                  "( ) Wejście 4 404", "Rozłącz kanał \"A\" 421", "---", "Kanał B",
                  "( ) Wejście 1 411", "( ) Wejście 2 412", "( ) Wejście 3 413",
@@ -75,7 +74,7 @@ TEST(Tray, TheMenusCommandsSwitchAsTheWindowsWouldAndTheWindowFollows) {
     rig.OpenLink();
     Show(rig, Channel::A, 3);
     Show(rig, Channel::B, 12);
-    EXPECT_EQ(RunTrayCommand(rig.program, c.command), c.ran) << c.name;
+    EXPECT_EQ(rig.program.RunTrayCommand(c.command), c.ran) << c.name;
     EXPECT_EQ(rig.log, c.writes) << c.name;
     EXPECT_EQ(Look(rig.panel, Channel::A), c.lookA) << c.name;
     EXPECT_EQ(Look(rig.panel, Channel::B), c.lookB) << c.name;
@@ -128,7 +127,7 @@ TEST(Tray, APolicyWinsAndAMachineDefaultCountsForAUserWithoutAValue) {
     EXPECT_EQ(rig.program.tray.Shown(), c.on) << c.name;
     EXPECT_EQ(rig.panel.State().IsEnabled(CheckItem::Zasobnik), !c.greyed) << c.name;
     rig.log.clear();
-    ZasobnikClick(rig.program);
+    rig.program.ZasobnikClick();
     EXPECT_EQ(rig.program.tray.Shown(), c.greyed ? c.on : !c.on) << c.name;
     EXPECT_EQ(rig.Only("reg set").size(), c.greyed ? 0u : 1u) << c.name;
   }
@@ -136,16 +135,16 @@ TEST(Tray, APolicyWinsAndAMachineDefaultCountsForAUserWithoutAValue) {
 
 TEST(Tray, TheMenuItemTurnsTheIconAndStoresTheChoiceAtOnce) {
   Rig rig;
-  ZasobnikClick(rig.program);
-  ZasobnikClick(rig.program);
-  ZasobnikClick(rig.program);
+  rig.program.ZasobnikClick();
+  rig.program.ZasobnikClick();
+  rig.program.ZasobnikClick();
   EXPECT_EQ(rig.log, (Log{"tray icon on", "reg set Zasobnik = 1", "tray icon off",
                           "reg set Zasobnik = 0", "tray icon on", "reg set Zasobnik = 1"}));
   EXPECT_EQ(Checks(rig.panel), "Zasobnik");
 
   rig.log.clear();
   rig.registry.locked.insert("HKCU\\" + std::string(kSettingsKey));
-  ZasobnikClick(rig.program);
+  rig.program.ZasobnikClick();
   EXPECT_EQ(rig.log, (Log{"tray icon off", "box: Błąd w dostępie do rejestru...Zapis Zasobnik"}));
   EXPECT_EQ(Checks(rig.panel), "");
 }

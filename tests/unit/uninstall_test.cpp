@@ -29,7 +29,7 @@ void Installed(Rig& rig) {
 TEST(RunUninstall, RemovesEverythingInOrderAndStartsTheUninstaller) {
   Rig rig;
   Installed(rig);
-  RunUninstall(rig.program);
+  RunUninstall(rig.system, rig.registry, rig.dialogs);
   EXPECT_EQ(rig.log, (Log{"delete C:\\windows\\MProg.exe",
                           "attributes C:\\users\\ola\\Desktop\\selvix.lnk 20",
                           "delete C:\\users\\ola\\Desktop\\selvix.lnk", kDeleteSettings,
@@ -43,7 +43,7 @@ TEST(RunUninstall, RemovesEverythingInOrderAndStartsTheUninstaller) {
 
 TEST(RunUninstall, WithNothingPresentReportsBothFilesAndTheMissingUninstaller) {
   Rig rig;
-  RunUninstall(rig.program);
+  RunUninstall(rig.system, rig.registry, rig.dialogs);
   EXPECT_EQ(rig.log, (Log{"attributes C:\\windows\\MProg.exe 20",
                           "delete C:\\windows\\MProg.exe -> fail",
                           "box: Błąd podczas kasowania C:\\windows\\MProg.exe",
@@ -81,7 +81,7 @@ TEST(RunUninstall, EachFileIsMadeWritableWhenReadOnlyAndReportedWhenItStays) {
     if (c.attributes) rig.system.files[kShortcut] = *c.attributes;
     if (c.undeletable) rig.system.undeletable.insert(kShortcut);
 
-    RunUninstall(rig.program);
+    RunUninstall(rig.system, rig.registry, rig.dialogs);
 
     Log expected{"delete C:\\windows\\MProg.exe"};
     expected.insert(expected.end(), c.log.begin(), c.log.end());
@@ -99,7 +99,7 @@ TEST(RunUninstall, TheSettingsKeyGoesWithItsSubkeysItsParentStays) {
   rig.registry.At(RegistryRoot::CurrentUser, "Software\\TAVERON\\selvix\\sub\\deeper") = {};
   rig.registry.At(RegistryRoot::LocalMachine, kSettingsKey) = {{"StanA", Dword(3)}};
 
-  RunUninstall(rig.program);
+  RunUninstall(rig.system, rig.registry, rig.dialogs);
 
   EXPECT_EQ(rig.Only("reg delete key"), (Log{kDeleteSettings}));
   EXPECT_FALSE(rig.registry.Has(RegistryRoot::CurrentUser, kSettingsKey));
@@ -135,7 +135,7 @@ TEST(RunUninstall, TheAutostartValueIsDeletedOnlyWhenItHoldsText) {
       rig.registry.locked.insert(FakeRegistry::Name(RegistryRoot::LocalMachine, kRunKey));
     }
 
-    RunUninstall(rig.program);
+    RunUninstall(rig.system, rig.registry, rig.dialogs);
 
     EXPECT_EQ(rig.Only("reg delete selvix"), c.deleted ? Log{"reg delete selvix"} : Log{})
         << c.name;
@@ -155,7 +155,7 @@ TEST(RunUninstall, AnAutostartValueThatCannotBeDeletedIsReported) {
     if (present) RunValues(rig)["selvix"] = Sz("\"C:\\selvix.exe\"");
     rig.registry.readOnly.insert(FakeRegistry::Name(RegistryRoot::LocalMachine, kRunKey));
 
-    RunUninstall(rig.program);
+    RunUninstall(rig.system, rig.registry, rig.dialogs);
 
     EXPECT_EQ(rig.Only("box"),
               present ? Log{"box: Błąd podczas kasowania "
@@ -172,7 +172,7 @@ TEST(RunUninstall, ANonEmptyAutostartValueOfAnotherTypeEscapesBeforeTheUninstall
     Rig rig;
     Installed(rig);
     RunValues(rig)["selvix"] = value;
-    EXPECT_EQ(RegistryFailure([&] { RunUninstall(rig.program); }),
+    EXPECT_EQ(RegistryFailure([&] { RunUninstall(rig.system, rig.registry, rig.dialogs); }),
               "Invalid data type for 'selvix'")
         << "size " << value.size;
     EXPECT_EQ(rig.log, (Log{"delete C:\\windows\\MProg.exe",
@@ -207,7 +207,7 @@ TEST(RunUninstall, AFolderNotHadLeavesOutItsSteps) {
     Rig rig;
     Installed(rig);
     (rig.system.*c.folder).reset();
-    RunUninstall(rig.program);
+    RunUninstall(rig.system, rig.registry, rig.dialogs);
     EXPECT_EQ(rig.log, c.log) << c.name;
   }
 }
@@ -220,7 +220,7 @@ TEST(RunUninstall, AFolderEndingInABackslashGetsASecondOne) {
   rig.system.files["C:\\\\MProg.exe"] = 0;
   rig.system.files["E:\\desk\\selvix.lnk"] = 0;
   rig.system.files["D:\\\\FTDIUNIN.EXE"] = 0;
-  RunUninstall(rig.program);
+  RunUninstall(rig.system, rig.registry, rig.dialogs);
   EXPECT_EQ(rig.log, (Log{"delete C:\\\\MProg.exe", "delete E:\\desk\\selvix.lnk", kDeleteSettings,
                           "open D:\\\\FTDIUNIN.EXE D:\\\\FTD2XXUN.INI"}));
 }
@@ -255,7 +255,7 @@ TEST(RunUninstall, UnderWow64TheUninstallerIsLookedForInTheNativeSystemFolderFir
       rig.system.files[folder + "\\FTDIUNIN.EXE"] = kFileAttributeArchive;
     }
 
-    RunUninstall(rig.program);
+    RunUninstall(rig.system, rig.registry, rig.dialogs);
 
     EXPECT_EQ(rig.log, (Log{"delete C:\\windows\\MProg.exe",
                             "attributes C:\\users\\ola\\Desktop\\selvix.lnk 20",
@@ -270,7 +270,7 @@ TEST(RunUninstall, UnderWow64WithoutAWindowsFolderTheSystemFolderServes) {
   Installed(rig);
   rig.system.underWow64 = true;
   rig.system.windowsDirectory.reset();
-  RunUninstall(rig.program);
+  RunUninstall(rig.system, rig.registry, rig.dialogs);
   EXPECT_EQ(rig.log.back(), kStartUninstaller);
 }
 
@@ -285,7 +285,7 @@ TEST(RunUninstall, AnUninstallerThatDoesNotStartIsReportedMissing) {
     rig.system.files[folder + "\\FTDIUNIN.EXE"] = kFileAttributeArchive;
     rig.system.unstartable.insert(folder + "\\FTDIUNIN.EXE");
 
-    RunUninstall(rig.program);
+    RunUninstall(rig.system, rig.registry, rig.dialogs);
 
     EXPECT_EQ(rig.Only("open"), (Log{"open " + folder + "\\FTDIUNIN.EXE " + folder +
                                      "\\FTD2XXUN.INI -> fail"}))

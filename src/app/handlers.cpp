@@ -1,0 +1,129 @@
+// The window's handlers, the menu's command table, and what Windows, the
+// hotkeys and the icon's menu bring in.
+#include <iterator>
+
+#include "app/program.h"
+#include "domain/channel_code.h"
+#include "domain/texts.h"
+#include "panel/layout.h"
+#include "settings/hotkeys.h"
+
+namespace selvix {
+
+namespace {
+
+// The main menu's commands and the handlers they run.
+struct MenuHandler {
+  int command;
+  void (Program::*handler)();
+};
+constexpr MenuHandler kMenuHandlers[] = {
+    {layout::kStartzWin, &Program::StartzWinClick},
+    {layout::kStartzWinAuto, &Program::StartzWinAutoClick},
+    {layout::kRozA, &Program::RozAClick},
+    {layout::kRozB, &Program::RozBClick},
+    {layout::kWyg, &Program::wygClick},
+    {layout::kRazem, &Program::razemClick},
+    {layout::kSkroty, &Program::SkrotyClick},
+    {layout::kZasobnik, &Program::ZasobnikClick},
+    {layout::kProgramEEPRMa1, &Program::ProgramEEPRMa1Click},
+    {layout::kRemoteControl, &Program::RemoteControlClick},
+};
+
+}  // namespace
+
+bool Program::MenuCommand(int command) {
+  for (const MenuHandler& entry : kMenuHandlers) {
+    if (entry.command == command) {
+      (this->*entry.handler)();
+      return true;
+    }
+  }
+  return false;
+}
+
+void Program::InputClick(Channel channel, std::int32_t n) { switching.Click(channel, n); }
+
+void Program::DisconnectToggle(Channel channel) {
+  switching.ToggleDisconnect(channel, Origin::Window);
+}
+
+void Program::RozAClick() { DisconnectToggle(Channel::A); }
+void Program::RozBClick() { DisconnectToggle(Channel::B); }
+void Program::wygClick() { settings.ToggleOption(Option::Blanking); }
+void Program::razemClick() { settings.ToggleOption(Option::Together); }
+void Program::StartzWinClick() { autostart.ToggleAutostart(AutostartForm::Plain); }
+void Program::StartzWinAutoClick() { autostart.ToggleAutostart(AutostartForm::Automatic); }
+void Program::SkrotyClick() { application.EditHotkeys(); }
+void Program::ZasobnikClick() { tray.Toggle(); }
+void Program::RemoteControlClick() { remote.EditSettings(dialogs); }
+
+void Program::ProgramEEPRMa1Click() {
+  // A change under way ends first: the switch is never left blanked.
+  switching.Settle();
+  serviceTool.HandOverFromMenu();
+}
+
+void Program::RenameInputClick(std::int32_t n) {
+  if (!IsInput(n)) return;
+  std::string prompt = texts::kRenamePrompt;
+  prompt.replace(prompt.find("%s"), 2, std::to_string(n));
+  const std::optional<std::string> name =
+      dialogs.AskName(texts::kRenameTitle, prompt, names.OwnInputName(n));
+  if (name) remote.RenameInput(n, *name);
+}
+
+void Program::koniec() {
+  switching.Settle();
+  settings.SaveSettings();
+}
+
+void Program::SessionEnds() {
+  switching.Settle();
+  settings.SaveSettingsAtSessionEnd();
+}
+
+bool Program::DeviceChanged() {
+  const bool retry = switching.CheckSwitch();
+  // The switch may have gone or come back: remote clients hear of it.
+  remote.LinkChecked();
+  return retry;
+}
+
+void Program::Resumed() { switching.RemindSwitch(); }
+
+void Program::HotkeyPressed(int id) {
+  const HotkeyAction* action = HotkeyActionOf(id);
+  if (!action) return;
+  const Channel channel = action->channel;
+  switch (action->kind) {
+    case HotkeyKind::Route:
+      switching.Route(channel, action->input, Origin::Elsewhere);
+      return;
+    case HotkeyKind::Toggle:
+      switching.ToggleDisconnect(channel, Origin::Elsewhere);
+      return;
+    case HotkeyKind::Next: {
+      const std::int32_t input = InputOf(switching.Code(channel));
+      switching.Route(channel, IsInput(input) ? input % 4 + 1 : 1, Origin::Elsewhere);
+      return;
+    }
+  }
+}
+
+bool Program::RunTrayCommand(int command) {
+  if (command >= kTrayInputA && command < kTrayInputA + 4) {
+    switching.Route(Channel::A, command - kTrayInputA + 1, Origin::Elsewhere);
+  } else if (command >= kTrayInputB && command < kTrayInputB + 4) {
+    switching.Route(Channel::B, command - kTrayInputB + 1, Origin::Elsewhere);
+  } else if (command == kTrayDisconnectA) {
+    switching.ToggleDisconnect(Channel::A, Origin::Elsewhere);
+  } else if (command == kTrayDisconnectB) {
+    switching.ToggleDisconnect(Channel::B, Origin::Elsewhere);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace selvix
