@@ -16,7 +16,7 @@
 #include "app/command_run.h"
 #include "app/service_tool.h"
 #include "app/startup.h"
-#include "form/tray.h"
+#include "panel/tray.h"
 #include "link/switch_link.h"
 #include "panel/panel_looks.h"
 #include "ports/console.h"
@@ -146,7 +146,7 @@ class Program {
   // input, the channel's disconnect toggled, or the channel to its next
   // input (4 wraps to 1, connecting it). Any other id does nothing.
   void HotkeyPressed(int id);
-  // A command of the icon's menu (form/tray.h): an input routed to its
+  // A command of the icon's menu (panel/tray.h): an input routed to its
   // channel as a command from outside the window is, a disconnect toggle
   // turned. False for every other command (the window's own: showing it,
   // ending the program).

@@ -2,7 +2,7 @@
 
 #include "app/program.h"
 #include "ports/messages.h"
-#include "form/tray.h"
+#include "panel/tray.h"
 #include "win32/hotkeys_dialog.h"
 #include "win32/messages.h"
 #include "win32/resources/resource.h"

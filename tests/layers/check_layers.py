@@ -20,7 +20,7 @@ from pathlib import Path
 LAYERS = [
     ("the vocabulary", ["domain"]),
     ("the ports", ["ports"]),
-    ("the rules", ["link", "switching", "panel", "settings", "remote", "form"]),
+    ("the rules", ["link", "switching", "panel", "settings", "remote"]),
     ("the application flow", ["app"]),
     ("the Win32 shell", ["win32"]),
 ]

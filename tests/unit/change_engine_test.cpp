@@ -8,7 +8,7 @@
 #include "app/command_run.h"
 #include "app/service_tool.h"
 #include "fakes.h"
-#include "form/tray.h"
+#include "panel/tray.h"
 #include "switching/switching.h"
 
 namespace selvix::testing {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
-#include "form/tray.h"
+#include "panel/tray.h"
 
 namespace selvix::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "form/tray.h"
+#include "panel/tray.h"
 
 #include "domain/channel_code.h"
 #include "domain/texts.h"
