@@ -26,8 +26,9 @@ static BOOL CALLBACK FindVisible(HWND window, LPARAM lParam) {
   return FALSE;
 }
 
+/* A hidden window has nothing to paint. */
 static BOOL CALLBACK FindUnpainted(HWND child, LPARAM lParam) {
-  if (!IsWindowVisible(child) || !GetUpdateRect(child, NULL, FALSE)) return TRUE;
+  if (!GetUpdateRect(child, NULL, FALSE)) return TRUE;
   *(BOOL *)lParam = TRUE;
   return FALSE;
 }
@@ -64,6 +65,10 @@ int main(void) {
     return 2;
   }
 
+  /* This program's own first calls, which load Wine's display driver, done
+   * before the clock starts. */
+  EnumWindows(FindVisible, (LPARAM)&search);
+  Drawn(GetDesktopWindow());
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
   if (!CreateProcessW(NULL, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
