@@ -99,7 +99,6 @@ bool MainWindow::Create(HINSTANCE instance) {
   }
   CreateControls();
   usb_.Register(hwnd_);
-  CreateTooltips();
   if (program_) program_->names.Attach(*this);
   HideKeyboardCues();
   for (std::size_t item = 0; item < kCheckItemCount; ++item) {

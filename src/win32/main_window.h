@@ -43,6 +43,8 @@ class MainWindow : public PanelView, private InputButtonOwner, private NamesObse
   // Discards the window; the panel keeps its state.
   void Discard();
   void SetProgram(Program* program) { program_ = program; }
+  // The inputs' tooltips, made once the window has drawn itself.
+  void CreateTooltips();
 
   // The window handle; null before Create and after Discard.
   const HWND& Handle() const { return hwnd_; }
@@ -85,7 +87,6 @@ class MainWindow : public PanelView, private InputButtonOwner, private NamesObse
 
   // NamesObserver
   void NamesChanged() override;
-  void CreateTooltips();
   LRESULT OnNotify(const NMHDR& header);
 
   void AnnounceCheckedStates(Channel channel);
