@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Time until the window shows: selvix.exe against visible.exe, the least
 program with a visible window, under Wine, in the tests' Wine session (their
-prefix, with Wine's fonts, on Xvfb; the switch simulator attached).
+prefix, with Wine's fonts, on Xvfb; the switch simulator attached). For
+context, visible_controls.exe, the least program with the makeup of
+selvix.exe's window (its manifest, the common controls, a menu bar, two group
+boxes, a static text and eight child windows), runs in the same rounds.
 
 until_shown.exe starts each program and times it from outside, the same way
 for both: from just before the process is created until a top-level window
@@ -43,7 +46,7 @@ def main():
         if older:
             shutil.copy(older, app / "selvix-older.exe")
         shutil.copy(config.simulator_dll, app)
-        for program in ("until_shown", "visible"):
+        for program in ("until_shown", "visible", "visible_controls"):
             shutil.copy(config.build_dir / "bench" / f"{program}.exe", app)
         env = session.wine_env({"SELVIX_SIM_LOG": windows_path(app / "switch.log")})
 
@@ -61,7 +64,8 @@ def main():
                 visible, drawn, window_class = out.read().split()
             return float(visible), float(drawn), window_class
 
-        programs = {"visible.exe": "visible.exe", "selvix.exe": "selvix.exe"}
+        programs = {"visible.exe": "visible.exe", "visible_controls.exe": "visible_controls.exe",
+                    "selvix.exe": "selvix.exe"}
         if older:
             programs["older selvix.exe"] = "selvix-older.exe"
         classes = {name: once(program)[2] for name, program in programs.items()}  # warms up; the first start stores the settings
@@ -78,15 +82,19 @@ def main():
     for name in programs:
         visible = statistics.median(r[name][0] for r in timed)
         drawn = statistics.median(r[name][1] for r in timed)
-        print(f"  {name:18} {visible:8.1f} ms {drawn:8.1f} ms   (window class {classes[name]})")
+        print(f"  {name:20} {visible:8.1f} ms {drawn:8.1f} ms   (window class {classes[name]})")
 
-    def ratio(mine, which):
-        return statistics.median(r[mine][which] / r["visible.exe"][which] for r in timed)
+    def ratio(mine, base, which):
+        return statistics.median(r[mine][which] / r[base][which] for r in timed)
 
-    for name in programs:
-        if name != "visible.exe":
-            print(f"  {name + ' / visible.exe':32} {ratio(name, 0):5.2f} {ratio(name, 1):5.2f}"
-                  + ("   (target for drawn: %.2f)" % TARGET if name == "selvix.exe" else ""))
+    pairs = [("visible_controls.exe", "visible.exe"), ("selvix.exe", "visible.exe"),
+             ("selvix.exe", "visible_controls.exe")]
+    if older:
+        pairs.append(("older selvix.exe", "visible.exe"))
+    for mine, base in pairs:
+        target = f"   (target for drawn: {TARGET:.2f})" if pairs.index((mine, base)) == 1 else ""
+        print(f"  {mine + ' / ' + base:38} {ratio(mine, base, 0):5.2f} {ratio(mine, base, 1):5.2f}"
+              + target)
 
 
 if __name__ == "__main__":
