@@ -113,7 +113,11 @@ class DesktopTest(E2ETestCase):
         auto = self.start(args=["auto"])
         seen = auto.observe_until_exit()
         self.assertEqual((seen.exit_code, seen.boxes), (0, []))
-        self.assertEqual(self.log.write_bytes(auto.pid), control_bytes([(2, 1), (2, 1)]))
+        # The auto start may end before the probe sees it: its pid is the
+        # log's other one.
+        others = self.log.pids() - {app.pid}
+        self.assertEqual(len(others), 1, others)
+        self.assertEqual(self.log.write_bytes(others.pop()), control_bytes([(2, 1), (2, 1)]))
 
     def test_a_position_off_every_screen_is_placed_on_screen_and_not_stored(self):
         width, height = SCREEN
