@@ -7,9 +7,9 @@ selvix.exe's window (its manifest, the common controls, a menu bar, two group
 boxes, a static text and eight child windows), runs in the same rounds.
 
 until_shown.exe starts each program and times it from outside, the same way
-for both: from just before the process is created until a top-level window
-of it is visible, and until it and its child windows have nothing left to
-paint (the first paint done: "drawn", what the user sees). The programs run
+for every program: from just before the process is created until a top-level
+window of it is visible, and until it and its child windows have nothing left
+to paint (the first paint done: "drawn", what the user sees). The programs run
 in rounds, one right after the other, in turns first; the figures are the
 medians, and the medians of the rounds' ratios. An older selvix.exe given as
 second argument runs in the same rounds, for a before and after. Each window
