@@ -126,10 +126,17 @@ int Run(HINSTANCE instance, int showCommand) {
   if (application.showMainWindow) {
     window.SetProgram(&program);
     if (!window.Create(instance)) return 0;
+    ShowWindow(window.Handle(), showCommand);
+    // The window draws itself first; what it does not show comes right after:
+    // the command hand-off, the hotkeys, the tray icon, the inputs' tooltips.
+    UpdateWindow(window.Handle());
     handOffWindow.Create(instance);
     if (desktopWindow.Create(instance)) application.desktop = &desktopWindow;
     program.Tray().Load();
-    ShowWindow(window.Handle(), showCommand);
+    // Started minimised with the icon on: hidden in the notification area, as
+    // the window is whenever it is minimised with the icon shown.
+    if (program.Tray().Shown() && IsIconic(window.Handle())) ShowWindow(window.Handle(), SW_HIDE);
+    window.CreateTooltips();
   }
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

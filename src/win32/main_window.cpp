@@ -92,7 +92,6 @@ bool MainWindow::Create(HINSTANCE instance) {
   }
   CreateControls();
   usb_.Register(Handle());
-  CreateTooltips();
   if (program_) program_->Names().Attach(*this);
   HideKeyboardCues();
   for (std::size_t item = 0; item < kCheckItemCount; ++item) {

@@ -50,6 +50,8 @@ class MainWindow : public PanelView,
   // Discards the window; the panel keeps its state.
   void Discard();
   void SetProgram(Program* program) { program_ = program; }
+  // The inputs' tooltips, made once the window has drawn itself.
+  void CreateTooltips();
 
   // OwnerWindow: the window handle; null before Create and after Discard.
   HWND Handle() const override { return Window::Handle(); }
@@ -93,7 +95,6 @@ class MainWindow : public PanelView,
 
   // NamesObserver
   void NamesChanged() override;
-  void CreateTooltips();
   LRESULT OnNotify(const NMHDR& header);
 
   void AnnounceCheckedStates(Channel channel);

@@ -117,7 +117,7 @@ class E2ETestCase(unittest.TestCase):
     # Starting ---------------------------------------------------------------
 
     def start(self, args=(), device="selvix", fail=None, dll=SIMULATOR, env=None,
-              streams_apart=False):
+              streams_apart=False, minimised=False):
         """Starts selvix.exe from the test's program folder; returns its App.
 
         device: what the simulated controller answers to ("selvix",
@@ -125,7 +125,9 @@ class E2ETestCase(unittest.TestCase):
         simulator's SELVIX_SIM_FAIL (e.g. "FT_Write:2"); dll: the file put
         beside the program as ftd2xx.dll (the simulator unless told), None for
         no ftd2xx.dll; env: more environment variables; streams_apart: its
-        standard output and error into files of their own (App.output())."""
+        standard output and error into files of their own (App.output());
+        minimised: started as a shortcut set to "Minimised" starts it (Wine's
+        start /min, which waits for the program's end)."""
         exe = self.app_dir / "selvix.exe"
         if not exe.exists():
             shutil.copy(self.session.config.selvix_exe, exe)
@@ -144,7 +146,8 @@ class E2ETestCase(unittest.TestCase):
         err_path = self.test_dir / ("selvix-%d.err" % (len(self.apps) + 1))
         with open(out_path, "wb") as out, open(err_path if streams_apart else os.devnull,
                                                "wb") as err:
-            popen = subprocess.Popen([self.session.config.loader, str(exe)] + list(args),
+            start = ["start", "/min", "/wait", "/unix"] if minimised else []
+            popen = subprocess.Popen([self.session.config.loader] + start + [str(exe)] + list(args),
                                      cwd=str(self.app_dir), stdin=subprocess.DEVNULL,
                                      stdout=out, stderr=err if streams_apart else subprocess.STDOUT,
                                      env=self.session.wine_env(extra))

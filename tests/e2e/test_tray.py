@@ -5,7 +5,7 @@ menu's commands switch as the window would and close the program as its
 close does."""
 
 from expect import CMD_TRAY, SETTINGS_KEY, control_bytes
-from harness import E2ETestCase
+from harness import DEFAULT_WAIT, E2ETestCase
 
 TRAY_MESSAGE = 0x8000 + 1        # WM_APP + 1, the icon's callback
 NIN_SELECT = 0x0400              # WM_USER: a left click on the icon
@@ -45,6 +45,15 @@ class TrayTest(E2ETestCase):
                                        lambda v: v == ("dword", 0)), ("dword", 0))
         self.assertFalse(app.menu().checks[CMD_TRAY])
         self.assertEqual(app.boxes(), [])
+
+    def test_started_minimised_with_the_icon_on_the_window_waits_at_the_icon(self):
+        self.reg_set("HKCU", SETTINGS_KEY, "Zasobnik", "dword", 1)
+        app = self.start(minimised=True)
+        # Shown minimised, then hidden: a state the window has in no other way.
+        app.wait_until(lambda s: s.minimized and not s.visible, timeout=DEFAULT_WAIT,
+                       what="minimised to the icon")
+        self.tray_event(app, NIN_SELECT)
+        app.wait_until(lambda s: s.visible and not s.minimized, what="shown")
 
     def test_the_icon_shows_the_window_and_its_menu_switches_and_ends_the_program(self):
         self.reg_set("HKCU", SETTINGS_KEY, "Zasobnik", "dword", 1)
