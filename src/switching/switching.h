@@ -94,6 +94,9 @@ class Switching {
   // first write in which every channel that ends connected is sent
   // disconnected on its new input, one pause and one final write.
   void Carry(std::span<const ChannelOrder> orders, Origin origin);
+  // Input n (1-4) routed to the channel, which is connected, the options
+  // applied as a click applies them: a routing's one order, a hotkey, the
+  // tray.
   void Route(Channel channel, std::int32_t n, Origin origin);
 
   // The start-up's load: the stored code put in place as it is, then the
