@@ -18,6 +18,7 @@ constexpr UINT kTrayIconId = 1;
 DesktopWindow::~DesktopWindow() {
   if (attached_) program_.UnwatchChannels(*this);
   if (trayShown_) Shell_NotifyIconW(NIM_DELETE, &tray_);
+  if (trayIcon_) DestroyIcon(trayIcon_);
   if (Handle()) DestroyWindow(Handle());
 }
 
@@ -105,9 +106,13 @@ bool DesktopWindow::AddTrayIcon() {
   tray_.uID = kTrayIconId;
   tray_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
   tray_.uCallbackMessage = kTrayMessage;
-  tray_.hIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_SELVIX), IMAGE_ICON,
+  // Loaded once, for every time the icon is shown, and destroyed at the end.
+  if (!trayIcon_) {
+    trayIcon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_SELVIX), IMAGE_ICON,
                                               GetSystemMetrics(SM_CXSMICON),
                                               GetSystemMetrics(SM_CYSMICON), 0));
+  }
+  tray_.hIcon = trayIcon_;
   lstrcpynW(tray_.szTip, Wide(TrayTooltip(program_.Channels())).c_str(),
             static_cast<int>(std::size(tray_.szTip)));
   if (!Shell_NotifyIconW(NIM_ADD, &tray_)) return false;

@@ -62,6 +62,7 @@ class DesktopWindow final : private Window, private HotkeyRegistrar, private Swi
   HotkeyTaken taken_{};
   bool trayShown_ = false;
   NOTIFYICONDATAW tray_{};
+  HICON trayIcon_ = nullptr;  // the icon's picture, the window's own
   UINT taskbarCreated_ = 0;  // Explorer's word that it restarted
   bool attached_ = false;
 };
