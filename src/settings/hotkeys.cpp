@@ -34,13 +34,13 @@ std::uint32_t RegisterModifiers(std::uint16_t value) {
 std::uint32_t VirtualKey(std::uint16_t value) { return value & 0xFFu; }
 
 // Each as it counts: a policy's, else the user's own, else the machine's
-// default.
+// default. A policy that is not a number, or not a combination, is none.
 HotkeyValues LoadHotkeys(Registry& registry) {
   HotkeyValues values{};
   const SettingSources sources(registry);
   for (std::size_t i = 0; i < kHotkeyCount; ++i) {
     const SettingSources::Counted counted =
-        sources.CountedDword(names::kHotkeyValues[i], [](std::int32_t) { return true; });
+        sources.CountedDword(names::kHotkeyValues[i], [](std::int32_t) { return true; }, 0);
     if (counted.value) values[i] = CheckedHotkey(static_cast<std::uint32_t>(*counted.value));
   }
   return values;

@@ -32,21 +32,29 @@ std::size_t SequenceLength(unsigned char lead) {
 
 RemoteSettings LoadRemoteSettings(Registry& registry, RemoteFixed* fixed) {
   // Each as it counts: a policy's (which fixes it), else the user's own, else
-  // the machine's default (an installer may set it), else the program's.
+  // the machine's default (an installer may set it), else the program's. A
+  // policy not 0 or 1 counts as 0; a port policy that is no port forbids
+  // the server.
   const SettingSources sources(registry);
   const auto isPort = [](std::int32_t port) { return port >= 1 && port <= 65535; };
   RemoteSettings settings;
   RemoteFixed byPolicy;
   const auto flag = [&](const char* name, bool& value, bool& fixedByPolicy) {
-    const SettingSources::Counted counted = sources.CountedDword(name, IsZeroOrOne);
+    const SettingSources::Counted counted = sources.CountedDword(name, IsZeroOrOne, 0);
     if (counted.value) value = *counted.value == 1;
     fixedByPolicy = counted.byPolicy;
   };
   flag(names::kValueRemote, settings.on, byPolicy.on);
   flag(names::kValueRemoteNetwork, settings.everyAddress, byPolicy.everyAddress);
-  const SettingSources::Counted port = sources.CountedDword(names::kValueRemotePort, isPort);
-  if (port.value) settings.port = static_cast<std::uint16_t>(*port.value);
+  constexpr std::int32_t kNoPort = 0;
+  const SettingSources::Counted port = sources.CountedDword(names::kValueRemotePort, isPort, kNoPort);
   byPolicy.port = port.byPolicy;
+  if (port.value == kNoPort) {
+    settings.on = false;
+    byPolicy.on = true;
+  } else if (port.value) {
+    settings.port = static_cast<std::uint16_t>(*port.value);
+  }
   if (fixed) *fixed = byPolicy;
   return settings;
 }
@@ -95,8 +103,8 @@ bool IsValidName(std::string_view name) {
   return characters <= kMaxNameChars;
 }
 
-// Each name as it counts: a policy's, else the user's own, else the
-// machine's default.
+// Each name as it counts: a policy's (the default name when it is not a
+// valid one), else the user's own, else the machine's default.
 void NameStore::Load() {
   const std::unique_ptr<RegistryKey> key =
       registry_.OpenToRead(RegistryRoot::CurrentUser, names::kSettingsKey, RegistryView::Default);
@@ -106,8 +114,8 @@ void NameStore::Load() {
       return found && found->type == RegistryType::String && IsValidName(found->text) &&
              !found->text.empty();
     };
-    if (const std::optional<RegistryValue> policy = sources.Policy(value); valid(policy)) {
-      return policy->text;
+    if (const std::optional<RegistryValue> policy = sources.Policy(value)) {
+      return valid(policy) ? policy->text : std::string();
     }
     if (key) {
       if (std::string own = StoredName(*key, value); !own.empty()) return own;

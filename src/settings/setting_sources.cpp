@@ -38,8 +38,11 @@ std::optional<RegistryValue> SettingSources::Machine(const std::string& name) co
 }
 
 std::optional<std::int32_t> SettingSources::PolicyDword(const std::string& name,
-                                                        const Check& valid) const {
-  return DwordOf(Policy(name), valid);
+                                                        const Check& valid,
+                                                        std::int32_t strictest) const {
+  const std::optional<RegistryValue> policy = Policy(name);
+  if (!policy) return std::nullopt;
+  return DwordOf(policy, valid).value_or(strictest);
 }
 
 std::optional<std::int32_t> SettingSources::UserDword(const std::string& name,
@@ -49,9 +52,11 @@ std::optional<std::int32_t> SettingSources::UserDword(const std::string& name,
   return opened ? DwordOf(opened->Get(name), valid) : std::nullopt;
 }
 
-SettingSources::Counted SettingSources::CountedDword(const std::string& name,
-                                                     const Check& valid) const {
-  if (const std::optional<std::int32_t> policy = PolicyDword(name, valid)) return {policy, true};
+SettingSources::Counted SettingSources::CountedDword(const std::string& name, const Check& valid,
+                                                     std::int32_t strictest) const {
+  if (const std::optional<std::int32_t> policy = PolicyDword(name, valid, strictest)) {
+    return {policy, true};
+  }
   if (const std::optional<std::int32_t> own = UserDword(name, valid)) return {own, false};
   return {MachineDword(name, valid), false};
 }

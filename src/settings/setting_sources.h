@@ -5,8 +5,9 @@
 // policies key (HKLM\Software\Policies\TAVERON\selvix, as Group Policy writes
 // it, in the 64-bit view of 64-bit Windows) wins over the user's and cannot
 // be changed in the program. The
-// program reads both and never writes either. A value there of another type,
-// or out of range, counts as none.
+// program reads both and never writes either. A default of another type, or
+// out of range, counts as none; a policy that is set always restricts: of
+// another type or out of range, it counts as its strictest value.
 #pragma once
 
 #include <cstdint>
@@ -29,17 +30,21 @@ class SettingSources {
 
   // A REG_DWORD of four bytes that `valid` accepts; none otherwise.
   using Check = std::function<bool(std::int32_t)>;
-  std::optional<std::int32_t> PolicyDword(const std::string& name, const Check& valid) const;
   std::optional<std::int32_t> MachineDword(const std::string& name, const Check& valid) const;
   std::optional<std::int32_t> UserDword(const std::string& name, const Check& valid) const;
+  // None when no policy `name` is set; else its REG_DWORD of four bytes that
+  // `valid` accepts, and `strictest` for anything else there.
+  std::optional<std::int32_t> PolicyDword(const std::string& name, const Check& valid,
+                                          std::int32_t strictest) const;
 
-  // The value of a setting as it counts: a policy's, else the user's, else
-  // the machine's default; `byPolicy` set when a policy's.
+  // The value of a setting as it counts: a policy's (as PolicyDword reads
+  // it), else the user's, else the machine's default; `byPolicy` set when a
+  // policy's.
   struct Counted {
     std::optional<std::int32_t> value;
     bool byPolicy = false;
   };
-  Counted CountedDword(const std::string& name, const Check& valid) const;
+  Counted CountedDword(const std::string& name, const Check& valid, std::int32_t strictest) const;
 
  private:
   std::optional<RegistryValue> Read(const char* key, RegistryView view,

@@ -49,15 +49,15 @@ bool SettingsStore::OptionShown(Option option) const {
   return switching_.IsOn(option) != unstored_[static_cast<std::size_t>(option)];
 }
 
-// A policy wins; then the user's own value; then the machine's default,
-// which is not copied to the user (a later change of it still counts); then
-// the default, stored.
+// A policy wins (one that is not 0 or 1 turns the option off); then the
+// user's own value; then the machine's default, which is not copied to the
+// user (a later change of it still counts); then the default, stored.
 void SettingsStore::LoadOption(RegistryAccess& settings, Option option) {
   const OptionSetting& setting = SettingOf(option);
   const SettingSources sources(registry_);
   const auto index = static_cast<std::size_t>(option);
   bool on = false;
-  const std::optional<std::int32_t> policy = sources.PolicyDword(setting.valueName, IsZeroOrOne);
+  const std::optional<std::int32_t> policy = sources.PolicyDword(setting.valueName, IsZeroOrOne, 0);
   byPolicy_[index] = policy.has_value();
   if (policy) {
     on = *policy == 1;

@@ -9,11 +9,11 @@
 
 namespace selvix {
 
-// A policy wins and greys the item; then the user's own value; then the
-// machine's default.
+// A policy wins and greys the item (one that is not a number hides the
+// icon); then the user's own value; then the machine's default.
 void TraySetting::Load() {
   const SettingSources::Counted counted = SettingSources(registry_).CountedDword(
-      names::kValueTray, [](std::int32_t) { return true; });
+      names::kValueTray, [](std::int32_t) { return true; }, 0);
   byPolicy_ = counted.byPolicy;
   Show(counted.value.value_or(0) != 0);
   if (byPolicy_) panel_.SetEnabled(CheckItem::Zasobnik, false);

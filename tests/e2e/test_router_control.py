@@ -90,24 +90,30 @@ class RouterControlTest(E2ETestCase):
         self.assertEqual(self.stored()["Zdalne"], ("dword", 0))
 
     def test_a_policy_that_forbids_the_server_greys_its_field_and_wins(self):
+        # 0, and values of other types, which count as 0.
         policies = r"Software\Policies\TAVERON\selvix"
-        self.reg_set("HKLM", policies, "Zdalne", "dword", 0)
         self.addCleanup(self.probe.reg_delete_key, "HKLM", policies)
-        port = free_port()
-        self.reg_set("HKCU", SETTINGS_KEY, "Zdalne", "dword", 1)
-        self.reg_set("HKCU", SETTINGS_KEY, "ZdalnyPort", "dword", port)
-        app = self.start()
-        app.wait_window()
+        for kind, data in (("dword", 0), ("sz", "0"), ("sz", "1"), ("binary", "01000000")):
+            with self.subTest(policy=(kind, data)):
+                self.reg_set("HKLM", policies, "Zdalne", kind, data)
+                port = free_port()
+                self.reg_set("HKCU", SETTINGS_KEY, "Zdalne", "dword", 1)
+                self.reg_set("HKCU", SETTINGS_KEY, "ZdalnyPort", "dword", port)
+                app = self.start()
+                app.wait_window()
 
-        app.command(CMD_REMOTE_CONTROL)
-        dialog = app.wait_box()
-        self.assertEqual(dialog.text, "Wyłączone.")
-        buttons = {b["id"]: b for b in self.probe.run("boxes", "--pid", app.pid)["boxes"][0]["buttons"]}
-        self.assertFalse(buttons[REMOTE_ON]["enabled"], "the policy's field is greyed")
-        dialog.press("OK")
-        with self.assertRaises(OSError):
-            socket.create_connection(("127.0.0.1", port), timeout=2).close()
-        self.assertEqual(self.stored()["Zdalne"], ("dword", 1), "the user's own value stays")
+                app.command(CMD_REMOTE_CONTROL)
+                dialog = app.wait_box()
+                self.assertEqual(dialog.text, "Wyłączone.")
+                buttons = {b["id"]: b for b in
+                           self.probe.run("boxes", "--pid", app.pid)["boxes"][0]["buttons"]}
+                self.assertFalse(buttons[REMOTE_ON]["enabled"], "the policy's field is greyed")
+                dialog.press("OK")
+                with self.assertRaises(OSError):
+                    socket.create_connection(("127.0.0.1", port), timeout=2).close()
+                self.assertEqual(self.stored()["Zdalne"], ("dword", 1),
+                                 "the user's own value stays")
+                self.end_programs()
 
     def test_a_machine_default_name_counts_for_a_user_without_one(self):
         self.reg_set("HKLM", SETTINGS_KEY, "NazwaWejscia2", "sz", "Kamera")

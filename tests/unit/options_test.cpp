@@ -283,8 +283,9 @@ namespace {
 
 // Where an option counts from: a policy wins and greys the item (a click
 // then changes nothing); then the user's own value; then the machine's
-// default, which is not copied to the user; then off, stored. A machine or
-// policy value of another type, or other than 0 and 1, counts as none.
+// default, which is not copied to the user; then off, stored. A machine
+// value of another type, or other than 0 and 1, counts as none; such a
+// policy turns the option off.
 TEST(OptionSources, APolicyWinsThenTheUsersValueThenTheMachinesDefault) {
   constexpr char kPolicies[] = "Software\\Policies\\TAVERON\\selvix";
   struct Case {
@@ -302,7 +303,8 @@ TEST(OptionSources, APolicyWinsThenTheUsersValueThenTheMachinesDefault) {
       {"a policy with no user value", {}, Dword(0), Dword(1), true, true, false},
       {"a machine value of another type", {}, Sz("1"), {}, false, false, true},
       {"a machine value out of range", {}, Dword(7), {}, false, false, true},
-      {"a policy out of range", Dword(1), {}, Dword(2), true, false, false},
+      {"a policy out of range", Dword(1), {}, Dword(2), false, true, false},
+      {"a policy of another type", Dword(1), Dword(1), Sz("1"), false, true, false},
   };
   for (const Case& c : cases) {
     Rig rig;
