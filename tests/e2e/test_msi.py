@@ -12,7 +12,7 @@ import unittest
 
 import test_installer
 from harness import RUN_KEY, SETTINGS_KEY, E2ETestCase, control_bytes, windows_path
-from test_installer import (BUILD, EXE, INSTALL_DIR, INSTALL_TIMEOUT, SETUP,
+from test_installer import (BUILD, EXE, INSTALL_DIR, INSTALL_TIMEOUT, PROGRAM_FILES, SETUP,
                             UNINSTALL_KEY, VERSION_TEXT, same_program)
 
 MSI = BUILD / ("selvix-%s.msi" % VERSION_TEXT)
@@ -208,6 +208,32 @@ class MsiTest(E2ETestCase):
             with self.subTest(properties=properties):
                 self.assertNotEqual(self.install(MSI, *properties), 0)
                 self.assertEqual(self.traces(), [])
+
+    def test_installdir_is_taken_only_as_the_default_folder(self):
+        code = msi_property(MSI, "ProductCode")
+        self.remember(code)
+        # A condition compares text: a folder that leaves Program Files by
+        # ".." is refused with every other folder but the program's own.
+        for folder in (PROGRAM_FILES + r"\..\users\Public\selvix-dd" + "\\",
+                       PROGRAM_FILES + r"\..\users\Public\selvix-dd",
+                       PROGRAM_FILES + r"\TAVERON\selvix\..\..\..\selvix-dd" + "\\",
+                       PROGRAM_FILES + r"\selvix-inny" + "\\",
+                       PROGRAM_FILES + "\\"):
+            with self.subTest(folder=folder):
+                self.assertNotEqual(self.install(MSI, 'INSTALLDIR="%s"' % folder, "AUTOSTART=auto"),
+                                    0)
+                self.assertEqual(self.traces(), [])
+                self.assertFalse(self.unix(r"C:\users\Public\selvix-dd").exists())
+                self.assertFalse(self.unix(r"C:\selvix-dd").exists())
+                self.assertFalse(self.unix(PROGRAM_FILES + r"\selvix-inny").exists())
+                self.assertEqual(self.product_codes(), [])
+
+        # The program's own folder, given as the installer names it, installs.
+        self.assertEqual(self.install(MSI, 'INSTALLDIR="%s\\"' % INSTALL_DIR.lower(),
+                                      "AUTOSTART=auto"), 0)
+        self.assertEqual(self.installed_files(), MSI_FILES)
+        self.assertEqual(self.reg_get("HKLM", RUN_KEY, "selvix")[1].lower(),
+                         ('"%s" auto' % EXE).lower())
 
     def test_the_two_installers_refuse_each_others_installation(self):
         code = msi_property(MSI, "ProductCode")
