@@ -234,6 +234,12 @@ class MsiTest(E2ETestCase):
         self.assertEqual(self.installed_files(), MSI_FILES)
         self.assertEqual(self.reg_get("HKLM", RUN_KEY, "selvix")[1].lower(),
                          ('"%s" auto' % EXE).lower())
+        self.remove_installation()
+
+        # With its user interface, the install's own sequence sets INSTALLDIR
+        # to that folder before the execution checks it.
+        self.assertEqual(self.msiexec("/i", '"%s"' % windows_path(MSI), "/qr"), 0)
+        self.assertEqual(self.installed_files(), MSI_FILES)
 
     def test_the_two_installers_refuse_each_others_installation(self):
         code = msi_property(MSI, "ProductCode")
