@@ -47,7 +47,8 @@ RemoteSettings LoadRemoteSettings(Registry& registry, RemoteFixed* fixed) {
   flag(names::kValueRemote, settings.on, byPolicy.on);
   flag(names::kValueRemoteNetwork, settings.everyAddress, byPolicy.everyAddress);
   constexpr std::int32_t kNoPort = 0;
-  const SettingSources::Counted port = sources.CountedDword(names::kValueRemotePort, isPort, kNoPort);
+  const SettingSources::Counted port =
+      sources.CountedDword(names::kValueRemotePort, isPort, kNoPort);
   byPolicy.port = port.byPolicy;
   if (port.value == kNoPort) {
     settings.on = false;

@@ -1,7 +1,8 @@
 // Every policy as it is read: a value the program reads wins over the
 // user's, and any other value that is set there (another type, a number out
 // of range) counts as the policy's strictest reading, never as none. The
-// user's own values are the most open ones in every case.
+// user has a value of their own in every case (the server on, an option on,
+// a hotkey, a name), which a policy counted as none would let through.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,19 +21,33 @@ namespace {
 
 constexpr char kPolicies[] = "Software\\Policies\\TAVERON\\selvix";
 
+// A REG_DWORD 1 of only two bytes.
+RegistryValue ShortDword() {
+  RegistryValue value = Dword(1);
+  value.size = 2;
+  return value;
+}
+
 // Values set as a policy that are not what any number policy reads.
 const std::vector<RegistryValue>& NotNumbers() {
   static const std::vector<RegistryValue> values = {
-      Sz("0"),          Sz("1"),         Sz("1", RegistryType::ExpandString),
-      Binary({0, 0, 0, 0}), Binary({1, 0, 0, 0}), OtherType(8) /* a REG_QWORD */,
-      OtherType(0)      /* REG_NONE */};
+      Sz("0"),
+      Sz("1"),
+      Sz("1", RegistryType::ExpandString),
+      Binary({0, 0, 0, 0}),
+      Binary({1, 0, 0, 0}),
+      OtherType(8),  // a REG_QWORD
+      OtherType(0),  // REG_NONE
+      ShortDword(),
+  };
   return values;
 }
 
 // A short description of a value, for the failure messages.
 std::string Describe(const RegistryValue& value) {
   switch (value.type) {
-    case RegistryType::Dword: return "REG_DWORD " + std::to_string(value.dword);
+    case RegistryType::Dword:
+      return "REG_DWORD " + std::to_string(value.dword) + " of " + std::to_string(value.size);
     case RegistryType::String: return "REG_SZ \"" + value.text + "\"";
     case RegistryType::ExpandString: return "REG_EXPAND_SZ \"" + value.text + "\"";
     case RegistryType::Binary: return "REG_BINARY of " + std::to_string(value.size);
@@ -55,12 +70,15 @@ template <typename Outcome>
 void CheckPolicy(const NumberPolicy& policy, std::int32_t users, Outcome outcome) {
   std::vector<std::pair<RegistryValue, std::int32_t>> cases;
   for (const auto& [value, gives] : policy.read) cases.emplace_back(Dword(value), gives);
-  for (const std::int32_t value : policy.outOfRange) cases.emplace_back(Dword(value), policy.strictest);
+  for (const std::int32_t value : policy.outOfRange) {
+    cases.emplace_back(Dword(value), policy.strictest);
+  }
   for (const RegistryValue& value : NotNumbers()) cases.emplace_back(value, policy.strictest);
   for (const auto& [value, expected] : cases) {
     Rig rig;
     rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey)[policy.name] = Dword(users);
-    rig.registry.At(RegistryRoot::LocalMachine, kPolicies, RegistryView::Wide64)[policy.name] = value;
+    rig.registry.At(RegistryRoot::LocalMachine, kPolicies, RegistryView::Wide64)[policy.name] =
+        value;
     const auto [got, fixed] = outcome(rig);
     EXPECT_EQ(got, expected) << policy.name << " " << Describe(value);
     EXPECT_TRUE(fixed) << policy.name << " " << Describe(value);
@@ -154,10 +172,17 @@ TEST(Policies, ANameIsTheDefaultUnlessThePolicyIsAValidName) {
                      [channel](const NameStore& store) { return store.ChannelName(channel); },
                      texts::kDefaultChannelNames[index]});
   }
-  const std::vector<std::pair<RegistryValue, bool>> cases = {  // the policy, whether it is the name
-      {Sz("Sala"), true}, {Sz(""), false}, {Sz("Sala\x01"), false},
-      {Sz(std::string(kMaxNameChars + 1, 'x')), false}, {Sz("Sala", RegistryType::ExpandString), false},
-      {Dword(1), false}, {Binary({'S', 0, 'a', 0}), false}, {OtherType(8), false}};
+  // The policy, and whether it is the name.
+  const std::vector<std::pair<RegistryValue, bool>> cases = {
+      {Sz("Sala"), true},
+      {Sz(""), false},
+      {Sz("Sala\x01"), false},
+      {Sz(std::string(kMaxNameChars + 1, 'x')), false},
+      {Sz("Sala", RegistryType::ExpandString), false},
+      {Dword(1), false},
+      {Binary({'S', 0, 'a', 0}), false},
+      {OtherType(8), false},
+  };
   for (const Name& name : names) {
     for (const auto& [policy, isTheName] : cases) {
       Rig rig;
