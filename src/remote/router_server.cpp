@@ -1,5 +1,6 @@
 #include "remote/router_server.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -166,71 +167,100 @@ std::string RouterServer::State() const {
 // ---- Connections ----
 
 bool RouterServer::Accepted(ClientId client) {
-  if (clients_.size() >= kMaxClients) return false;
+  if (clients_.size() >= kMaxClients && !MakeRoom()) return false;
   if (!handling_) {
     // The others hear first what they have not heard yet; the newcomer
     // starts from the state as it is.
     PublishPresence();
     PublishRouting();
   }
-  clients_[client];
+  clients_[client].heard = clock_.Now();
   Send(client, WholeBlock(kPreamble) + State());
+  Sweep();
   return true;
 }
 
-void RouterServer::Received(ClientId client, std::string_view bytes) {
-  const auto found = clients_.find(client);
-  if (found == clients_.end()) return;
-  std::vector<Block> blocks;
-  if (!found->second.reader.Feed(bytes, blocks)) {
-    Drop(client);
-    return;
-  }
-  // A block may drop this client (a write to it failed): each step looks
-  // the client up again.
-  for (const Block& block : blocks) {
-    if (!clients_.count(client)) break;
-    Handle(client, block);
-  }
+bool RouterServer::MakeRoom() {
+  const auto quietest = std::min_element(
+      clients_.begin(), clients_.end(),
+      [](const auto& one, const auto& other) { return one.second.heard < other.second.heard; });
+  if (clock_.Now() - quietest->second.heard < kIdleLimitMs) return false;
+  quietest->second.dropped = true;
+  Sweep();
+  return true;
 }
 
-void RouterServer::Writable(ClientId client) {
-  if (clients_.count(client)) Flush(client);
+void RouterServer::Received(ClientId id, std::string_view bytes) {
+  const auto found = clients_.find(id);
+  if (found == clients_.end() || found->second.dropped) return;
+  Client& client = found->second;
+  client.heard = clock_.Now();
+  std::vector<Block> blocks;
+  if (!client.reader.Feed(bytes, blocks)) {
+    client.dropped = true;
+  } else {
+    // A block may drop this client (a write to it failed); it stays in
+    // place, marked, until the last block is done.
+    for (const Block& block : blocks) {
+      if (client.dropped) break;
+      Handle(id, block);
+    }
+  }
+  Sweep();
+}
+
+void RouterServer::Writable(ClientId id) {
+  const auto found = clients_.find(id);
+  if (found == clients_.end() || found->second.dropped) return;
+  Flush(id, found->second);
+  Sweep();
 }
 
 void RouterServer::Closed(ClientId client) { clients_.erase(client); }
 
-void RouterServer::Send(ClientId client, std::string_view text) {
-  const auto found = clients_.find(client);
-  if (found == clients_.end() || text.empty()) return;
-  if (found->second.output.size() + text.size() > kMaxQueuedBytes) {
-    Drop(client);
+void RouterServer::Send(ClientId id, std::string_view text) {
+  const auto found = clients_.find(id);
+  if (found == clients_.end() || found->second.dropped || text.empty()) return;
+  Client& client = found->second;
+  if (client.queuedBytes + text.size() > kMaxQueuedBytes) {
+    client.dropped = true;
     return;
   }
-  found->second.output.append(text);
-  Flush(client);
+  client.output.emplace_back(text);
+  client.queuedBytes += text.size();
+  Flush(id, client);
 }
 
 void RouterServer::Broadcast(std::string_view text) {
-  std::vector<ClientId> everyone;
-  for (const auto& [client, state] : clients_) everyone.push_back(client);
-  for (const ClientId client : everyone) Send(client, text);
+  for (const auto& [client, state] : clients_) Send(client, text);
 }
 
-void RouterServer::Flush(ClientId client) {
-  std::string& output = clients_.at(client).output;
-  if (output.empty()) return;
-  const std::size_t taken = network_.Write(client, output);
-  if (taken == kWriteBroken) {
-    Drop(client);
-    return;
+void RouterServer::Flush(ClientId id, Client& client) {
+  while (!client.output.empty()) {
+    std::string& next = client.output.front();
+    const std::size_t taken = network_.Write(id, next);
+    if (taken == kWriteBroken) {
+      client.dropped = true;
+      return;
+    }
+    client.queuedBytes -= taken;
+    if (taken < next.size()) {
+      next.erase(0, taken);
+      return;  // the rest once the connection takes more
+    }
+    client.output.pop_front();
   }
-  output.erase(0, taken);
 }
 
-void RouterServer::Drop(ClientId client) {
-  clients_.erase(client);
-  network_.Close(client);
+void RouterServer::Sweep() {
+  for (auto at = clients_.begin(); at != clients_.end();) {
+    if (!at->second.dropped) {
+      ++at;
+      continue;
+    }
+    network_.Close(at->first);
+    at = clients_.erase(at);
+  }
 }
 
 // ---- Requests ----
@@ -243,7 +273,12 @@ void RouterServer::Handle(ClientId client, const Block& block) {
       return;
     }
     const std::string whole = header == kEndPrelude ? std::string() : WholeBlock(header);
-    Send(client, whole.empty() ? Reply(kNak) : Reply(kAck) + whole);
+    if (whole.empty()) {
+      Send(client, Reply(kNak));
+      return;
+    }
+    Send(client, Reply(kAck));
+    Send(client, whole);
     return;
   }
   if (header == kRouting) {
@@ -315,6 +350,7 @@ void RouterServer::RenameInput(int input, const std::string& name) {
   if (input < 1 || input > kInputs || !IsValidName(name)) return;
   names_.SetInputName(input, name);
   Broadcast(Format(kInputLabels, {Label(kInputLabels, input - 1)}));
+  Sweep();
 }
 
 // ---- Changes from anywhere ----
@@ -349,14 +385,19 @@ void RouterServer::ChannelsChanged() {
   if (handling_) return;  // published once the request is done
   PublishPresence();
   PublishRouting();
+  Sweep();
 }
 
 void RouterServer::LinkDropped() {
-  if (!handling_) PublishPresence();
+  if (handling_) return;
+  PublishPresence();
+  Sweep();
 }
 
 void RouterServer::LinkChecked() {
-  if (!handling_) PublishPresence();
+  if (handling_) return;
+  PublishPresence();
+  Sweep();
 }
 
 }  // namespace selvix::remote

@@ -7,17 +7,24 @@
 //
 // Each client costs only itself: its input is read through a bounded
 // reader, its output queued up to a bound, and breaking either drops its
-// connection and nothing else.
+// connection and nothing else. A client to drop is marked and closed once
+// the event under way is handled, so that nothing walking the clients sees
+// one go. When every place is taken, the client that has sent nothing for
+// longest gives its place to a newcomer, once it has been silent for
+// kIdleLimitMs.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "domain/vocabulary.h"
+#include "ports/clock.h"
 #include "ports/network.h"
 #include "remote/router_protocol.h"
 #include "settings/remote_settings.h"
@@ -35,6 +42,9 @@ inline constexpr std::size_t kMaxClients = 16;
 // dropped. Many times the whole state, so only a client that stopped
 // reading reaches it.
 inline constexpr std::size_t kMaxQueuedBytes = 64 * 1024;
+// Silence after which a client's place may go to a newcomer: twice the
+// keep-alive interval of the usual control systems.
+inline constexpr std::uint64_t kIdleLimitMs = 30'000;
 inline constexpr int kOutputs = 2;
 inline constexpr int kInputs = 5;
 inline constexpr int kDisconnectedInput = 4;
@@ -51,9 +61,9 @@ std::string UniqueIdOf(std::string_view machineIdentity);
 
 class RouterServer final : public SwitchingObserver, public NetworkEvents {
  public:
-  RouterServer(Network& network, Registry& registry, Switching& switching, const SwitchLink& link,
-               NameStore& names)
-      : network_(network), registry_(registry), switching_(switching), link_(link),
+  RouterServer(Network& network, const Clock& clock, Registry& registry, Switching& switching,
+               const SwitchLink& link, NameStore& names)
+      : network_(network), clock_(clock), registry_(registry), switching_(switching), link_(link),
         names_(names) {}
   ~RouterServer();
   RouterServer(const RouterServer&) = delete;
@@ -95,7 +105,12 @@ class RouterServer final : public SwitchingObserver, public NetworkEvents {
  private:
   struct Client {
     BlockReader reader;
-    std::string output;
+    // The writes waiting, each a whole answer or update; the first may be
+    // partly written.
+    std::deque<std::string> output;
+    std::size_t queuedBytes = 0;
+    std::uint64_t heard = 0;  // when it last sent anything, or connected
+    bool dropped = false;     // closed once the event under way is handled
   };
 
   void Listen();
@@ -113,12 +128,18 @@ class RouterServer final : public SwitchingObserver, public NetworkEvents {
   // Every block after the preamble, up to END PRELUDE.
   std::string State() const;
 
+  // Queues `text` as one write of its own.
   void Send(ClientId client, std::string_view text);
   void Broadcast(std::string_view text);
-  void Flush(ClientId client);
-  void Drop(ClientId client);
+  void Flush(ClientId id, Client& client);
+  // Every place taken: the client silent for longest, if silent for
+  // kIdleLimitMs, is closed. False when none may go.
+  bool MakeRoom();
+  // Closes the clients marked to drop.
+  void Sweep();
 
   Network& network_;
+  const Clock& clock_;
   Registry& registry_;
   Switching& switching_;
   const SwitchLink& link_;

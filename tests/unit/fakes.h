@@ -447,8 +447,15 @@ class FakeTimer : public PauseTimer {
   Log& log_;
 };
 
+// The clock, set by the test.
+class FakeClock : public Clock {
+ public:
+  std::uint64_t now = 1'000'000;
+  std::uint64_t Now() const override { return now; }
+};
+
 // Sockets: listening is logged; what the program writes to each client is
-// kept per client, up to what the client takes.
+// kept per client, up to what the client takes, all of it and write by write.
 class FakeNetwork : public Network {
  public:
   explicit FakeNetwork(Log& log) : log_(log) {}
@@ -457,6 +464,7 @@ class FakeNetwork : public Network {
   NetworkEvents* events = nullptr;
   // What each client was sent, and how much more it takes (none: all).
   std::map<ClientId, std::string> sent;
+  std::map<ClientId, std::vector<std::string>> writes;
   std::map<ClientId, std::size_t> room;
   std::set<ClientId> broken;
   std::set<ClientId> closed;
@@ -480,6 +488,7 @@ class FakeNetwork : public Network {
       limit->second -= taken;
     }
     sent[client].append(bytes.substr(0, taken));
+    if (taken > 0) writes[client].emplace_back(bytes.substr(0, taken));
     return taken;
   }
   void Close(ClientId client) override {
@@ -572,9 +581,10 @@ struct Rig {
   StatePanel panel;
   FakeApplication application{log};
   FakeNetwork network{log};
+  FakeClock clock;
   FakeTimer timer{log};
   TestProgram program{
-      Platform{registry, dialogs, driver, system, panel, application, network, timer}};
+      Platform{registry, dialogs, driver, system, panel, application, network, clock, timer}};
   FakeConsole console{log};
   FakeHandOff handOff{log};
   TestProgram* timed = &program;  // the program whose pauses the timer counts
@@ -683,7 +693,7 @@ struct TracingRig : Rig {
   TracingRig() { timed = &traced; }
   TracingPanel tracingPanel{panel, log};
   TestProgram traced{
-      Platform{registry, dialogs, driver, system, tracingPanel, application, network, timer}};
+      Platform{registry, dialogs, driver, system, tracingPanel, application, network, clock, timer}};
 
   void OpenTracedLink() {
     traced.link.OpenSwitchLink();

@@ -157,7 +157,7 @@ TEST(RouterServer, LabelsAreStoredAndOutliveTheRun) {
   EXPECT_EQ(rig.log, (Log{"reg set NazwaWejscia2 = \"Kamera\"", "reg set NazwaKanaluA = \"Ekran\""}));
 
   TestProgram next{Platform{rig.registry, rig.dialogs, rig.driver, rig.system, rig.panel,
-                        rig.application, rig.network, rig.timer}};
+                        rig.application, rig.network, rig.clock, rig.timer}};
   next.StartUp(Mode::Normal);
   rig.network.Take(7);
   ASSERT_TRUE(next.remote.Accepted(7));
