@@ -495,10 +495,12 @@ class FakeNetwork : public Network {
     log_.push_back("close #" + std::to_string(client));
     closed.insert(client);
   }
-  // What the client was sent since the last call.
+  // What the client was sent since the last call (its writes too start
+  // afresh).
   std::string Take(ClientId client) {
     std::string text = std::move(sent[client]);
     sent[client].clear();
+    writes[client].clear();
     return text;
   }
 

@@ -244,6 +244,97 @@ TEST(RouterServer, SplitAndPipelinedRequestsAreAnsweredInOrder) {
   }
 }
 
+TEST(RouterServer, EachAnswerAndEachUpdateIsAWriteOfItsOwnAnswerFirst) {
+  const struct {
+    const char* request;
+    bool pulled;  // the switch pulled out before the request
+    std::vector<std::string> requester;
+    std::vector<std::string> other;
+  } cases[] = {
+      {"VIDEO OUTPUT ROUTING:\n0 2\n\n", false,
+       {"ACK\n\n", "VIDEO OUTPUT ROUTING:\n0 2\n\n"}, {"VIDEO OUTPUT ROUTING:\n0 2\n\n"}},
+      {"VIDEO OUTPUT ROUTING:\n0 2\n\n", true,
+       {"ACK\n\n", Device(false), "VIDEO OUTPUT ROUTING:\n0 2\n\n"},
+       {Device(false), "VIDEO OUTPUT ROUTING:\n0 2\n\n"}},
+      {"INPUT LABELS:\n0 Kamera\n\n", false,
+       {"ACK\n\n", "INPUT LABELS:\n0 Kamera\n\n"}, {"INPUT LABELS:\n0 Kamera\n\n"}},
+      {"VIDEO OUTPUT ROUTING:\n\n", false, {"ACK\n\n", kState1x1}, {}},
+      {"PING:\n\n", false, {"ACK\n\n"}, {}},
+      {"VIDEO OUTPUT ROUTING:\n0 9\n\n", false, {"NAK\n\n"}, {}},
+  };
+  for (const auto& c : cases) {
+    // The requester reads at once, or only once all is queued for it.
+    for (const bool reads : {true, false}) {
+      ServerRig rig;
+      rig.Connect(1);
+      rig.Connect(2);
+      if (c.pulled) rig.driver.Pull();
+      if (!reads) rig.network.room[1] = 0;
+      rig.Request(1, c.request);
+      rig.network.room.erase(1);
+      rig.server().Writable(1);
+      EXPECT_EQ(rig.network.writes[1], c.requester) << c.request << reads;
+      EXPECT_EQ(rig.network.writes[2], c.other) << c.request << reads;
+    }
+  }
+}
+
+TEST(RouterServer, ABurstOfRequestsInOneReadIsAnsweredInOrderAndEndsOnTheLast) {
+  for (const bool blanking : {false, true}) {
+    ServerRig rig({{"Zdalne", Dword(1)}, {"Wygaszenie", Dword(blanking)}});
+    rig.Connect(1);
+    rig.Connect(2);
+    std::string burst;
+    std::vector<std::string> answers;
+    std::vector<std::string> updates;
+    Log writes;
+    for (int n = 0; n < 100; ++n) {
+      const std::string block = "VIDEO OUTPUT ROUTING:\n0 " + std::to_string(n % 4) + "\n\n";
+      burst += block;
+      answers.insert(answers.end(), {"ACK\n\n", block});
+      updates.push_back(block);
+      writes.push_back(WriteOf(n % 4 + 1, 1));
+    }
+    rig.Request(1, burst);
+    rig.ElapseAll();
+    EXPECT_EQ(rig.network.writes[1], answers) << blanking;
+    EXPECT_EQ(rig.network.writes[2], updates) << blanking;
+    // Without blanking each request reaches the switch; with it, changes
+    // that wait are replaced by newer ones, and the switch ends on the last.
+    if (!blanking) EXPECT_EQ(rig.Writes(), writes);
+    ASSERT_FALSE(rig.Writes().empty());
+    EXPECT_EQ(rig.Writes().back(), WriteOf(4, 1)) << blanking;
+    EXPECT_EQ(Look(rig.panel, Channel::A), "Kanał A, 4 lit") << blanking;
+  }
+}
+
+TEST(RouterServer, AClientWhoseWriteBreaksIsClosedOnceItsReadIsHandled) {
+  ServerRig rig;
+  rig.Connect(1);
+  rig.Connect(2);
+  rig.network.broken.insert(1);
+  rig.Request(1, "VIDEO OUTPUT ROUTING:\n0 2\n\nVIDEO OUTPUT ROUTING:\n0 3\n\n");
+  // The request under way is carried out and heard by the others; the
+  // next is not read; the connection is closed once, after all of it.
+  const auto switchedAndClosed = [&rig] {
+    Log lines;
+    for (const std::string& line : rig.log) {
+      if (line.starts_with("FT_Write") || line.starts_with("close")) lines.push_back(line);
+    }
+    return lines;
+  };
+  EXPECT_EQ(switchedAndClosed(), (Log{WriteOf(3, 1), "close #1"}));
+  EXPECT_EQ(rig.network.Take(2), "VIDEO OUTPUT ROUTING:\n0 2\n\n");
+  // What comes for it later reaches no one.
+  rig.network.broken.clear();
+  rig.Request(1, "PING:\n\n");
+  rig.server().Writable(1);
+  rig.server().Closed(1);
+  EXPECT_EQ(rig.network.Take(1), "");
+  EXPECT_EQ(switchedAndClosed(), (Log{WriteOf(3, 1), "close #1"}));
+  EXPECT_EQ(rig.server().ClientCount(), 1u);
+}
+
 TEST(RouterServer, ChangesFromTheWindowReachEveryClient) {
   ServerRig rig;
   rig.Connect(1);
@@ -306,6 +397,41 @@ TEST(RouterServer, RefusesClientsPastTheLimit) {
   EXPECT_EQ(rig.network.Take(100), "");
   rig.server().Closed(3);
   EXPECT_TRUE(rig.server().Accepted(100));
+}
+
+TEST(RouterServer, ANewcomerTakesThePlaceOfTheClientSilentForLongestPastTheLimit) {
+  // Clients 1 to 16 connect a second apart; at 20 s client 1 may send
+  // something; then a newcomer comes.
+  const struct {
+    const char* said;      // by client 1 at 20 s
+    std::uint64_t comes;  // the newcomer, in ms
+    Log closed;
+  } cases[] = {
+      {"", 1'000 + remote::kIdleLimitMs - 1, {}},
+      {"", 1'000 + remote::kIdleLimitMs, {"close #1"}},
+      {"", 100'000, {"close #1"}},
+      {"PING:\n\n", 2'000 + remote::kIdleLimitMs - 1, {}},
+      {"PING:\n\n", 2'000 + remote::kIdleLimitMs, {"close #2"}},
+      // Half a block is something sent, too.
+      {"VIDEO OUTPUT ROUTING:\n", 2'000 + remote::kIdleLimitMs, {"close #2"}},
+  };
+  for (const auto& c : cases) {
+    ServerRig rig;
+    const std::uint64_t start = rig.clock.now;
+    for (ClientId client = 1; client <= remote::kMaxClients; ++client) {
+      rig.clock.now = start + client * 1'000;
+      rig.Connect(client);
+    }
+    rig.clock.now = start + 20'000;
+    if (*c.said) rig.Request(1, c.said);
+    rig.clock.now = start + c.comes;
+    const bool admitted = rig.server().Accepted(100);
+    EXPECT_EQ(admitted, !c.closed.empty()) << c.said << c.comes;
+    EXPECT_EQ(rig.Only("close"), c.closed) << c.said << c.comes;
+    EXPECT_EQ(rig.network.Take(100), admitted ? kPreamble + Everything(true) : "")
+        << c.said << c.comes;
+    EXPECT_EQ(rig.server().ClientCount(), remote::kMaxClients) << c.said << c.comes;
+  }
 }
 
 TEST(RouterServer, ABadClientLosesOnlyItsOwnConnection) {
