@@ -1,6 +1,5 @@
 #include "remote/router_server.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -99,15 +98,8 @@ std::string RouterServer::StatusText() const {
 }
 
 void RouterServer::Listen() {
-  clients_.clear();
-  const bool wasListening = status_.listening;
-  status_ = ServerStatus{};
-  if (!settings_.on) {
-    if (wasListening) network_.StopListening();
-    return;
-  }
-  if (uniqueId_.empty()) uniqueId_ = UniqueIdOf(MachineIdentity(registry_));
-  const ListenResult result = network_.Listen(settings_.port, settings_.everyAddress, *this);
+  if (settings_.on && uniqueId_.empty()) uniqueId_ = UniqueIdOf(MachineIdentity(registry_));
+  const ListenResult result = clients_.Listen(settings_.on, settings_.port, settings_.everyAddress);
   status_.listening = result.listening;
   status_.reason = result.reason;
 }
@@ -166,101 +158,14 @@ std::string RouterServer::State() const {
 
 // ---- Connections ----
 
-bool RouterServer::Accepted(ClientId client) {
-  if (clients_.size() >= kMaxClients && !MakeRoom()) return false;
+std::string RouterServer::Welcome() {
   if (!handling_) {
     // The others hear first what they have not heard yet; the newcomer
     // starts from the state as it is.
     PublishPresence();
     PublishRouting();
   }
-  clients_[client].heard = clock_.Now();
-  Send(client, WholeBlock(kPreamble) + State());
-  Sweep();
-  return true;
-}
-
-bool RouterServer::MakeRoom() {
-  const auto quietest = std::min_element(
-      clients_.begin(), clients_.end(),
-      [](const auto& one, const auto& other) { return one.second.heard < other.second.heard; });
-  if (clock_.Now() - quietest->second.heard < kIdleLimitMs) return false;
-  quietest->second.dropped = true;
-  Sweep();
-  return true;
-}
-
-void RouterServer::Received(ClientId id, std::string_view bytes) {
-  const auto found = clients_.find(id);
-  if (found == clients_.end() || found->second.dropped) return;
-  Client& client = found->second;
-  client.heard = clock_.Now();
-  std::vector<Block> blocks;
-  if (!client.reader.Feed(bytes, blocks)) {
-    client.dropped = true;
-  } else {
-    // A block may drop this client (a write to it failed); it stays in
-    // place, marked, until the last block is done.
-    for (const Block& block : blocks) {
-      if (client.dropped) break;
-      Handle(id, block);
-    }
-  }
-  Sweep();
-}
-
-void RouterServer::Writable(ClientId id) {
-  const auto found = clients_.find(id);
-  if (found == clients_.end() || found->second.dropped) return;
-  Flush(id, found->second);
-  Sweep();
-}
-
-void RouterServer::Closed(ClientId client) { clients_.erase(client); }
-
-void RouterServer::Send(ClientId id, std::string_view text) {
-  const auto found = clients_.find(id);
-  if (found == clients_.end() || found->second.dropped || text.empty()) return;
-  Client& client = found->second;
-  if (client.queuedBytes + text.size() > kMaxQueuedBytes) {
-    client.dropped = true;
-    return;
-  }
-  client.output.emplace_back(text);
-  client.queuedBytes += text.size();
-  Flush(id, client);
-}
-
-void RouterServer::Broadcast(std::string_view text) {
-  for (const auto& [client, state] : clients_) Send(client, text);
-}
-
-void RouterServer::Flush(ClientId id, Client& client) {
-  while (!client.output.empty()) {
-    std::string& next = client.output.front();
-    const std::size_t taken = network_.Write(id, next);
-    if (taken == kWriteBroken) {
-      client.dropped = true;
-      return;
-    }
-    client.queuedBytes -= taken;
-    if (taken < next.size()) {
-      next.erase(0, taken);
-      return;  // the rest once the connection takes more
-    }
-    client.output.pop_front();
-  }
-}
-
-void RouterServer::Sweep() {
-  for (auto at = clients_.begin(); at != clients_.end();) {
-    if (!at->second.dropped) {
-      ++at;
-      continue;
-    }
-    network_.Close(at->first);
-    at = clients_.erase(at);
-  }
+  return WholeBlock(kPreamble) + State();
 }
 
 // ---- Requests ----
@@ -269,16 +174,16 @@ void RouterServer::Handle(ClientId client, const Block& block) {
   const std::string_view header = block.header;
   if (block.lines.empty()) {
     if (header == kPing) {
-      Send(client, Reply(kAck));
+      clients_.Send(client, Reply(kAck));
       return;
     }
     const std::string whole = header == kEndPrelude ? std::string() : WholeBlock(header);
     if (whole.empty()) {
-      Send(client, Reply(kNak));
+      clients_.Send(client, Reply(kNak));
       return;
     }
-    Send(client, Reply(kAck));
-    Send(client, whole);
+    clients_.Send(client, Reply(kAck));
+    clients_.Send(client, whole);
     return;
   }
   if (header == kRouting) {
@@ -288,7 +193,7 @@ void RouterServer::Handle(ClientId client, const Block& block) {
   } else if (header == kOutputLabels) {
     HandleLabels(client, block, kOutputs);
   } else {
-    Send(client, Reply(kNak));  // locks, read-only blocks, unknown blocks
+    clients_.Send(client, Reply(kNak));  // locks, read-only blocks, unknown blocks
   }
 }
 
@@ -300,12 +205,12 @@ void RouterServer::HandleRouting(ClientId client, const std::vector<std::string>
     std::string_view rest;
     if (!SplitIndexed(line, output, rest) || !ParseIndex(rest, input) || output >= kOutputs ||
         input >= kInputs) {
-      Send(client, Reply(kNak));
+      clients_.Send(client, Reply(kNak));
       return;
     }
     routes.emplace_back(output, input);
   }
-  Send(client, Reply(kAck));
+  clients_.Send(client, Reply(kAck));
   std::array<bool, kOutputs> requested{};
   std::vector<ChannelOrder> orders;
   for (const auto& [output, input] : routes) {
@@ -328,12 +233,12 @@ void RouterServer::HandleLabels(ClientId client, const Block& block, int count) 
     int index = 0;
     std::string_view rest;
     if (!SplitIndexed(line, index, rest) || index >= count || !IsValidName(rest)) {
-      Send(client, Reply(kNak));
+      clients_.Send(client, Reply(kNak));
       return;
     }
     labels.emplace_back(index, std::string(rest));
   }
-  Send(client, Reply(kAck));
+  clients_.Send(client, Reply(kAck));
   std::vector<std::string> update;
   for (const auto& [index, label] : labels) {
     if (count == kInputs) {
@@ -343,14 +248,13 @@ void RouterServer::HandleLabels(ClientId client, const Block& block, int count) 
     }
     update.push_back(Label(block.header, index));
   }
-  Broadcast(Format(block.header, update));
+  clients_.Broadcast(Format(block.header, update));
 }
 
 void RouterServer::RenameInput(int input, const std::string& name) {
   if (input < 1 || input > kInputs || !IsValidName(name)) return;
   names_.SetInputName(input, name);
-  Broadcast(Format(kInputLabels, {Label(kInputLabels, input - 1)}));
-  Sweep();
+  clients_.Broadcast(Format(kInputLabels, {Label(kInputLabels, input - 1)}));
 }
 
 // ---- Changes from anywhere ----
@@ -364,7 +268,7 @@ void RouterServer::PublishRouting(std::array<bool, kOutputs> requested) {
     sentRouting_[at] = input;
     lines.push_back(Indexed(output, std::to_string(input)));
   }
-  if (!lines.empty()) Broadcast(Format(kRouting, lines));
+  if (!lines.empty()) clients_.Broadcast(Format(kRouting, lines));
 }
 
 void RouterServer::PublishPresence() {
@@ -372,32 +276,27 @@ void RouterServer::PublishPresence() {
   if (present == sentPresent_) return;
   sentPresent_ = present;
   if (!present) {
-    Broadcast(WholeBlock(kDevice));
+    clients_.Broadcast(WholeBlock(kDevice));
     return;
   }
   for (int output = 0; output < kOutputs; ++output) {
     sentRouting_[static_cast<std::size_t>(output)] = RoutedInput(ChannelOfOutput(output));
   }
-  Broadcast(State());
+  clients_.Broadcast(State());
 }
 
 void RouterServer::ChannelsChanged() {
   if (handling_) return;  // published once the request is done
   PublishPresence();
   PublishRouting();
-  Sweep();
 }
 
 void RouterServer::LinkDropped() {
-  if (handling_) return;
-  PublishPresence();
-  Sweep();
+  if (!handling_) PublishPresence();
 }
 
 void RouterServer::LinkChecked() {
-  if (handling_) return;
-  PublishPresence();
-  Sweep();
+  if (!handling_) PublishPresence();
 }
 
 }  // namespace selvix::remote

@@ -49,10 +49,10 @@ struct ServerRig : Rig {
   remote::RouterServer& server() { return program.remote; }
   // Connects a client and takes what it was sent on connect.
   std::string Connect(ClientId client) {
-    EXPECT_TRUE(server().Accepted(client));
+    EXPECT_TRUE(server().Clients().Accepted(client));
     return network.Take(client);
   }
-  void Request(ClientId client, const std::string& text) { server().Received(client, text); }
+  void Request(ClientId client, const std::string& text) { server().Clients().Received(client, text); }
   Log Writes() const { return Only("FT_Write"); }
 };
 
@@ -135,7 +135,7 @@ TEST(RouterServer, AnswersEachRequestAndTellsEveryClientWhatChanged) {
     EXPECT_EQ(rig.network.Take(1), c.answer + c.update) << c.request;
     EXPECT_EQ(rig.network.Take(2), c.update) << c.request;
     EXPECT_EQ(rig.Writes(), c.writes) << c.request;
-    EXPECT_EQ(rig.server().ClientCount(), 2u) << c.request;
+    EXPECT_EQ(rig.server().Clients().Count(), 2u) << c.request;
   }
 }
 
@@ -160,7 +160,7 @@ TEST(RouterServer, LabelsAreStoredAndOutliveTheRun) {
                         rig.application, rig.network, rig.clock, rig.timer}};
   next.StartUp(Mode::Normal);
   rig.network.Take(7);
-  ASSERT_TRUE(next.remote.Accepted(7));
+  ASSERT_TRUE(next.remote.Clients().Accepted(7));
   const std::string dump = rig.network.Take(7);
   EXPECT_NE(dump.find("INPUT LABELS:\n0 Wejście 1\n1 Kamera\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("OUTPUT LABELS:\n0 Ekran\n1 Kanał B\n"), std::string::npos) << dump;
@@ -272,7 +272,7 @@ TEST(RouterServer, EachAnswerAndEachUpdateIsAWriteOfItsOwnAnswerFirst) {
       if (!reads) rig.network.room[1] = 0;
       rig.Request(1, c.request);
       rig.network.room.erase(1);
-      rig.server().Writable(1);
+      rig.server().Clients().Writable(1);
       EXPECT_EQ(rig.network.writes[1], c.requester) << c.request << reads;
       EXPECT_EQ(rig.network.writes[2], c.other) << c.request << reads;
     }
@@ -301,7 +301,9 @@ TEST(RouterServer, ABurstOfRequestsInOneReadIsAnsweredInOrderAndEndsOnTheLast) {
     EXPECT_EQ(rig.network.writes[2], updates) << blanking;
     // Without blanking each request reaches the switch; with it, changes
     // that wait are replaced by newer ones, and the switch ends on the last.
-    if (!blanking) EXPECT_EQ(rig.Writes(), writes);
+    if (!blanking) {
+      EXPECT_EQ(rig.Writes(), writes);
+    }
     ASSERT_FALSE(rig.Writes().empty());
     EXPECT_EQ(rig.Writes().back(), WriteOf(4, 1)) << blanking;
     EXPECT_EQ(Look(rig.panel, Channel::A), "Kanał A, 4 lit") << blanking;
@@ -328,11 +330,11 @@ TEST(RouterServer, AClientWhoseWriteBreaksIsClosedOnceItsReadIsHandled) {
   // What comes for it later reaches no one.
   rig.network.broken.clear();
   rig.Request(1, "PING:\n\n");
-  rig.server().Writable(1);
-  rig.server().Closed(1);
+  rig.server().Clients().Writable(1);
+  rig.server().Clients().Closed(1);
   EXPECT_EQ(rig.network.Take(1), "");
   EXPECT_EQ(switchedAndClosed(), (Log{WriteOf(3, 1), "close #1"}));
-  EXPECT_EQ(rig.server().ClientCount(), 1u);
+  EXPECT_EQ(rig.server().Clients().Count(), 1u);
 }
 
 TEST(RouterServer, ChangesFromTheWindowReachEveryClient) {
@@ -393,10 +395,10 @@ TEST(RouterServer, AWriteThatDropsTheLinkTellsOfTheSwitchGoneBeforeTheRoute) {
 TEST(RouterServer, RefusesClientsPastTheLimit) {
   ServerRig rig;
   for (ClientId client = 1; client <= remote::kMaxClients; ++client) rig.Connect(client);
-  EXPECT_FALSE(rig.server().Accepted(100));
+  EXPECT_FALSE(rig.server().Clients().Accepted(100));
   EXPECT_EQ(rig.network.Take(100), "");
-  rig.server().Closed(3);
-  EXPECT_TRUE(rig.server().Accepted(100));
+  rig.server().Clients().Closed(3);
+  EXPECT_TRUE(rig.server().Clients().Accepted(100));
 }
 
 TEST(RouterServer, ANewcomerTakesThePlaceOfTheClientSilentForLongestPastTheLimit) {
@@ -425,12 +427,12 @@ TEST(RouterServer, ANewcomerTakesThePlaceOfTheClientSilentForLongestPastTheLimit
     rig.clock.now = start + 20'000;
     if (*c.said) rig.Request(1, c.said);
     rig.clock.now = start + c.comes;
-    const bool admitted = rig.server().Accepted(100);
+    const bool admitted = rig.server().Clients().Accepted(100);
     EXPECT_EQ(admitted, !c.closed.empty()) << c.said << c.comes;
     EXPECT_EQ(rig.Only("close"), c.closed) << c.said << c.comes;
     EXPECT_EQ(rig.network.Take(100), admitted ? kPreamble + Everything(true) : "")
         << c.said << c.comes;
-    EXPECT_EQ(rig.server().ClientCount(), remote::kMaxClients) << c.said << c.comes;
+    EXPECT_EQ(rig.server().Clients().Count(), remote::kMaxClients) << c.said << c.comes;
   }
 }
 
@@ -454,7 +456,7 @@ TEST(RouterServer, ABadClientLosesOnlyItsOwnConnection) {
     rig.Request(1, "VIDEO OUTPUT ROUTING:\n0 3\n");  // half a block, then silence
     rig.Request(2, c.bytes);
     EXPECT_EQ(rig.log, Log{"close #2"}) << c.name;
-    EXPECT_EQ(rig.server().ClientCount(), 1u) << c.name;
+    EXPECT_EQ(rig.server().Clients().Count(), 1u) << c.name;
     rig.Request(2, "PING:\n\n");
     EXPECT_EQ(rig.network.Take(2), "") << c.name;
     // The other client goes on where it was.
@@ -475,7 +477,7 @@ TEST(RouterServer, AClientThatNeverReadsIsDroppedPastItsBound) {
   EXPECT_EQ(rig.network.closed, std::set<ClientId>{2});
   // Each click sends about 27 bytes: the bound holds some thousands of them.
   EXPECT_GT(clicks, remote::kMaxQueuedBytes / 40);
-  EXPECT_EQ(rig.server().ClientCount(), 1u);
+  EXPECT_EQ(rig.server().Clients().Count(), 1u);
   EXPECT_EQ(rig.Writes().size(), clicks);
   // The first click selects the input already selected: no line changed.
   EXPECT_EQ(rig.network.Take(1).size(),
@@ -485,11 +487,11 @@ TEST(RouterServer, AClientThatNeverReadsIsDroppedPastItsBound) {
 TEST(RouterServer, ASlowReaderGetsEverythingInOrderOnceItReads) {
   ServerRig rig;
   rig.network.room[1] = 10;
-  EXPECT_TRUE(rig.server().Accepted(1));
+  EXPECT_TRUE(rig.server().Clients().Accepted(1));
   rig.Request(1, "PING:\n\n");
   EXPECT_EQ(rig.network.sent[1].size(), 10u);
   rig.network.room.erase(1);
-  rig.server().Writable(1);
+  rig.server().Clients().Writable(1);
   EXPECT_EQ(rig.network.Take(1), kPreamble + Everything(true) + "ACK\n\n");
 }
 
@@ -501,10 +503,10 @@ TEST(RouterServer, AConnectionThatBreaksIsForgotten) {
   rig.program.InputClick(Channel::A, 2);
   EXPECT_EQ(rig.Only("close"), Log{"close #1"});
   EXPECT_EQ(rig.network.Take(2), "VIDEO OUTPUT ROUTING:\n0 1\n\n");
-  rig.server().Closed(2);
+  rig.server().Clients().Closed(2);
   rig.Request(2, "PING:\n\n");
   EXPECT_EQ(rig.network.Take(2), "");
-  EXPECT_EQ(rig.server().ClientCount(), 0u);
+  EXPECT_EQ(rig.server().Clients().Count(), 0u);
 }
 
 TEST(RouterServer, ListensOnlyInTheWindowFormAndOnlyWhenOn) {
@@ -573,7 +575,7 @@ TEST(RouterServer, NewSettingsTakeEffectAtOnceAndAreStored) {
   EXPECT_TRUE(rig.server().ChangeSettings({true, 9100, true}));
   EXPECT_EQ(rig.log, (Log{"reg set Zdalne = 1", "reg set ZdalnyPort = 9100", "reg set ZdalnySiec = 1",
                           "listen 0.0.0.0:9100"}));
-  EXPECT_EQ(rig.server().ClientCount(), 0u);
+  EXPECT_EQ(rig.server().Clients().Count(), 0u);
   EXPECT_TRUE(rig.server().Status().listening);
 
   rig.log.clear();
@@ -593,7 +595,7 @@ TEST(RouterServer, NewSettingsTakeEffectAtOnceAndAreStored) {
   rig.log.clear();
   rig.server().ChangeSettings({true, 9101, false});
   EXPECT_EQ(rig.Only("listen"), Log{});
-  EXPECT_EQ(rig.server().ClientCount(), 1u);
+  EXPECT_EQ(rig.server().Clients().Count(), 1u);
 
   // Off after a failed listen: nothing is left to close.
   rig.network.result = {false, "Port jest zajęty."};
