@@ -65,7 +65,8 @@ class Program {
         keeper(settings),
         tray(platform.registry, platform.dialogs, platform.panel, platform.application),
         names(platform.registry),
-        remote(platform.network, platform.clock, platform.registry, switching, link, names),
+        remote(platform.network, platform.clock, platform.system, switching, link, names),
+        remoteControl(platform.registry, remote),
         serviceTool(platform.system, platform.dialogs, link, platform.application) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -183,7 +184,8 @@ class Program {
   CodesKeeper keeper;  // watches the channels once the start-up has loaded them
   TraySetting tray;
   NameStore names;
-  remote::RouterServer remote;  // listens only in the window form
+  remote::RouterServer remote;
+  RemoteControl remoteControl;  // listens only in the window form
   ServiceTool serviceTool;
 
  private:

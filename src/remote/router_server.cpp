@@ -2,14 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
-#include <optional>
 
 #include "domain/channel_code.h"
-#include "domain/names.h"
 #include "domain/texts.h"
 #include "link/switch_link.h"
-#include "ports/registry.h"
+#include "ports/system.h"
 
 namespace selvix::remote {
 
@@ -19,14 +16,6 @@ Channel ChannelOfOutput(int output) { return output == 0 ? Channel::A : Channel:
 
 std::string Indexed(int index, std::string_view text) {
   return std::to_string(index) + " " + std::string(text);
-}
-
-std::string MachineIdentity(Registry& registry) {
-  const std::unique_ptr<RegistryKey> key = registry.OpenToRead(
-      RegistryRoot::LocalMachine, names::kCryptographyKey, RegistryView::Wide64);
-  if (!key) return {};
-  const std::optional<RegistryValue> value = key->Get(names::kValueMachineGuid);
-  return value && value->type == RegistryType::String ? value->text : std::string();
 }
 
 }  // namespace
@@ -51,57 +40,18 @@ RouterServer::~RouterServer() {
 void RouterServer::Start() {
   if (started_) return;
   started_ = true;
-  settings_ = LoadRemoteSettings(registry_, &fixed_);
   names_.Load();
   for (int output = 0; output < kOutputs; ++output) {
     sentRouting_[static_cast<std::size_t>(output)] = RoutedInput(ChannelOfOutput(output));
   }
   sentPresent_ = link_.DeviceReady();
   switching_.Attach(*this);
-  Listen();
 }
 
-bool RouterServer::ChangeSettings(const RemoteSettings& chosen) {
-  // What a policy sets stays as it says, whatever was chosen.
-  RemoteSettings settings = chosen;
-  if (fixed_.on) settings.on = settings_.on;
-  if (fixed_.port) settings.port = settings_.port;
-  if (fixed_.everyAddress) settings.everyAddress = settings_.everyAddress;
-  const bool stored = StoreRemoteSettings(registry_, settings, fixed_);
-  // The same settings again keep the listener and its clients; a listener
-  // that failed is tried again.
-  const bool unchanged = settings == settings_ && (status_.listening || !settings.on);
-  settings_ = settings;
-  if (started_ && !unchanged) Listen();
-  return stored;
-}
-
-void RouterServer::EditSettings(Dialogs& dialogs) {
-  dialogs.EditRemoteSettings(settings_, fixed_, StatusText(), [this](const RemoteSettings& chosen) {
-    const bool stored = ChangeSettings(chosen);
-    return StatusText() + (stored ? "" : texts::kRemoteNotStored);
-  });
-}
-
-std::string RouterServer::StatusText() const {
-  if (!settings_.on) return texts::kRemoteOff;
-  std::string text = status_.listening ? (settings_.everyAddress ? texts::kRemoteListeningEverywhere
-                                                                 : texts::kRemoteListeningLoopback)
-                                       : texts::kRemoteNotListening;
-  const auto put = [&text](const std::string& value) {
-    const std::size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, value);
-  };
-  put(std::to_string(settings_.port));
-  put(status_.reason);
-  return text;
-}
-
-void RouterServer::Listen() {
-  if (settings_.on && uniqueId_.empty()) uniqueId_ = UniqueIdOf(MachineIdentity(registry_));
-  const ListenResult result = clients_.Listen(settings_.on, settings_.port, settings_.everyAddress);
-  status_.listening = result.listening;
-  status_.reason = result.reason;
+ServerStatus RouterServer::ListenAs(const RemoteSettings& settings) {
+  if (settings.on && uniqueId_.empty()) uniqueId_ = UniqueIdOf(system_.MachineIdentity());
+  const ListenResult result = clients_.Listen(settings.on, settings.port, settings.everyAddress);
+  return {result.listening, result.reason};
 }
 
 // ---- What the clients see ----

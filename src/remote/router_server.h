@@ -24,8 +24,8 @@
 
 namespace selvix {
 
-class Registry;
 class SwitchLink;
+class System;
 
 namespace remote {
 
@@ -33,41 +33,22 @@ inline constexpr int kOutputs = 2;
 inline constexpr int kInputs = 5;
 inline constexpr int kDisconnectedInput = 4;
 
-// What the server is doing, as its dialog shows it.
-struct ServerStatus {
-  bool listening = false;
-  std::string reason;  // why not, when it should listen and does not
-};
-
 // The router's unique ID: twelve hexadecimal digits made from the machine's
 // identity, the same at every start on one machine.
 std::string UniqueIdOf(std::string_view machineIdentity);
 
-class RouterServer final : public SwitchingObserver, public RouterRequests {
+class RouterServer final : public SwitchingObserver, public RouterRequests, public RemoteListener {
  public:
-  RouterServer(Network& network, const Clock& clock, Registry& registry, Switching& switching,
+  RouterServer(Network& network, const Clock& clock, System& system, Switching& switching,
                const SwitchLink& link, NameStore& names)
-      : registry_(registry), switching_(switching), link_(link), names_(names),
+      : system_(system), switching_(switching), link_(link), names_(names),
         clients_(network, clock, *this) {}
   ~RouterServer();
   RouterServer(const RouterServer&) = delete;
   RouterServer& operator=(const RouterServer&) = delete;
 
-  // The window form's start: reads the settings and the names, watches the
-  // channels, and listens when the server is on.
+  // The window form's start: reads the names and watches the channels.
   void Start();
-  const RemoteSettings& Settings() const { return settings_; }
-  const ServerStatus& Status() const { return status_; }
-  // New settings from the user: stored, and in effect at once (the clients
-  // of the old listener are closed; the same settings again change
-  // nothing). False when they could not be stored; they hold for this run
-  // all the same.
-  bool ChangeSettings(const RemoteSettings& settings);
-
-  // The "Sterowanie zdalne…" dialog, each applied choice in effect at once.
-  void EditSettings(Dialogs& dialogs);
-  // The state as the dialog shows it.
-  std::string StatusText() const;
 
   // The link may have come or gone (a device change was handled): a change
   // of the device's presence goes to every client.
@@ -84,9 +65,10 @@ class RouterServer final : public SwitchingObserver, public RouterRequests {
   // RouterRequests
   std::string Welcome() override;
   void Handle(ClientId client, const Block& block) override;
+  // RemoteListener
+  ServerStatus ListenAs(const RemoteSettings& settings) override;
 
  private:
-  void Listen();
   void HandleRouting(ClientId client, const std::vector<std::string>& lines);
   void HandleLabels(ClientId client, const Block& block, int count);
   // Sends the routing lines that changed since they were last sent, and the
@@ -100,14 +82,11 @@ class RouterServer final : public SwitchingObserver, public RouterRequests {
   // Every block after the preamble, up to END PRELUDE.
   std::string State() const;
 
-  Registry& registry_;
+  System& system_;
   Switching& switching_;
   const SwitchLink& link_;
   NameStore& names_;
 
-  RemoteSettings settings_;
-  RemoteFixed fixed_;  // what an organisation's policy sets
-  ServerStatus status_;
   bool started_ = false;
   std::string uniqueId_;
   RouterClients clients_;

@@ -365,6 +365,8 @@ class FakeSystem : public System {
   void Sleep(unsigned milliseconds) override {
     log_.push_back("sleep " + std::to_string(milliseconds));
   }
+  std::string machineIdentity;
+  std::string MachineIdentity() override { return machineIdentity; }
 
  private:
   Log& log_;
@@ -522,6 +524,7 @@ class TestProgram : public Program {
   using Program::panel;
   using Program::registry;
   using Program::remote;
+  using Program::remoteControl;
   using Program::serviceTool;
   using Program::settings;
   using Program::switching;

@@ -10,7 +10,6 @@
 namespace selvix::testing {
 namespace {
 
-constexpr char kCryptography[] = "SOFTWARE\\Microsoft\\Cryptography";
 constexpr char kGuid[] = "4c1b2a9e-7d7f-4b8a-9a51-0c3c1d3c2f10";
 
 const std::string kState1x1 =  // A on input 1, B on input 1, both connected
@@ -40,8 +39,7 @@ const std::string kPreamble = "PROTOCOL PREAMBLE:\nVersion: 2.8\n\n";
 // ready, both channels on input 1.
 struct ServerRig : Rig {
   explicit ServerRig(FakeRegistry::Values settings = {{"Zdalne", Dword(1)}}) {
-    registry.At(RegistryRoot::LocalMachine, kCryptography, RegistryView::Wide64) = {
-        {"MachineGuid", Sz(kGuid)}};
+    system.machineIdentity = kGuid;
     registry.At(RegistryRoot::CurrentUser, kSettingsKey) = settings;
     program.StartUp(Mode::Normal);
     log.clear();
@@ -558,7 +556,7 @@ TEST(RouterServer, APolicyForbidsTheServerOrOtherComputers) {
     EXPECT_EQ(rig.Only("listen"), c.listens) << c.name;
 
     rig.log.clear();
-    rig.program.remote.ChangeSettings({true, 9200, true});
+    rig.program.remoteControl.ChangeSettings({true, 9200, true});
     Log seen;
     for (const std::string& line : rig.log) {
       if (line.starts_with("reg set") || line.starts_with("listen") || line.starts_with("stop")) {
@@ -572,47 +570,47 @@ TEST(RouterServer, APolicyForbidsTheServerOrOtherComputers) {
 TEST(RouterServer, NewSettingsTakeEffectAtOnceAndAreStored) {
   ServerRig rig;
   rig.Connect(1);
-  EXPECT_TRUE(rig.server().ChangeSettings({true, 9100, true}));
+  EXPECT_TRUE(rig.program.remoteControl.ChangeSettings({true, 9100, true}));
   EXPECT_EQ(rig.log, (Log{"reg set Zdalne = 1", "reg set ZdalnyPort = 9100", "reg set ZdalnySiec = 1",
                           "listen 0.0.0.0:9100"}));
   EXPECT_EQ(rig.server().Clients().Count(), 0u);
-  EXPECT_TRUE(rig.server().Status().listening);
+  EXPECT_TRUE(rig.program.remoteControl.Status().listening);
 
   rig.log.clear();
   rig.network.result = {false, "Port jest zajęty."};
-  rig.server().ChangeSettings({true, 9101, false});
+  rig.program.remoteControl.ChangeSettings({true, 9101, false});
   EXPECT_EQ(rig.Only("listen"), Log{"listen 127.0.0.1:9101 -> Port jest zajęty."});
-  EXPECT_FALSE(rig.server().Status().listening);
-  EXPECT_EQ(rig.server().Status().reason, "Port jest zajęty.");
+  EXPECT_FALSE(rig.program.remoteControl.Status().listening);
+  EXPECT_EQ(rig.program.remoteControl.Status().reason, "Port jest zajęty.");
 
   // The same settings again: a failed listener is tried again.
   rig.log.clear();
   rig.network.result = {true, ""};
-  rig.server().ChangeSettings({true, 9101, false});
+  rig.program.remoteControl.ChangeSettings({true, 9101, false});
   EXPECT_EQ(rig.Only("listen"), Log{"listen 127.0.0.1:9101"});
   // A listening one keeps its clients.
   rig.Connect(2);
   rig.log.clear();
-  rig.server().ChangeSettings({true, 9101, false});
+  rig.program.remoteControl.ChangeSettings({true, 9101, false});
   EXPECT_EQ(rig.Only("listen"), Log{});
   EXPECT_EQ(rig.server().Clients().Count(), 1u);
 
   // Off after a failed listen: nothing is left to close.
   rig.network.result = {false, "Port jest zajęty."};
-  rig.server().ChangeSettings({true, 9103, false});
+  rig.program.remoteControl.ChangeSettings({true, 9103, false});
   rig.log.clear();
-  rig.server().ChangeSettings({false, 9103, false});
+  rig.program.remoteControl.ChangeSettings({false, 9103, false});
   EXPECT_EQ(rig.Only("listen"), Log{});
   EXPECT_EQ(rig.Only("stop"), Log{});
   EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9103, false}));
 
   rig.network.result = {true, ""};
-  rig.server().ChangeSettings({true, 9102, false});
+  rig.program.remoteControl.ChangeSettings({true, 9102, false});
   rig.log.clear();
-  rig.server().ChangeSettings({false, 9102, false});
+  rig.program.remoteControl.ChangeSettings({false, 9102, false});
   EXPECT_EQ(rig.Only("listen"), Log{});
   EXPECT_EQ(rig.Only("stop"), Log{"stop listening"});
-  EXPECT_FALSE(rig.server().Status().listening);
+  EXPECT_FALSE(rig.program.remoteControl.Status().listening);
 }
 
 TEST(RouterServer, TheDialogShowsTheStateAndAppliesEachChoiceAtOnce) {
