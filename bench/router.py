@@ -3,11 +3,14 @@
 selvix.exe under Wine and the switch simulator attached.
 
 One client sends routing requests, one at a time, each moving channel A to
-the other of two inputs; the other fifteen read everything they are sent,
-as control surfaces do. For each request the figures are the time from the
-request's send to its ACK at the client, and from the send to the control
-byte at the switch (the simulator's time stamp of the write: the same wall
-clock, as Wine takes it from the host). Medians and 99th percentiles.
+the other of two inputs, and waits for each request's ACK and update before
+the next, as control systems do, with its socket's options as they come
+(the system's delayed acknowledgements included); the other fifteen read
+everything they are sent, as control surfaces do. For each request the
+figures are the time from the request's send to its ACK at the client, to
+its update at the client, and to the control byte at the switch (the
+simulator's time stamp of the write: the same wall clock, as Wine takes it
+from the host). Medians and 99th percentiles.
 
     bash scripts/setup.sh && source scripts/wine-env.sh \\
       && cmake --preset win32 && cmake --build --preset win32 \\
@@ -67,24 +70,27 @@ def main():
         reader = threading.Thread(target=drain, args=(listeners, stop), daemon=True)
         reader.start()
 
-        to_ack, to_byte = [], []
-        writes = len(run.log.writes(app.pid))
+        to_ack, to_update, to_byte = [], [], []
+        writes = len(run.log.writes(app.run))
         for number in range(requests):
             sent = time.time()
             requester.send("VIDEO OUTPUT ROUTING:\n0 %d\n\n" % (1 + number % 2))
             if requester.block() != ("ACK", []):
                 raise SystemExit("no ACK for request %d" % number)
             to_ack.append(time.time() - sent)
-            requester.block()  # the update
+            if requester.block() != ("VIDEO OUTPUT ROUTING:", ["0 %d" % (1 + number % 2)]):
+                raise SystemExit("no update for request %d" % number)
+            to_update.append(time.time() - sent)
             writes += 1
-            log = app.wait_log(lambda log: len(log.writes(app.pid)) >= writes, timeout=10)
-            to_byte.append(log.writes(app.pid)[writes - 1][0] / 1000.0 - sent)
+            log = app.wait_log(lambda log: len(log.writes(app.run)) >= writes, timeout=10)
+            to_byte.append(log.writes(app.run)[writes - 1][0] / 1000.0 - sent)
     finally:
         stop.set()
         run.tearDown()
 
     print(f"{requests} routing requests, {CLIENTS} clients connected:")
-    for name, values in (("request to ACK", to_ack), ("request to control byte", to_byte)):
+    for name, values in (("request to ACK", to_ack), ("request to update", to_update),
+                         ("request to control byte", to_byte)):
         print(f"  {name:24} median {statistics.median(values) * 1000:7.1f} ms, "
               f"99th percentile {percentile(values, 0.99) * 1000:7.1f} ms")
 

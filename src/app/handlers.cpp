@@ -56,7 +56,7 @@ void Program::StartzWinClick() { autostart.ToggleAutostart(AutostartForm::Plain)
 void Program::StartzWinAutoClick() { autostart.ToggleAutostart(AutostartForm::Automatic); }
 void Program::SkrotyClick() { application.EditHotkeys(); }
 void Program::ZasobnikClick() { tray.Toggle(); }
-void Program::RemoteControlClick() { remote.EditSettings(dialogs); }
+void Program::RemoteControlClick() { remoteControl.EditSettings(dialogs); }
 
 void Program::ProgramEEPRMa1Click() {
   // A change under way ends first: the switch is never left blanked.

@@ -19,6 +19,7 @@
 #include "panel/tray.h"
 #include "link/switch_link.h"
 #include "panel/panel_looks.h"
+#include "ports/clock.h"
 #include "ports/console.h"
 #include "ports/dialogs.h"
 #include "ports/driver.h"
@@ -44,6 +45,7 @@ struct Platform {
   Panel& panel;
   Application& application;
   Network& network;
+  Clock& clock;
   PauseTimer& timer;
 };
 
@@ -63,7 +65,8 @@ class Program {
         keeper(settings),
         tray(platform.registry, platform.dialogs, platform.panel, platform.application),
         names(platform.registry),
-        remote(platform.network, platform.registry, switching, link, names),
+        remote(platform.network, platform.clock, platform.system, switching, link, names),
+        remoteControl(platform.registry, remote),
         serviceTool(platform.system, platform.dialogs, link, platform.application) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -181,7 +184,8 @@ class Program {
   CodesKeeper keeper;  // watches the channels once the start-up has loaded them
   TraySetting tray;
   NameStore names;
-  remote::RouterServer remote;  // listens only in the window form
+  remote::RouterServer remote;
+  RemoteControl remoteControl;  // listens only in the window form
   ServiceTool serviceTool;
 
  private:

@@ -73,6 +73,7 @@ void Program::StartUp(Mode mode) {
     switching.Attach(keeper);
     application.SetShowMainWindow(true);
     remote.Start();
+    remoteControl.Start();
   }
 }
 

@@ -1,5 +1,6 @@
 // A TCP server as the program sees it: one listening socket at a time and
-// the connections it accepted, each known by a number. What happens on the
+// the connections it accepted, each known by a number that no other
+// connection of the run is given, before or after. What happens on the
 // sockets comes back to the program as calls of NetworkEvents, on the
 // user-interface thread, one at a time.
 #pragma once
@@ -21,7 +22,7 @@ class NetworkEvents {
   virtual void Received(ClientId client, std::string_view bytes) = 0;
   // A connection that could not take all of a write takes more now.
   virtual void Writable(ClientId client) = 0;
-  // The peer closed the connection, or it broke; its number is free again.
+  // The peer closed the connection, or it broke; no event of it follows.
   virtual void Closed(ClientId client) = 0;
 
  protected:

@@ -102,6 +102,10 @@ class System {
   virtual ProgramPlace ExecutablePlace() = 0;
 
   virtual void Sleep(unsigned milliseconds) = 0;
+
+  // What tells this machine from others, the same at every start (Windows'
+  // machine GUID); empty when it cannot be read.
+  virtual std::string MachineIdentity() = 0;
 };
 
 }  // namespace selvix

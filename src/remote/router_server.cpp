@@ -2,14 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
-#include <optional>
 
 #include "domain/channel_code.h"
-#include "domain/names.h"
 #include "domain/texts.h"
 #include "link/switch_link.h"
-#include "ports/registry.h"
+#include "ports/system.h"
 
 namespace selvix::remote {
 
@@ -19,14 +16,6 @@ Channel ChannelOfOutput(int output) { return output == 0 ? Channel::A : Channel:
 
 std::string Indexed(int index, std::string_view text) {
   return std::to_string(index) + " " + std::string(text);
-}
-
-std::string MachineIdentity(Registry& registry) {
-  const std::unique_ptr<RegistryKey> key = registry.OpenToRead(
-      RegistryRoot::LocalMachine, names::kCryptographyKey, RegistryView::Wide64);
-  if (!key) return {};
-  const std::optional<RegistryValue> value = key->Get(names::kValueMachineGuid);
-  return value && value->type == RegistryType::String ? value->text : std::string();
 }
 
 }  // namespace
@@ -51,64 +40,18 @@ RouterServer::~RouterServer() {
 void RouterServer::Start() {
   if (started_) return;
   started_ = true;
-  settings_ = LoadRemoteSettings(registry_, &fixed_);
   names_.Load();
   for (int output = 0; output < kOutputs; ++output) {
     sentRouting_[static_cast<std::size_t>(output)] = RoutedInput(ChannelOfOutput(output));
   }
   sentPresent_ = link_.DeviceReady();
   switching_.Attach(*this);
-  Listen();
 }
 
-bool RouterServer::ChangeSettings(const RemoteSettings& chosen) {
-  // What a policy sets stays as it says, whatever was chosen.
-  RemoteSettings settings = chosen;
-  if (fixed_.on) settings.on = settings_.on;
-  if (fixed_.port) settings.port = settings_.port;
-  if (fixed_.everyAddress) settings.everyAddress = settings_.everyAddress;
-  const bool stored = StoreRemoteSettings(registry_, settings, fixed_);
-  // The same settings again keep the listener and its clients; a listener
-  // that failed is tried again.
-  const bool unchanged = settings == settings_ && (status_.listening || !settings.on);
-  settings_ = settings;
-  if (started_ && !unchanged) Listen();
-  return stored;
-}
-
-void RouterServer::EditSettings(Dialogs& dialogs) {
-  dialogs.EditRemoteSettings(settings_, fixed_, StatusText(), [this](const RemoteSettings& chosen) {
-    const bool stored = ChangeSettings(chosen);
-    return StatusText() + (stored ? "" : texts::kRemoteNotStored);
-  });
-}
-
-std::string RouterServer::StatusText() const {
-  if (!settings_.on) return texts::kRemoteOff;
-  std::string text = status_.listening ? (settings_.everyAddress ? texts::kRemoteListeningEverywhere
-                                                                 : texts::kRemoteListeningLoopback)
-                                       : texts::kRemoteNotListening;
-  const auto put = [&text](const std::string& value) {
-    const std::size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, value);
-  };
-  put(std::to_string(settings_.port));
-  put(status_.reason);
-  return text;
-}
-
-void RouterServer::Listen() {
-  clients_.clear();
-  const bool wasListening = status_.listening;
-  status_ = ServerStatus{};
-  if (!settings_.on) {
-    if (wasListening) network_.StopListening();
-    return;
-  }
-  if (uniqueId_.empty()) uniqueId_ = UniqueIdOf(MachineIdentity(registry_));
-  const ListenResult result = network_.Listen(settings_.port, settings_.everyAddress, *this);
-  status_.listening = result.listening;
-  status_.reason = result.reason;
+ServerStatus RouterServer::ListenAs(const RemoteSettings& settings) {
+  if (settings.on && uniqueId_.empty()) uniqueId_ = UniqueIdOf(system_.MachineIdentity());
+  const ListenResult result = clients_.Listen(settings.on, settings.port, settings.everyAddress);
+  return {result.listening, result.reason};
 }
 
 // ---- What the clients see ----
@@ -165,72 +108,14 @@ std::string RouterServer::State() const {
 
 // ---- Connections ----
 
-bool RouterServer::Accepted(ClientId client) {
-  if (clients_.size() >= kMaxClients) return false;
+std::string RouterServer::Welcome() {
   if (!handling_) {
     // The others hear first what they have not heard yet; the newcomer
     // starts from the state as it is.
     PublishPresence();
     PublishRouting();
   }
-  clients_[client];
-  Send(client, WholeBlock(kPreamble) + State());
-  return true;
-}
-
-void RouterServer::Received(ClientId client, std::string_view bytes) {
-  const auto found = clients_.find(client);
-  if (found == clients_.end()) return;
-  std::vector<Block> blocks;
-  if (!found->second.reader.Feed(bytes, blocks)) {
-    Drop(client);
-    return;
-  }
-  // A block may drop this client (a write to it failed): each step looks
-  // the client up again.
-  for (const Block& block : blocks) {
-    if (!clients_.count(client)) break;
-    Handle(client, block);
-  }
-}
-
-void RouterServer::Writable(ClientId client) {
-  if (clients_.count(client)) Flush(client);
-}
-
-void RouterServer::Closed(ClientId client) { clients_.erase(client); }
-
-void RouterServer::Send(ClientId client, std::string_view text) {
-  const auto found = clients_.find(client);
-  if (found == clients_.end() || text.empty()) return;
-  if (found->second.output.size() + text.size() > kMaxQueuedBytes) {
-    Drop(client);
-    return;
-  }
-  found->second.output.append(text);
-  Flush(client);
-}
-
-void RouterServer::Broadcast(std::string_view text) {
-  std::vector<ClientId> everyone;
-  for (const auto& [client, state] : clients_) everyone.push_back(client);
-  for (const ClientId client : everyone) Send(client, text);
-}
-
-void RouterServer::Flush(ClientId client) {
-  std::string& output = clients_.at(client).output;
-  if (output.empty()) return;
-  const std::size_t taken = network_.Write(client, output);
-  if (taken == kWriteBroken) {
-    Drop(client);
-    return;
-  }
-  output.erase(0, taken);
-}
-
-void RouterServer::Drop(ClientId client) {
-  clients_.erase(client);
-  network_.Close(client);
+  return WholeBlock(kPreamble) + State();
 }
 
 // ---- Requests ----
@@ -239,11 +124,16 @@ void RouterServer::Handle(ClientId client, const Block& block) {
   const std::string_view header = block.header;
   if (block.lines.empty()) {
     if (header == kPing) {
-      Send(client, Reply(kAck));
+      clients_.Send(client, Reply(kAck));
       return;
     }
     const std::string whole = header == kEndPrelude ? std::string() : WholeBlock(header);
-    Send(client, whole.empty() ? Reply(kNak) : Reply(kAck) + whole);
+    if (whole.empty()) {
+      clients_.Send(client, Reply(kNak));
+      return;
+    }
+    clients_.Send(client, Reply(kAck));
+    clients_.Send(client, whole);
     return;
   }
   if (header == kRouting) {
@@ -253,7 +143,7 @@ void RouterServer::Handle(ClientId client, const Block& block) {
   } else if (header == kOutputLabels) {
     HandleLabels(client, block, kOutputs);
   } else {
-    Send(client, Reply(kNak));  // locks, read-only blocks, unknown blocks
+    clients_.Send(client, Reply(kNak));  // locks, read-only blocks, unknown blocks
   }
 }
 
@@ -265,12 +155,12 @@ void RouterServer::HandleRouting(ClientId client, const std::vector<std::string>
     std::string_view rest;
     if (!SplitIndexed(line, output, rest) || !ParseIndex(rest, input) || output >= kOutputs ||
         input >= kInputs) {
-      Send(client, Reply(kNak));
+      clients_.Send(client, Reply(kNak));
       return;
     }
     routes.emplace_back(output, input);
   }
-  Send(client, Reply(kAck));
+  clients_.Send(client, Reply(kAck));
   std::array<bool, kOutputs> requested{};
   std::vector<ChannelOrder> orders;
   for (const auto& [output, input] : routes) {
@@ -293,12 +183,12 @@ void RouterServer::HandleLabels(ClientId client, const Block& block, int count) 
     int index = 0;
     std::string_view rest;
     if (!SplitIndexed(line, index, rest) || index >= count || !IsValidName(rest)) {
-      Send(client, Reply(kNak));
+      clients_.Send(client, Reply(kNak));
       return;
     }
     labels.emplace_back(index, std::string(rest));
   }
-  Send(client, Reply(kAck));
+  clients_.Send(client, Reply(kAck));
   std::vector<std::string> update;
   for (const auto& [index, label] : labels) {
     if (count == kInputs) {
@@ -308,13 +198,13 @@ void RouterServer::HandleLabels(ClientId client, const Block& block, int count) 
     }
     update.push_back(Label(block.header, index));
   }
-  Broadcast(Format(block.header, update));
+  clients_.Broadcast(Format(block.header, update));
 }
 
 void RouterServer::RenameInput(int input, const std::string& name) {
   if (input < 1 || input > kInputs || !IsValidName(name)) return;
   names_.SetInputName(input, name);
-  Broadcast(Format(kInputLabels, {Label(kInputLabels, input - 1)}));
+  clients_.Broadcast(Format(kInputLabels, {Label(kInputLabels, input - 1)}));
 }
 
 // ---- Changes from anywhere ----
@@ -328,7 +218,7 @@ void RouterServer::PublishRouting(std::array<bool, kOutputs> requested) {
     sentRouting_[at] = input;
     lines.push_back(Indexed(output, std::to_string(input)));
   }
-  if (!lines.empty()) Broadcast(Format(kRouting, lines));
+  if (!lines.empty()) clients_.Broadcast(Format(kRouting, lines));
 }
 
 void RouterServer::PublishPresence() {
@@ -336,13 +226,13 @@ void RouterServer::PublishPresence() {
   if (present == sentPresent_) return;
   sentPresent_ = present;
   if (!present) {
-    Broadcast(WholeBlock(kDevice));
+    clients_.Broadcast(WholeBlock(kDevice));
     return;
   }
   for (int output = 0; output < kOutputs; ++output) {
     sentRouting_[static_cast<std::size_t>(output)] = RoutedInput(ChannelOfOutput(output));
   }
-  Broadcast(State());
+  clients_.Broadcast(State());
 }
 
 void RouterServer::ChannelsChanged() {

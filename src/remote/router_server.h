@@ -3,77 +3,52 @@
 // channel A, output 1 channel B; inputs 0-3 are inputs 1-4, and input 4
 // stands for a disconnected channel. A routing request is one change of the
 // channels it names; every change, from wherever it comes, reaches every
-// client as the lines that changed.
-//
-// Each client costs only itself: its input is read through a bounded
-// reader, its output queued up to a bound, and breaking either drops its
-// connection and nothing else.
+// client as the lines that changed. The connections are the business of
+// RouterClients (router_clients.h); this is what the clients are answered
+// and told.
 #pragma once
 
 #include <array>
 #include <cstddef>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "domain/vocabulary.h"
+#include "ports/clock.h"
 #include "ports/network.h"
+#include "remote/router_clients.h"
 #include "remote/router_protocol.h"
 #include "settings/remote_settings.h"
 #include "switching/switching.h"
 
 namespace selvix {
 
-class Registry;
 class SwitchLink;
+class System;
 
 namespace remote {
 
-inline constexpr std::size_t kMaxClients = 16;
-// Output waiting for a client that does not read; past it the client is
-// dropped. Many times the whole state, so only a client that stopped
-// reading reaches it.
-inline constexpr std::size_t kMaxQueuedBytes = 64 * 1024;
 inline constexpr int kOutputs = 2;
 inline constexpr int kInputs = 5;
 inline constexpr int kDisconnectedInput = 4;
-
-// What the server is doing, as its dialog shows it.
-struct ServerStatus {
-  bool listening = false;
-  std::string reason;  // why not, when it should listen and does not
-};
 
 // The router's unique ID: twelve hexadecimal digits made from the machine's
 // identity, the same at every start on one machine.
 std::string UniqueIdOf(std::string_view machineIdentity);
 
-class RouterServer final : public SwitchingObserver, public NetworkEvents {
+class RouterServer final : public SwitchingObserver, public RouterRequests, public RemoteListener {
  public:
-  RouterServer(Network& network, Registry& registry, Switching& switching, const SwitchLink& link,
-               NameStore& names)
-      : network_(network), registry_(registry), switching_(switching), link_(link),
-        names_(names) {}
+  RouterServer(Network& network, const Clock& clock, System& system, Switching& switching,
+               const SwitchLink& link, NameStore& names)
+      : system_(system), switching_(switching), link_(link), names_(names),
+        clients_(network, clock, *this) {}
   ~RouterServer();
   RouterServer(const RouterServer&) = delete;
   RouterServer& operator=(const RouterServer&) = delete;
 
-  // The window form's start: reads the settings and the names, watches the
-  // channels, and listens when the server is on.
+  // The window form's start: reads the names and watches the channels.
   void Start();
-  const RemoteSettings& Settings() const { return settings_; }
-  const ServerStatus& Status() const { return status_; }
-  // New settings from the user: stored, and in effect at once (the clients
-  // of the old listener are closed; the same settings again change
-  // nothing). False when they could not be stored; they hold for this run
-  // all the same.
-  bool ChangeSettings(const RemoteSettings& settings);
-
-  // The "Sterowanie zdalne…" dialog, each applied choice in effect at once.
-  void EditSettings(Dialogs& dialogs);
-  // The state as the dialog shows it.
-  std::string StatusText() const;
 
   // The link may have come or gone (a device change was handled): a change
   // of the device's presence goes to every client.
@@ -81,25 +56,19 @@ class RouterServer final : public SwitchingObserver, public NetworkEvents {
   // An input (1-5) renamed in the window: stored, and sent to every client.
   void RenameInput(int input, const std::string& name);
 
-  std::size_t ClientCount() const { return clients_.size(); }
+  // The connections, which the network's events reach.
+  RouterClients& Clients() { return clients_; }
 
   // SwitchingObserver
   void ChannelsChanged() override;
   void LinkDropped() override;
-  // NetworkEvents
-  bool Accepted(ClientId client) override;
-  void Received(ClientId client, std::string_view bytes) override;
-  void Writable(ClientId client) override;
-  void Closed(ClientId client) override;
+  // RouterRequests
+  std::string Welcome() override;
+  void Handle(ClientId client, const Block& block) override;
+  // RemoteListener
+  ServerStatus ListenAs(const RemoteSettings& settings) override;
 
  private:
-  struct Client {
-    BlockReader reader;
-    std::string output;
-  };
-
-  void Listen();
-  void Handle(ClientId client, const Block& block);
   void HandleRouting(ClientId client, const std::vector<std::string>& lines);
   void HandleLabels(ClientId client, const Block& block, int count);
   // Sends the routing lines that changed since they were last sent, and the
@@ -113,23 +82,14 @@ class RouterServer final : public SwitchingObserver, public NetworkEvents {
   // Every block after the preamble, up to END PRELUDE.
   std::string State() const;
 
-  void Send(ClientId client, std::string_view text);
-  void Broadcast(std::string_view text);
-  void Flush(ClientId client);
-  void Drop(ClientId client);
-
-  Network& network_;
-  Registry& registry_;
+  System& system_;
   Switching& switching_;
   const SwitchLink& link_;
   NameStore& names_;
 
-  RemoteSettings settings_;
-  RemoteFixed fixed_;  // what an organisation's policy sets
-  ServerStatus status_;
   bool started_ = false;
   std::string uniqueId_;
-  std::map<ClientId, Client> clients_;
+  RouterClients clients_;
   // What the clients were last told.
   std::array<int, kOutputs> sentRouting_{};
   bool sentPresent_ = false;

@@ -70,6 +70,49 @@ bool StoreRemoteSettings(Registry& registry, const RemoteSettings& settings,
           key->SetDword(names::kValueRemoteNetwork, settings.everyAddress ? 1 : 0));
 }
 
+void RemoteControl::Start() {
+  if (started_) return;
+  started_ = true;
+  settings_ = LoadRemoteSettings(registry_, &fixed_);
+  status_ = listener_.ListenAs(settings_);
+}
+
+bool RemoteControl::ChangeSettings(const RemoteSettings& chosen) {
+  // What a policy sets stays as it says, whatever was chosen.
+  RemoteSettings settings = chosen;
+  if (fixed_.on) settings.on = settings_.on;
+  if (fixed_.port) settings.port = settings_.port;
+  if (fixed_.everyAddress) settings.everyAddress = settings_.everyAddress;
+  const bool stored = StoreRemoteSettings(registry_, settings, fixed_);
+  // The same settings again keep the listener and its clients; a listener
+  // that failed is tried again.
+  const bool unchanged = settings == settings_ && (status_.listening || !settings.on);
+  settings_ = settings;
+  if (started_ && !unchanged) status_ = listener_.ListenAs(settings_);
+  return stored;
+}
+
+void RemoteControl::EditSettings(Dialogs& dialogs) {
+  dialogs.EditRemoteSettings(settings_, fixed_, StatusText(), [this](const RemoteSettings& chosen) {
+    const bool stored = ChangeSettings(chosen);
+    return StatusText() + (stored ? "" : texts::kRemoteNotStored);
+  });
+}
+
+std::string RemoteControl::StatusText() const {
+  if (!settings_.on) return texts::kRemoteOff;
+  std::string text = status_.listening ? (settings_.everyAddress ? texts::kRemoteListeningEverywhere
+                                                                 : texts::kRemoteListeningLoopback)
+                                       : texts::kRemoteNotListening;
+  const auto put = [&text](const std::string& value) {
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, value);
+  };
+  put(std::to_string(settings_.port));
+  put(status_.reason);
+  return text;
+}
+
 std::optional<std::uint16_t> ParsePort(std::string_view text) {
   if (text.empty() || text.size() > 5) return std::nullopt;
   std::int32_t port = 0;

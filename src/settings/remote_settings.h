@@ -34,6 +34,52 @@ bool StoreRemoteSettings(Registry& registry, const RemoteSettings& settings,
 // A port as the user types it: decimal digits only, 1-65535.
 std::optional<std::uint16_t> ParsePort(std::string_view text);
 
+// What the router-control server is doing, as its dialog shows it.
+struct ServerStatus {
+  bool listening = false;
+  std::string reason;  // why not, when it should listen and does not
+};
+
+// The router-control server as its settings see it.
+class RemoteListener {
+ public:
+  // Closes every client, then listens as `settings` say (or stops).
+  virtual ServerStatus ListenAs(const RemoteSettings& settings) = 0;
+
+ protected:
+  ~RemoteListener() = default;
+};
+
+// The router-control server's settings in the window form, and its dialog:
+// read at the start, changed by the user, each change in effect at once.
+class RemoteControl {
+ public:
+  RemoteControl(Registry& registry, RemoteListener& listener)
+      : registry_(registry), listener_(listener) {}
+
+  // Reads the settings and has the server listen as they say.
+  void Start();
+  const RemoteSettings& Settings() const { return settings_; }
+  const ServerStatus& Status() const { return status_; }
+  // New settings from the user: stored, and in effect at once (the clients
+  // of the old listener are closed; the same settings again change
+  // nothing). False when they could not be stored; they hold for this run
+  // all the same.
+  bool ChangeSettings(const RemoteSettings& settings);
+  // The "Sterowanie zdalne…" dialog, each applied choice in effect at once.
+  void EditSettings(Dialogs& dialogs);
+  // The state as the dialog shows it.
+  std::string StatusText() const;
+
+ private:
+  Registry& registry_;
+  RemoteListener& listener_;
+  RemoteSettings settings_;
+  RemoteFixed fixed_;  // what an organisation's policy sets
+  ServerStatus status_;
+  bool started_ = false;
+};
+
 // Well-formed UTF-8 of at most kMaxNameChars characters, none of them a
 // control character. The empty name (the default) is valid.
 bool IsValidName(std::string_view name);

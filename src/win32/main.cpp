@@ -21,6 +21,7 @@
 #include "win32/main_window.h"
 #include "win32/pause_timer.h"
 #include "win32/text.h"
+#include "win32/win32_clock.h"
 #include "win32/win32_driver.h"
 #include "win32/win32_network.h"
 #include "win32/win32_registry.h"
@@ -80,9 +81,10 @@ int RunCommandLine(const CommandLine& line) {
   // Never listens: only the window form starts the router-control server.
   Win32Network network([&dialogs](const char* failure) { ShowErrorBox(dialogs, failure); });
   // Alone, its pauses are waited for; the timer never runs.
+  Win32Clock clock;
   Win32PauseTimer timer;
   Program program(
-      Platform{registry, dialogs, driver, system, panel, application, network, timer});
+      Platform{registry, dialogs, driver, system, panel, application, network, clock, timer});
   Win32HandOff handOff;
   return static_cast<int>(program.RunCommand(line.command, console, handOff));
 }
@@ -103,9 +105,10 @@ int Run(HINSTANCE instance, int showCommand) {
   Win32System system(window);
   Win32Application application;
   Win32Network network([&dialogs](const char* failure) { ShowErrorBox(dialogs, failure); });
+  Win32Clock clock;
   Win32PauseTimer timer;
   Program program(
-      Platform{registry, dialogs, driver, system, panel, application, network, timer});
+      Platform{registry, dialogs, driver, system, panel, application, network, clock, timer});
   timer.OnElapsed([&program] { program.PauseElapsed(); });
 
   try {

@@ -92,10 +92,10 @@ ListenResult Win32Network::Listen(std::uint16_t port, bool everyAddress, Network
 }
 
 void Win32Network::StopListening() {
-  for (const auto& [client, socket] : clients_) closesocket(socket);
+  for (const auto& [client, socket] : clients_) Shut(socket);
   clients_.clear();
   ids_.clear();
-  if (listener_ != INVALID_SOCKET) closesocket(listener_);
+  if (listener_ != INVALID_SOCKET) Shut(listener_);
   listener_ = INVALID_SOCKET;
   events_ = nullptr;
 }
@@ -113,8 +113,15 @@ std::size_t Win32Network::Write(ClientId client, std::string_view bytes) {
 void Win32Network::Close(ClientId client) {
   const auto found = clients_.find(client);
   if (found == clients_.end()) return;
-  closesocket(found->second);
+  Shut(found->second);
   Forget(client);
+}
+
+void Win32Network::Shut(SOCKET socket) {
+  // No event of this socket is posted from now on; one already posted finds
+  // its handle unknown, or taken by a newer connection (see OnSocketEvent).
+  WSAAsyncSelect(socket, Handle(), 0, 0);
+  closesocket(socket);
 }
 
 void Win32Network::Forget(ClientId client) {
@@ -126,7 +133,7 @@ void Win32Network::Forget(ClientId client) {
 
 LRESULT Win32Network::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != kSocketMessage) return DefWindowProcW(Handle(), message, wParam, lParam);
-  OnSocketEvent(static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam));
+  OnSocketEvent(static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam));
   return 0;
 }
 
@@ -135,13 +142,17 @@ LRESULT Win32Network::OnFailure(UINT, const char* what) {
   return 0;
 }
 
-void Win32Network::OnSocketEvent(SOCKET socket, WORD event, WORD error) {
+void Win32Network::OnSocketEvent(SOCKET socket, WORD event) {
   if (!events_) return;
   if (socket == listener_) {
     if (event == FD_ACCEPT) OnAccept();
     return;
   }
-  // A message may still come for a socket closed since it was posted.
+  // A message may still come for a socket closed since it was posted, and
+  // the system may have given its handle to a newer connection since: each
+  // event is taken as a hint to look at the socket the handle names now. A
+  // stale read finds nothing to read, a stale write costs a flush, and a
+  // stale close finds the connection open.
   const auto found = ids_.find(socket);
   if (found == ids_.end()) return;
   const ClientId client = found->second;
@@ -153,15 +164,9 @@ void Win32Network::OnSocketEvent(SOCKET socket, WORD event, WORD error) {
       events_->Writable(client);
       break;
     case FD_CLOSE:
-      // What the peer sent before it closed is read first.
-      if (error == 0) {
-        while (OnRead(client, socket) && ids_.count(socket)) {
-        }
-      }
-      if (ids_.count(socket) && ids_.at(socket) == client) {
-        closesocket(socket);
-        Forget(client);
-        if (events_) events_->Closed(client);
+      // What the peer sent before it closed is read first; the end of the
+      // stream (or the error) then closes it.
+      while (OnRead(client, socket)) {
       }
       break;
     default:
@@ -174,11 +179,17 @@ void Win32Network::OnAccept() {
   if (socket == INVALID_SOCKET) return;
   setsockopt(socket, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&kSendBuffer),
              sizeof kSendBuffer);
+  // Each answer leaves at once, not once the client has acknowledged the
+  // one before (which a client may delay by 40 to 200 ms).
+  const BOOL noDelay = TRUE;
+  setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
+             sizeof noDelay);
   if (WSAAsyncSelect(socket, Handle(), kSocketMessage, FD_READ | FD_WRITE | FD_CLOSE) ==
       SOCKET_ERROR) {
-    closesocket(socket);
+    Shut(socket);
     return;
   }
+  // Numbers are never handed out again (2^32 connections in one run).
   const ClientId client = next_++;
   clients_[client] = socket;
   ids_[socket] = client;
@@ -191,15 +202,14 @@ bool Win32Network::OnRead(ClientId client, SOCKET socket) {
   const int received = recv(socket, buffer, static_cast<int>(sizeof buffer), 0);
   if (received > 0) {
     events_->Received(client, std::string_view(buffer, static_cast<std::size_t>(received)));
-    return events_ != nullptr;
+    // The program may have closed it, or stopped listening.
+    return events_ && clients_.count(client);
   }
   if (received == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return false;
   // Closed by the peer, or broken.
-  if (ids_.count(socket)) {
-    closesocket(socket);
-    Forget(client);
-    if (events_) events_->Closed(client);
-  }
+  Shut(socket);
+  Forget(client);
+  events_->Closed(client);
   return false;
 }
 

@@ -36,11 +36,13 @@ class Win32Network final : public Network, private Window {
   // `failed`.
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT OnFailure(UINT message, const char* what) override;
-  void OnSocketEvent(SOCKET socket, WORD event, WORD error);
+  void OnSocketEvent(SOCKET socket, WORD event);
   void OnAccept();
   // Reads what has come; false when the connection is gone.
   bool OnRead(ClientId client, SOCKET socket);
   void Forget(ClientId client);
+  // Stops the socket's events and closes it.
+  void Shut(SOCKET socket);
   bool Prepare(std::string& reason);
 
   std::function<void(const char*)> failed_;

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "domain/names.h"
 #include "proc_address.h"
 #include "win32/com_apartment.h"
 #include "win32/program_place.h"
@@ -138,6 +139,22 @@ std::string Win32System::ExecutablePath() {
 ProgramPlace Win32System::ExecutablePlace() { return ReadProgramPlace(Wide(ExecutablePath())); }
 
 void Win32System::Sleep(unsigned milliseconds) { ::Sleep(milliseconds); }
+
+std::string Win32System::MachineIdentity() {
+  // The 64-bit registry's value, which 32-bit and 64-bit programs share.
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(names::kCryptographyKey).c_str(), 0,
+                    KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) {
+    return {};
+  }
+  wchar_t text[64] = L"";
+  DWORD type = 0;
+  DWORD size = sizeof text - sizeof(wchar_t);  // room for a terminating zero
+  const LSTATUS read = RegQueryValueExW(key, Wide(names::kValueMachineGuid).c_str(), nullptr,
+                                        &type, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS && type == REG_SZ ? Utf8(text) : std::string();
+}
 
 bool Win32Dialogs::Show(BoxKind kind, const std::string& caption, const std::string& text) {
   UINT style = MB_OK;

@@ -30,6 +30,7 @@ class Win32System : public System {
   std::string ExecutablePath() override;
   ProgramPlace ExecutablePlace() override;
   void Sleep(unsigned milliseconds) override;
+  std::string MachineIdentity() override;
 
  private:
   const OwnerWindow& owner_;

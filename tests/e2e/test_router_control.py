@@ -3,6 +3,7 @@ automation speak the plain-text router protocol, drive the real program
 under Wine, and every change from anywhere reaches all of them."""
 
 import socket
+import statistics
 import struct
 import time
 
@@ -334,6 +335,78 @@ class RouterControlTest(E2ETestCase):
                          ["4 Czarny"])
         self.assertEqual(state["OUTPUT LABELS:"], ["0 Kanał A", "1 Ekran"])
 
+    def test_a_client_that_waits_for_every_ack_among_16_gets_each_answer_and_update(self):
+        app, port = self.start_server()
+        clients = [self.connect(port) for _ in range(16)]
+        for client in clients:
+            client.dump()
+        requester, others = clients[0], clients[1:]
+        before = len(self.writes(app))
+        to_ack, to_update = [], []
+        for number in range(200):
+            sent = time.monotonic()
+            requester.send("VIDEO OUTPUT ROUTING:\n0 %d\n\n" % (number % 4))
+            self.assertEqual(requester.block(), ("ACK", []), "request %d" % number)
+            to_ack.append(time.monotonic() - sent)
+            self.assertEqual(requester.block(), (ROUTING, ["0 %d" % (number % 4)]))
+            to_update.append(time.monotonic() - sent)
+        # Speed is the benchmark's (bench/router.py); the figures of this run:
+        for name, values in (("ACK", to_ack), ("update", to_update)):
+            ordered = sorted(values)
+            print("      request to %s: median %.1f ms, 99th percentile %.1f ms" % (
+                name, statistics.median(values) * 1000, ordered[int(0.99 * (len(ordered) - 1))] * 1000))
+        # Every other client heard every change, in order.
+        updates = [(ROUTING, ["0 %d" % (number % 4)]) for number in range(200)]
+        for other in others:
+            self.assertEqual([other.block() for _ in updates], updates)
+        writes = self.wait_writes(app, before + 200)
+        self.assertEqual(writes[-1][1], control_byte(4, 1))
+
+    def test_a_pipelined_burst_of_100_routes_is_acknowledged_in_order_and_ends_on_the_last(self):
+        app, port = self.start_server()
+        requester, other = self.connect(port), self.connect(port)
+        requester.dump()
+        other.dump()
+        before = len(self.writes(app))
+        routes = ["0 %d" % (number % 4) if number % 3 else "1 %d" % (number % 4)
+                  for number in range(100)]
+        requester.send("".join("%s\n%s\n\n" % (ROUTING, route) for route in routes))
+        for route in routes:
+            self.assertEqual(requester.block(), ("ACK", []), route)
+            self.assertEqual(requester.block(), (ROUTING, [route]))
+        self.assertEqual([other.block() for _ in routes], [(ROUTING, [route]) for route in routes])
+        # Each reached the switch, the last last: A on input 3 (route 98),
+        # B on input 4 (route 99).
+        writes = self.wait_writes(app, before + 100)
+        self.assertEqual(len(writes), before + 100)
+        self.assertEqual(writes[-1][1], control_byte(3, 4))
+        app.wait_until(lambda s: (s.lit("A"), s.lit("B")) == ([3], [4]), what="A 3 and B 4 lit")
+
+    def test_the_close_of_a_dropped_client_never_reaches_a_newcomer(self):
+        app, port = self.start_server()
+        busy = self.connect(port)
+        busy.dump()
+        burst = "".join("%s\n0 %d\n\n" % (ROUTING, number % 4) for number in range(100))
+        for attempt in range(10):
+            # While the server answers a burst, a newcomer connects and a
+            # client resets its connection: the burst's updates to it fail
+            # and drop it, and the newcomer may be given its socket's handle
+            # while the close of the old connection still waits to be read.
+            dropped = self.connect_accepted(port)
+            busy.send(burst)
+            newcomer = self.connect(port)
+            dropped.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            dropped.close()
+            try:
+                newcomer.dump()
+                newcomer.send("PING:\n\n")
+                self.assertEqual(newcomer.blocks_until("ACK")[-1], ("ACK", []))
+            except Closed:
+                self.fail("attempt %d: the newcomer was closed" % attempt)
+            newcomer.close()
+            for _ in range(200):
+                busy.block()
+
     def test_bad_clients_cost_only_their_own_connection(self):
         app, port = self.start_server()
         good = self.connect(port)
@@ -346,6 +419,10 @@ class RouterControlTest(E2ETestCase):
             refused = self.connect(port)
             self.assertTrue(refused.wait_closed())
             self.assertEqual(refused.received, 0)
+            # Silent, but not for long: every one keeps its place.
+            for other in [good] + others:
+                other.send("PING:\n\n")
+                self.assertEqual(other.block(), ("ACK", []))
             for other in others:
                 other.close()
         with self.subTest("garbage without a line end"):

@@ -365,6 +365,8 @@ class FakeSystem : public System {
   void Sleep(unsigned milliseconds) override {
     log_.push_back("sleep " + std::to_string(milliseconds));
   }
+  std::string machineIdentity;
+  std::string MachineIdentity() override { return machineIdentity; }
 
  private:
   Log& log_;
@@ -447,8 +449,15 @@ class FakeTimer : public PauseTimer {
   Log& log_;
 };
 
+// The clock, set by the test.
+class FakeClock : public Clock {
+ public:
+  std::uint64_t now = 1'000'000;
+  std::uint64_t Now() const override { return now; }
+};
+
 // Sockets: listening is logged; what the program writes to each client is
-// kept per client, up to what the client takes.
+// kept per client, up to what the client takes, all of it and write by write.
 class FakeNetwork : public Network {
  public:
   explicit FakeNetwork(Log& log) : log_(log) {}
@@ -457,6 +466,7 @@ class FakeNetwork : public Network {
   NetworkEvents* events = nullptr;
   // What each client was sent, and how much more it takes (none: all).
   std::map<ClientId, std::string> sent;
+  std::map<ClientId, std::vector<std::string>> writes;
   std::map<ClientId, std::size_t> room;
   std::set<ClientId> broken;
   std::set<ClientId> closed;
@@ -480,16 +490,19 @@ class FakeNetwork : public Network {
       limit->second -= taken;
     }
     sent[client].append(bytes.substr(0, taken));
+    if (taken > 0) writes[client].emplace_back(bytes.substr(0, taken));
     return taken;
   }
   void Close(ClientId client) override {
     log_.push_back("close #" + std::to_string(client));
     closed.insert(client);
   }
-  // What the client was sent since the last call.
+  // What the client was sent since the last call (its writes too start
+  // afresh).
   std::string Take(ClientId client) {
     std::string text = std::move(sent[client]);
     sent[client].clear();
+    writes[client].clear();
     return text;
   }
 
@@ -511,6 +524,7 @@ class TestProgram : public Program {
   using Program::panel;
   using Program::registry;
   using Program::remote;
+  using Program::remoteControl;
   using Program::serviceTool;
   using Program::settings;
   using Program::switching;
@@ -572,9 +586,10 @@ struct Rig {
   StatePanel panel;
   FakeApplication application{log};
   FakeNetwork network{log};
+  FakeClock clock;
   FakeTimer timer{log};
   TestProgram program{
-      Platform{registry, dialogs, driver, system, panel, application, network, timer}};
+      Platform{registry, dialogs, driver, system, panel, application, network, clock, timer}};
   FakeConsole console{log};
   FakeHandOff handOff{log};
   TestProgram* timed = &program;  // the program whose pauses the timer counts
@@ -683,7 +698,7 @@ struct TracingRig : Rig {
   TracingRig() { timed = &traced; }
   TracingPanel tracingPanel{panel, log};
   TestProgram traced{
-      Platform{registry, dialogs, driver, system, tracingPanel, application, network, timer}};
+      Platform{registry, dialogs, driver, system, tracingPanel, application, network, clock, timer}};
 
   void OpenTracedLink() {
     traced.link.OpenSwitchLink();

@@ -10,7 +10,6 @@
 namespace selvix::testing {
 namespace {
 
-constexpr char kCryptography[] = "SOFTWARE\\Microsoft\\Cryptography";
 constexpr char kGuid[] = "4c1b2a9e-7d7f-4b8a-9a51-0c3c1d3c2f10";
 
 const std::string kState1x1 =  // A on input 1, B on input 1, both connected
@@ -40,8 +39,7 @@ const std::string kPreamble = "PROTOCOL PREAMBLE:\nVersion: 2.8\n\n";
 // ready, both channels on input 1.
 struct ServerRig : Rig {
   explicit ServerRig(FakeRegistry::Values settings = {{"Zdalne", Dword(1)}}) {
-    registry.At(RegistryRoot::LocalMachine, kCryptography, RegistryView::Wide64) = {
-        {"MachineGuid", Sz(kGuid)}};
+    system.machineIdentity = kGuid;
     registry.At(RegistryRoot::CurrentUser, kSettingsKey) = settings;
     program.StartUp(Mode::Normal);
     log.clear();
@@ -49,10 +47,10 @@ struct ServerRig : Rig {
   remote::RouterServer& server() { return program.remote; }
   // Connects a client and takes what it was sent on connect.
   std::string Connect(ClientId client) {
-    EXPECT_TRUE(server().Accepted(client));
+    EXPECT_TRUE(server().Clients().Accepted(client));
     return network.Take(client);
   }
-  void Request(ClientId client, const std::string& text) { server().Received(client, text); }
+  void Request(ClientId client, const std::string& text) { server().Clients().Received(client, text); }
   Log Writes() const { return Only("FT_Write"); }
 };
 
@@ -135,7 +133,7 @@ TEST(RouterServer, AnswersEachRequestAndTellsEveryClientWhatChanged) {
     EXPECT_EQ(rig.network.Take(1), c.answer + c.update) << c.request;
     EXPECT_EQ(rig.network.Take(2), c.update) << c.request;
     EXPECT_EQ(rig.Writes(), c.writes) << c.request;
-    EXPECT_EQ(rig.server().ClientCount(), 2u) << c.request;
+    EXPECT_EQ(rig.server().Clients().Count(), 2u) << c.request;
   }
 }
 
@@ -157,10 +155,10 @@ TEST(RouterServer, LabelsAreStoredAndOutliveTheRun) {
   EXPECT_EQ(rig.log, (Log{"reg set NazwaWejscia2 = \"Kamera\"", "reg set NazwaKanaluA = \"Ekran\""}));
 
   TestProgram next{Platform{rig.registry, rig.dialogs, rig.driver, rig.system, rig.panel,
-                        rig.application, rig.network, rig.timer}};
+                        rig.application, rig.network, rig.clock, rig.timer}};
   next.StartUp(Mode::Normal);
   rig.network.Take(7);
-  ASSERT_TRUE(next.remote.Accepted(7));
+  ASSERT_TRUE(next.remote.Clients().Accepted(7));
   const std::string dump = rig.network.Take(7);
   EXPECT_NE(dump.find("INPUT LABELS:\n0 Wejście 1\n1 Kamera\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("OUTPUT LABELS:\n0 Ekran\n1 Kanał B\n"), std::string::npos) << dump;
@@ -244,6 +242,99 @@ TEST(RouterServer, SplitAndPipelinedRequestsAreAnsweredInOrder) {
   }
 }
 
+TEST(RouterServer, EachAnswerAndEachUpdateIsAWriteOfItsOwnAnswerFirst) {
+  const struct {
+    const char* request;
+    bool pulled;  // the switch pulled out before the request
+    std::vector<std::string> requester;
+    std::vector<std::string> other;
+  } cases[] = {
+      {"VIDEO OUTPUT ROUTING:\n0 2\n\n", false,
+       {"ACK\n\n", "VIDEO OUTPUT ROUTING:\n0 2\n\n"}, {"VIDEO OUTPUT ROUTING:\n0 2\n\n"}},
+      {"VIDEO OUTPUT ROUTING:\n0 2\n\n", true,
+       {"ACK\n\n", Device(false), "VIDEO OUTPUT ROUTING:\n0 2\n\n"},
+       {Device(false), "VIDEO OUTPUT ROUTING:\n0 2\n\n"}},
+      {"INPUT LABELS:\n0 Kamera\n\n", false,
+       {"ACK\n\n", "INPUT LABELS:\n0 Kamera\n\n"}, {"INPUT LABELS:\n0 Kamera\n\n"}},
+      {"VIDEO OUTPUT ROUTING:\n\n", false, {"ACK\n\n", kState1x1}, {}},
+      {"PING:\n\n", false, {"ACK\n\n"}, {}},
+      {"VIDEO OUTPUT ROUTING:\n0 9\n\n", false, {"NAK\n\n"}, {}},
+  };
+  for (const auto& c : cases) {
+    // The requester reads at once, or only once all is queued for it.
+    for (const bool reads : {true, false}) {
+      ServerRig rig;
+      rig.Connect(1);
+      rig.Connect(2);
+      if (c.pulled) rig.driver.Pull();
+      if (!reads) rig.network.room[1] = 0;
+      rig.Request(1, c.request);
+      rig.network.room.erase(1);
+      rig.server().Clients().Writable(1);
+      EXPECT_EQ(rig.network.writes[1], c.requester) << c.request << reads;
+      EXPECT_EQ(rig.network.writes[2], c.other) << c.request << reads;
+    }
+  }
+}
+
+TEST(RouterServer, ABurstOfRequestsInOneReadIsAnsweredInOrderAndEndsOnTheLast) {
+  for (const bool blanking : {false, true}) {
+    ServerRig rig({{"Zdalne", Dword(1)}, {"Wygaszenie", Dword(blanking)}});
+    rig.Connect(1);
+    rig.Connect(2);
+    std::string burst;
+    std::vector<std::string> answers;
+    std::vector<std::string> updates;
+    Log writes;
+    for (int n = 0; n < 100; ++n) {
+      const std::string block = "VIDEO OUTPUT ROUTING:\n0 " + std::to_string(n % 4) + "\n\n";
+      burst += block;
+      answers.insert(answers.end(), {"ACK\n\n", block});
+      updates.push_back(block);
+      writes.push_back(WriteOf(n % 4 + 1, 1));
+    }
+    rig.Request(1, burst);
+    rig.ElapseAll();
+    EXPECT_EQ(rig.network.writes[1], answers) << blanking;
+    EXPECT_EQ(rig.network.writes[2], updates) << blanking;
+    // Without blanking each request reaches the switch; with it, changes
+    // that wait are replaced by newer ones, and the switch ends on the last.
+    if (!blanking) {
+      EXPECT_EQ(rig.Writes(), writes);
+    }
+    ASSERT_FALSE(rig.Writes().empty());
+    EXPECT_EQ(rig.Writes().back(), WriteOf(4, 1)) << blanking;
+    EXPECT_EQ(Look(rig.panel, Channel::A), "Kanał A, 4 lit") << blanking;
+  }
+}
+
+TEST(RouterServer, AClientWhoseWriteBreaksIsClosedOnceItsReadIsHandled) {
+  ServerRig rig;
+  rig.Connect(1);
+  rig.Connect(2);
+  rig.network.broken.insert(1);
+  rig.Request(1, "VIDEO OUTPUT ROUTING:\n0 2\n\nVIDEO OUTPUT ROUTING:\n0 3\n\n");
+  // The request under way is carried out and heard by the others; the
+  // next is not read; the connection is closed once, after all of it.
+  const auto switchedAndClosed = [&rig] {
+    Log lines;
+    for (const std::string& line : rig.log) {
+      if (line.starts_with("FT_Write") || line.starts_with("close")) lines.push_back(line);
+    }
+    return lines;
+  };
+  EXPECT_EQ(switchedAndClosed(), (Log{WriteOf(3, 1), "close #1"}));
+  EXPECT_EQ(rig.network.Take(2), "VIDEO OUTPUT ROUTING:\n0 2\n\n");
+  // What comes for it later reaches no one.
+  rig.network.broken.clear();
+  rig.Request(1, "PING:\n\n");
+  rig.server().Clients().Writable(1);
+  rig.server().Clients().Closed(1);
+  EXPECT_EQ(rig.network.Take(1), "");
+  EXPECT_EQ(switchedAndClosed(), (Log{WriteOf(3, 1), "close #1"}));
+  EXPECT_EQ(rig.server().Clients().Count(), 1u);
+}
+
 TEST(RouterServer, ChangesFromTheWindowReachEveryClient) {
   ServerRig rig;
   rig.Connect(1);
@@ -302,10 +393,45 @@ TEST(RouterServer, AWriteThatDropsTheLinkTellsOfTheSwitchGoneBeforeTheRoute) {
 TEST(RouterServer, RefusesClientsPastTheLimit) {
   ServerRig rig;
   for (ClientId client = 1; client <= remote::kMaxClients; ++client) rig.Connect(client);
-  EXPECT_FALSE(rig.server().Accepted(100));
+  EXPECT_FALSE(rig.server().Clients().Accepted(100));
   EXPECT_EQ(rig.network.Take(100), "");
-  rig.server().Closed(3);
-  EXPECT_TRUE(rig.server().Accepted(100));
+  rig.server().Clients().Closed(3);
+  EXPECT_TRUE(rig.server().Clients().Accepted(100));
+}
+
+TEST(RouterServer, ANewcomerTakesThePlaceOfTheClientSilentForLongestPastTheLimit) {
+  // Clients 1 to 16 connect a second apart; at 20 s client 1 may send
+  // something; then a newcomer comes.
+  const struct {
+    const char* said;      // by client 1 at 20 s
+    std::uint64_t comes;  // the newcomer, in ms
+    Log closed;
+  } cases[] = {
+      {"", 1'000 + remote::kIdleLimitMs - 1, {}},
+      {"", 1'000 + remote::kIdleLimitMs, {"close #1"}},
+      {"", 100'000, {"close #1"}},
+      {"PING:\n\n", 2'000 + remote::kIdleLimitMs - 1, {}},
+      {"PING:\n\n", 2'000 + remote::kIdleLimitMs, {"close #2"}},
+      // Half a block is something sent, too.
+      {"VIDEO OUTPUT ROUTING:\n", 2'000 + remote::kIdleLimitMs, {"close #2"}},
+  };
+  for (const auto& c : cases) {
+    ServerRig rig;
+    const std::uint64_t start = rig.clock.now;
+    for (ClientId client = 1; client <= remote::kMaxClients; ++client) {
+      rig.clock.now = start + client * 1'000;
+      rig.Connect(client);
+    }
+    rig.clock.now = start + 20'000;
+    if (*c.said) rig.Request(1, c.said);
+    rig.clock.now = start + c.comes;
+    const bool admitted = rig.server().Clients().Accepted(100);
+    EXPECT_EQ(admitted, !c.closed.empty()) << c.said << c.comes;
+    EXPECT_EQ(rig.Only("close"), c.closed) << c.said << c.comes;
+    EXPECT_EQ(rig.network.Take(100), admitted ? kPreamble + Everything(true) : "")
+        << c.said << c.comes;
+    EXPECT_EQ(rig.server().Clients().Count(), remote::kMaxClients) << c.said << c.comes;
+  }
 }
 
 TEST(RouterServer, ABadClientLosesOnlyItsOwnConnection) {
@@ -328,7 +454,7 @@ TEST(RouterServer, ABadClientLosesOnlyItsOwnConnection) {
     rig.Request(1, "VIDEO OUTPUT ROUTING:\n0 3\n");  // half a block, then silence
     rig.Request(2, c.bytes);
     EXPECT_EQ(rig.log, Log{"close #2"}) << c.name;
-    EXPECT_EQ(rig.server().ClientCount(), 1u) << c.name;
+    EXPECT_EQ(rig.server().Clients().Count(), 1u) << c.name;
     rig.Request(2, "PING:\n\n");
     EXPECT_EQ(rig.network.Take(2), "") << c.name;
     // The other client goes on where it was.
@@ -349,7 +475,7 @@ TEST(RouterServer, AClientThatNeverReadsIsDroppedPastItsBound) {
   EXPECT_EQ(rig.network.closed, std::set<ClientId>{2});
   // Each click sends about 27 bytes: the bound holds some thousands of them.
   EXPECT_GT(clicks, remote::kMaxQueuedBytes / 40);
-  EXPECT_EQ(rig.server().ClientCount(), 1u);
+  EXPECT_EQ(rig.server().Clients().Count(), 1u);
   EXPECT_EQ(rig.Writes().size(), clicks);
   // The first click selects the input already selected: no line changed.
   EXPECT_EQ(rig.network.Take(1).size(),
@@ -359,11 +485,11 @@ TEST(RouterServer, AClientThatNeverReadsIsDroppedPastItsBound) {
 TEST(RouterServer, ASlowReaderGetsEverythingInOrderOnceItReads) {
   ServerRig rig;
   rig.network.room[1] = 10;
-  EXPECT_TRUE(rig.server().Accepted(1));
+  EXPECT_TRUE(rig.server().Clients().Accepted(1));
   rig.Request(1, "PING:\n\n");
   EXPECT_EQ(rig.network.sent[1].size(), 10u);
   rig.network.room.erase(1);
-  rig.server().Writable(1);
+  rig.server().Clients().Writable(1);
   EXPECT_EQ(rig.network.Take(1), kPreamble + Everything(true) + "ACK\n\n");
 }
 
@@ -375,10 +501,10 @@ TEST(RouterServer, AConnectionThatBreaksIsForgotten) {
   rig.program.InputClick(Channel::A, 2);
   EXPECT_EQ(rig.Only("close"), Log{"close #1"});
   EXPECT_EQ(rig.network.Take(2), "VIDEO OUTPUT ROUTING:\n0 1\n\n");
-  rig.server().Closed(2);
+  rig.server().Clients().Closed(2);
   rig.Request(2, "PING:\n\n");
   EXPECT_EQ(rig.network.Take(2), "");
-  EXPECT_EQ(rig.server().ClientCount(), 0u);
+  EXPECT_EQ(rig.server().Clients().Count(), 0u);
 }
 
 TEST(RouterServer, ListensOnlyInTheWindowFormAndOnlyWhenOn) {
@@ -430,7 +556,7 @@ TEST(RouterServer, APolicyForbidsTheServerOrOtherComputers) {
     EXPECT_EQ(rig.Only("listen"), c.listens) << c.name;
 
     rig.log.clear();
-    rig.program.remote.ChangeSettings({true, 9200, true});
+    rig.program.remoteControl.ChangeSettings({true, 9200, true});
     Log seen;
     for (const std::string& line : rig.log) {
       if (line.starts_with("reg set") || line.starts_with("listen") || line.starts_with("stop")) {
@@ -444,47 +570,47 @@ TEST(RouterServer, APolicyForbidsTheServerOrOtherComputers) {
 TEST(RouterServer, NewSettingsTakeEffectAtOnceAndAreStored) {
   ServerRig rig;
   rig.Connect(1);
-  EXPECT_TRUE(rig.server().ChangeSettings({true, 9100, true}));
+  EXPECT_TRUE(rig.program.remoteControl.ChangeSettings({true, 9100, true}));
   EXPECT_EQ(rig.log, (Log{"reg set Zdalne = 1", "reg set ZdalnyPort = 9100", "reg set ZdalnySiec = 1",
                           "listen 0.0.0.0:9100"}));
-  EXPECT_EQ(rig.server().ClientCount(), 0u);
-  EXPECT_TRUE(rig.server().Status().listening);
+  EXPECT_EQ(rig.server().Clients().Count(), 0u);
+  EXPECT_TRUE(rig.program.remoteControl.Status().listening);
 
   rig.log.clear();
   rig.network.result = {false, "Port jest zajęty."};
-  rig.server().ChangeSettings({true, 9101, false});
+  rig.program.remoteControl.ChangeSettings({true, 9101, false});
   EXPECT_EQ(rig.Only("listen"), Log{"listen 127.0.0.1:9101 -> Port jest zajęty."});
-  EXPECT_FALSE(rig.server().Status().listening);
-  EXPECT_EQ(rig.server().Status().reason, "Port jest zajęty.");
+  EXPECT_FALSE(rig.program.remoteControl.Status().listening);
+  EXPECT_EQ(rig.program.remoteControl.Status().reason, "Port jest zajęty.");
 
   // The same settings again: a failed listener is tried again.
   rig.log.clear();
   rig.network.result = {true, ""};
-  rig.server().ChangeSettings({true, 9101, false});
+  rig.program.remoteControl.ChangeSettings({true, 9101, false});
   EXPECT_EQ(rig.Only("listen"), Log{"listen 127.0.0.1:9101"});
   // A listening one keeps its clients.
   rig.Connect(2);
   rig.log.clear();
-  rig.server().ChangeSettings({true, 9101, false});
+  rig.program.remoteControl.ChangeSettings({true, 9101, false});
   EXPECT_EQ(rig.Only("listen"), Log{});
-  EXPECT_EQ(rig.server().ClientCount(), 1u);
+  EXPECT_EQ(rig.server().Clients().Count(), 1u);
 
   // Off after a failed listen: nothing is left to close.
   rig.network.result = {false, "Port jest zajęty."};
-  rig.server().ChangeSettings({true, 9103, false});
+  rig.program.remoteControl.ChangeSettings({true, 9103, false});
   rig.log.clear();
-  rig.server().ChangeSettings({false, 9103, false});
+  rig.program.remoteControl.ChangeSettings({false, 9103, false});
   EXPECT_EQ(rig.Only("listen"), Log{});
   EXPECT_EQ(rig.Only("stop"), Log{});
   EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9103, false}));
 
   rig.network.result = {true, ""};
-  rig.server().ChangeSettings({true, 9102, false});
+  rig.program.remoteControl.ChangeSettings({true, 9102, false});
   rig.log.clear();
-  rig.server().ChangeSettings({false, 9102, false});
+  rig.program.remoteControl.ChangeSettings({false, 9102, false});
   EXPECT_EQ(rig.Only("listen"), Log{});
   EXPECT_EQ(rig.Only("stop"), Log{"stop listening"});
-  EXPECT_FALSE(rig.server().Status().listening);
+  EXPECT_FALSE(rig.program.remoteControl.Status().listening);
 }
 
 TEST(RouterServer, TheDialogShowsTheStateAndAppliesEachChoiceAtOnce) {
