@@ -30,6 +30,7 @@
 #include "ports/timer.h"
 #include "remote/router_server.h"
 #include "settings/autostart.h"
+#include "settings/presets.h"
 #include "settings/remote_settings.h"
 #include "settings/settings_store.h"
 #include "settings/tray_setting.h"
@@ -65,6 +66,7 @@ class Program {
         keeper(settings),
         tray(platform.registry, platform.dialogs, platform.panel, platform.application),
         names(platform.registry),
+        presets(platform.registry),
         remote(platform.network, platform.clock, platform.system, switching, link, names),
         remoteControl(platform.registry, remote),
         serviceTool(platform.system, platform.dialogs, link, platform.application) {}
@@ -184,14 +186,16 @@ class Program {
   CodesKeeper keeper;  // watches the channels once the start-up has loaded them
   TraySetting tray;
   NameStore names;
+  PresetStore presets;
   remote::RouterServer remote;
   RemoteControl remoteControl;  // listens only in the window form
   ServiceTool serviceTool;
 
  private:
-  // The orders as one change: one order as a click on the input or the
-  // disconnect item would do it, orders for both channels together.
-  void CarryOut(const SwitchCommand& command);
+  // The orders a command carries out as one change (Switching::Carry): its
+  // own, or its preset's as this user's presets count now; none for a
+  // preset that is not there.
+  std::optional<std::vector<ChannelOrder>> OrdersOf(const SwitchCommand& command);
   // Ending the start-up: the quit request is queued, the show-main-window
   // flag stays clear, and the caller returns at once.
   void EndStartUp() { application.RequestTerminate(); }

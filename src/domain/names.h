@@ -31,6 +31,12 @@ inline constexpr const char* kValueInputNames[5] = {"NazwaWejscia1", "NazwaWejsc
                                                     "NazwaWejscia3", "NazwaWejscia4",
                                                     "NazwaWejscia5"};
 inline constexpr const char* kValueChannelNames[2] = {"NazwaKanaluA", "NazwaKanaluB"};
+// A preset's channels and its name, slots 1-8.
+inline constexpr const char* kValuePresets[8] = {"Preset1", "Preset2", "Preset3", "Preset4",
+                                                 "Preset5", "Preset6", "Preset7", "Preset8"};
+inline constexpr const char* kValuePresetNames[8] = {
+    "NazwaPresetu1", "NazwaPresetu2", "NazwaPresetu3", "NazwaPresetu4",
+    "NazwaPresetu5", "NazwaPresetu6", "NazwaPresetu7", "NazwaPresetu8"};
 
 // Per machine, kept by Windows: the machine's identity, from which the
 // router's unique ID is made.

@@ -104,7 +104,8 @@ inline constexpr const char* kUninstallerMissing = "Brak pliku FTDIUNIN.EXE !!!"
 
 // The command line (standard output and error)
 inline constexpr const char* kCommandUsage =
-    "Użycie: selvix.exe A=1..4|A=off|A=on [B=1..4|B=off|B=on]  lub  selvix.exe status";
+    "Użycie: selvix.exe A=1..4|A=off|A=on [B=1..4|B=off|B=on]  lub  selvix.exe preset=1..8|preset=nazwa"
+    "  lub  selvix.exe status";
 inline constexpr const char* kCommandBad = "Nieznane polecenie: ";
 inline constexpr const char* kCommandNotConnected =
     "Przełącznik nie jest podłączony; stan zapisano i zostanie wysłany po podłączeniu.";
