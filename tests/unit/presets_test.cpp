@@ -243,5 +243,53 @@ TEST(Presets, ACommandForAnEmptySlotOrAnUnknownNameChangesNothing) {
   }
 }
 
+// Alone, a recall is done as an auto start does it and stores both codes; an
+// empty slot opens nothing and ends with the usage; `status`, alone or
+// through a running copy, names the preset that matches.
+TEST(Presets, TheCommandLineRecallsAloneAndTheStatusNamesTheMatchingPreset) {
+  const std::string kUsage =
+      "err: Użycie: selvix.exe A=1..4|A=off|A=on [B=1..4|B=off|B=on]  lub  "
+      "selvix.exe preset=1..8|preset=nazwa  lub  selvix.exe status";
+  const auto run = [](Rig& rig, const std::string& argument) {
+    return rig.program.RunCommand(ParseCommandLine({argument}).command, rig.console, rig.handOff);
+  };
+  const auto stored = [](Rig& rig) {
+    FakeRegistry::Values& values = User(rig);
+    values["StanA"] = Dword(3);
+    values["StanB"] = Dword(4);
+    values["Preset6"] = Sz("A=1 B=off:2");
+    values["NazwaPresetu6"] = Sz("Przerwa");
+  };
+  {
+    Rig rig;
+    stored(rig);
+    EXPECT_EQ(run(rig, "preset=PRZERWA"), ExitCode::Done);
+    EXPECT_EQ(rig.Only("FT_Write").back(), WriteOf(1, 12));
+    EXPECT_EQ(User(rig)["StanA"].dword, 1);
+    EXPECT_EQ(User(rig)["StanB"].dword, 12);
+    rig.log.clear();
+    EXPECT_EQ(run(rig, "status"), ExitCode::Done);
+    EXPECT_EQ(rig.Only("out:"), (Log{"out: A=1 B=off:2 switch=connected preset=6"}));
+  }
+  {
+    Rig rig;
+    stored(rig);
+    EXPECT_EQ(run(rig, "preset=5"), ExitCode::BadCommand);
+    EXPECT_EQ(rig.log, (Log{kTakeLock, kTakeInstance, kReleaseInstance, kReleaseLock, kUsage}));
+  }
+  {
+    Rig rig;
+    stored(rig);
+    rig.system.mutex = MutexTaking::HeldElsewhere;
+    rig.handOff.answer = PackReply({ExitCode::Done, 1, 12, true});
+    EXPECT_EQ(run(rig, "status"), ExitCode::Done);
+    EXPECT_EQ(rig.Only("out:"), (Log{"out: A=1 B=off:2 switch=connected preset=6"}));
+    rig.log.clear();
+    rig.handOff.answer = PackReply({ExitCode::BadCommand, 3, 4, true});
+    EXPECT_EQ(run(rig, "preset=Nikt"), ExitCode::BadCommand);
+    EXPECT_EQ(rig.log, (Log{kTakeLock, kTakeInstance, kReleaseLock, "hand off preset=Nikt", kUsage}));
+  }
+}
+
 }  // namespace
 }  // namespace selvix::testing
