@@ -120,6 +120,14 @@ class Program {
   void ZasobnikClick();
   // "Sterowanie zdalne…": the router-control server's dialog.
   void RemoteControlClick();
+  // "Presety" → a preset (1-8): recalled as one change of both channels.
+  void RecallPreset(int slot, Origin origin);
+  // "Zapisz jako preset…": asks for the slot and the name, and stores both
+  // channels as they stand there; a slot fixed by policy is not changed.
+  void SavePresetClick();
+  // "Usuń preset…": asks for the slot and empties it; one fixed by policy
+  // is not changed.
+  void RemovePresetClick();
   // The "MProg" item: closes a ready link, starts the tool and ends the
   // program; with the tool missing, or not started, the program goes on
   // with the link down. The controller is the tool's from then on: the link
@@ -167,6 +175,9 @@ class Program {
   NameStore& Names() { return names; }
   TraySetting& Tray() { return tray; }
   std::vector<TrayMenuItem> TrayMenu() const { return selvix::TrayMenu(switching); }
+  std::vector<PresetMenuItem> PresetMenu() const {
+    return selvix::PresetMenu(presets, switching.Code(Channel::A), switching.Code(Channel::B));
+  }
   Dialogs& Boxes() { return dialogs; }
   Registry& Settings() { return registry; }
 
@@ -203,6 +214,9 @@ class Program {
   HandOffReply StoredStatus();
   HandOffReply ChangeAlone(const SwitchCommand& command);
   HandOffReply ReplyOf(ExitCode exit) const;
+  // The slot the user typed in the preset dialog titled `title`, one not
+  // fixed by policy; none, after a box saying why, for any other.
+  std::optional<int> AskPresetSlot(const char* title, int proposed);
 };
 
 }  // namespace selvix

@@ -65,6 +65,9 @@ inline constexpr const char* kMenuRazem = "Przełączaj oba kanły razem";
 inline constexpr const char* kMenuService = "Serwis";
 inline constexpr const char* kMenuMProg = "MProg";
 inline constexpr const char* kMenuRemote = "Sterowanie zdalne…";
+inline constexpr const char* kMenuPresets = "Presety";
+inline constexpr const char* kMenuPresetSave = "Zapisz jako preset…";
+inline constexpr const char* kMenuPresetRemove = "Usuń preset…";
 
 // Settings
 inline constexpr const char* kNoSettingsKey =
@@ -161,6 +164,17 @@ inline constexpr const char* kMenuRename = "Zmień nazwę…";
 inline constexpr const char* kRenameTitle = "Zmień nazwę";
 inline constexpr const char* kRenamePrompt =
     "Nazwa wejścia %s (na obu kanałach; pusta: domyślna, najwyżej 64 znaki):";
+
+// Presets: the dialogs of saving and removing one, and the boxes; %s: the
+// preset's number.
+inline constexpr const char* kPresetSaveTitle = "Zapisz jako preset";
+inline constexpr const char* kPresetRemoveTitle = "Usuń preset";
+inline constexpr const char* kPresetSlotPrompt = "Numer presetu (1..8):";
+inline constexpr const char* kPresetNamePrompt =
+    "Nazwa presetu %s (obecny stan obu kanałów; najwyżej 64 znaki):";
+inline constexpr const char* kPresetBadSlot = "Numer presetu musi być od 1 do 8 !!!";
+inline constexpr const char* kPresetFixed =
+    "Preset %s jest ustalony przez administratora i nie może zostać zmieniony !!!";
 
 // The router-control server: the model it gives its clients, and its dialog.
 inline constexpr const char* kRouterModelName = "Przełącznik Video";

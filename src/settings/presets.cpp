@@ -5,6 +5,7 @@
 
 #include "domain/channel_code.h"
 #include "domain/names.h"
+#include "domain/texts.h"
 #include "ports/registry.h"
 #include "settings/remote_settings.h"
 #include "settings/setting_sources.h"
@@ -166,6 +167,29 @@ bool PresetStore::Store(int slot, const std::string& channels, const std::string
   const auto at = static_cast<std::size_t>(slot - 1);
   return key && key->SetString(names::kValuePresets[at], channels) &&
          key->SetString(names::kValuePresetNames[at], name);
+}
+
+std::vector<PresetMenuItem> PresetMenu(const PresetStore& presets, std::int32_t codeA,
+                                       std::int32_t codeB) {
+  std::vector<PresetMenuItem> items;
+  const std::optional<int> matching = presets.Matching(codeA, codeB);
+  for (int slot = 1; slot <= kPresetSlots; ++slot) {
+    if (const std::optional<Preset>& preset = presets.At(slot)) {
+      std::string text = "&" + std::to_string(slot);
+      if (!preset->name.empty()) text += " " + preset->name;
+      items.push_back({kPresetRecall + slot - 1, text, matching == slot});
+    }
+  }
+  items.push_back({kPresetSave, texts::kMenuPresetSave});
+  items.push_back({kPresetRemove, texts::kMenuPresetRemove});
+  return items;
+}
+
+std::optional<int> ParseSlot(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.size() != 1 || text[0] < '1' || text[0] > '8') return std::nullopt;
+  return text[0] - '0';
 }
 
 }  // namespace selvix

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "domain/vocabulary.h"
 
@@ -71,5 +72,26 @@ class PresetStore {
   std::array<std::optional<Preset>, kPresetSlots> slots_;
   std::array<bool, kPresetSlots> fixed_{};
 };
+
+// The "Presety" menu: each defined preset as "&1 Wykład" (its number the
+// access key), the one that matches the channels checked; then saving and
+// removing one.
+enum PresetCommand : int {
+  kPresetRecall = 501,  // + slot - 1
+  kPresetSave = 511,
+  kPresetRemove = 512,
+};
+
+struct PresetMenuItem {
+  int command;
+  std::string text;
+  bool checked = false;
+};
+
+std::vector<PresetMenuItem> PresetMenu(const PresetStore& presets, std::int32_t codeA,
+                                       std::int32_t codeB);
+
+// The slot a user typed: "1" to "8", blanks around it aside.
+std::optional<int> ParseSlot(std::string_view text);
 
 }  // namespace selvix
