@@ -291,5 +291,75 @@ TEST(Presets, TheCommandLineRecallsAloneAndTheStatusNamesTheMatchingPreset) {
   }
 }
 
+// The menu's items, one line each: "501 &1 Wykład [x]".
+std::vector<std::string> MenuLines(const Rig& rig) {
+  std::vector<std::string> lines;
+  for (const PresetMenuItem& item : rig.program.PresetMenu()) {
+    lines.push_back(std::to_string(item.command) + " " + item.text + (item.checked ? " [x]" : ""));
+  }
+  return lines;
+}
+
+// The window: the menu lists the presets, the matching one checked; its
+// items recall them as the window's own change; saving asks for the slot and
+// the name and stores the state; a slot fixed by policy is not changed.
+TEST(Presets, TheWindowsMenuRecallsSavesAndRemoves) {
+  Rig rig;
+  User(rig) = {{"Preset1", Sz("A=2 B=off:3")}, {"NazwaPresetu1", Sz("Wykład")},
+               {"Preset3", Sz("A=1 B=1")}};
+  Policy(rig) = {{"Preset2", Sz("A=4 B=4")}, {"NazwaPresetu2", Sz("Szkoła")}};
+  rig.program.presets.Load();
+  rig.OpenLink();
+  Show(rig, Channel::A, 3);
+  Show(rig, Channel::B, 4);
+  EXPECT_EQ(MenuLines(rig), (std::vector<std::string>{"501 &1 Wykład", "502 &2 Szkoła", "503 &3",
+                                                      "511 Zapisz jako preset…",
+                                                      "512 Usuń preset…"}));
+
+  rig.log.clear();
+  EXPECT_TRUE(rig.program.MenuCommand(501));
+  EXPECT_EQ(rig.log, (Log{WriteOf(2, 13)}));
+  EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B - Rozłączony ! (red), none lit");
+  EXPECT_EQ(MenuLines(rig)[0], "501 &1 Wykład [x]");
+  EXPECT_TRUE(rig.program.MenuCommand(504));  // slot 4 is empty: nothing to recall
+  EXPECT_EQ(rig.log, (Log{WriteOf(2, 13)}));
+
+  // Saving proposes the matching slot; a slot fixed by policy is refused
+  // with a box; the name typed is stored with the state.
+  rig.log.clear();
+  rig.dialogs.typedNames = {"2", "4", "Prezentacja", "x", std::nullopt};
+  rig.program.MenuCommand(511);
+  rig.program.MenuCommand(511);
+  rig.program.MenuCommand(511);  // a slot that is none
+  rig.program.MenuCommand(511);  // cancelled
+  EXPECT_EQ(rig.log,
+            (Log{"ask [Zapisz jako preset] Numer presetu (1..8): \"1\"",
+                 "error box: Preset 2 jest ustalony przez administratora i nie może zostać "
+                 "zmieniony !!!",
+                 "ask [Zapisz jako preset] Numer presetu (1..8): \"1\"",
+                 "ask [Zapisz jako preset] Nazwa presetu 4 (obecny stan obu kanałów; najwyżej "
+                 "64 znaki): \"\"",
+                 "reg set Preset4 = \"A=2 B=off:3\"", "reg set NazwaPresetu4 = \"Prezentacja\"",
+                 "ask [Zapisz jako preset] Numer presetu (1..8): \"1\"",
+                 "error box: Numer presetu musi być od 1 do 8 !!!",
+                 "ask [Zapisz jako preset] Numer presetu (1..8): \"1\""}));
+  EXPECT_EQ(rig.program.presets.Find("PREZENTACJA"), 4);
+
+  // Removing proposes the matching slot too; the policy's stays.
+  rig.log.clear();
+  rig.dialogs.typedNames = {"2", " 1 "};
+  rig.program.MenuCommand(512);
+  rig.program.MenuCommand(512);
+  EXPECT_EQ(rig.log, (Log{"ask [Usuń preset] Numer presetu (1..8): \"1\"",
+                          "error box: Preset 2 jest ustalony przez administratora i nie może "
+                          "zostać zmieniony !!!",
+                          "ask [Usuń preset] Numer presetu (1..8): \"1\"",
+                          "reg set Preset1 = \"\"", "reg set NazwaPresetu1 = \"\""}));
+  EXPECT_EQ(MenuLines(rig), (std::vector<std::string>{"502 &2 Szkoła", "503 &3",
+                                                      "504 &4 Prezentacja [x]",
+                                                      "511 Zapisz jako preset…",
+                                                      "512 Usuń preset…"}));
+}
+
 }  // namespace
 }  // namespace selvix::testing
