@@ -10,6 +10,9 @@ from router_client import RouterClient, free_port
 from test_command_line import COMMAND_RUN_TIMEOUT, USAGE
 
 ROUTING = "VIDEO OUTPUT ROUTING:"
+# The "Presety" menu's commands: preset n is 500 + n.
+CMD_SAVE, CMD_REMOVE = 511, 512
+A_INPUT_4 = 1009  # channel A's input 4
 
 
 class PresetsTest(E2ETestCase):
@@ -65,6 +68,45 @@ class PresetsTest(E2ETestCase):
                          control_bytes([(12, 13), (2, 13)]))
         window.close()
         self.assertEqual(window.wait_exit(), 0)
+
+    def test_a_preset_saved_from_the_window_is_recalled_from_its_menu_with_one_blanking(self):
+        self.set_values("HKCU", StanA=2, StanB=13, Wygaszenie=1)
+        app = self.start()
+        app.wait_window()
+        # The load: A blanked on its way to 2, then B disconnected on 3.
+        self.wait_bytes(app, control_bytes([(12, 1), (2, 1), (2, 13)]))
+
+        # Saving proposes the first free slot and the empty name; both taken.
+        app.command(CMD_SAVE)
+        for prompt in ("Numer presetu (1..8):",
+                       "Nazwa presetu 1 (obecny stan obu kanałów; najwyżej 64 znaki):"):
+            box = app.wait_box()
+            self.assertEqual((box.caption, box.text), ("Zapisz jako preset", prompt))
+            box.press("OK")
+        self.assertEqual(self.wait_for(lambda: self.reg_get("HKCU", SETTINGS_KEY, "Preset1"),
+                                       lambda value: value is not None)[1], "A=2 B=off:3")
+        self.assertEqual(self.reg_get("HKCU", SETTINGS_KEY, "NazwaPresetu1")[1], "")
+        items = app.menu().items
+        self.assertEqual((items[501]["text"], items[501]["checked"]), ("&1", True))
+
+        # Another input, then the preset again: both channels in one change,
+        # blanked once.
+        app.click(A_INPUT_4)
+        app.wait_until(lambda s: s.lit("A") == [4], what="A 4 lit")
+        self.wait_bytes(app, control_bytes([(12, 1), (2, 1), (2, 13), (14, 13), (4, 13)]))
+        self.assertFalse(app.menu().items[501]["checked"])
+        app.command(501)
+        writes = self.wait_bytes(app, control_bytes([(12, 1), (2, 1), (2, 13), (14, 13), (4, 13),
+                                                    (12, 13), (2, 13)]))
+        self.assert_paused(writes, 5, "a preset recalled from the menu")
+        state = app.wait_until(lambda s: (s.lit("A"), s.lit("B")) == ([2], []),
+                               what="A 2 lit, B none")
+        self.assertTrue(state.visible)
+        self.assertTrue(app.menu().items[501]["checked"])
+        self.assertEqual(app.boxes(), [])
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(self.stored_codes(), (2, 13))
 
     def test_alone_a_machine_default_preset_counts_for_a_user_without_one(self):
         self.addCleanup(self.probe.reg_delete_key, "HKLM", SETTINGS_KEY)
