@@ -170,8 +170,23 @@ void Program::HotkeyPressed(int id) {
   }
 }
 
+std::vector<TrayMenuItem> Program::TrayMenu() const {
+  std::vector<TrayMenuItem> menu = selvix::TrayMenu(switching);
+  TrayMenuItem presetsItem{0, texts::kMenuPresets};
+  for (const PresetMenuItem& item : PresetMenu()) {
+    if (item.command < kPresetRecall + kPresetSlots) {
+      presetsItem.submenu.push_back({item.command, item.text, false, item.checked});
+    }
+  }
+  // Before "Pokaż okno" and "Zakończ".
+  if (!presetsItem.submenu.empty()) menu.insert(menu.end() - 2, {presetsItem, {0, ""}});
+  return menu;
+}
+
 bool Program::RunTrayCommand(int command) {
-  if (command >= kTrayInputA && command < kTrayInputA + 4) {
+  if (command >= kPresetRecall && command < kPresetRecall + kPresetSlots) {
+    RecallPreset(command - kPresetRecall + 1, Origin::Elsewhere);
+  } else if (command >= kTrayInputA && command < kTrayInputA + 4) {
     switching.Route(Channel::A, command - kTrayInputA + 1, Origin::Elsewhere);
   } else if (command >= kTrayInputB && command < kTrayInputB + 4) {
     switching.Route(Channel::B, command - kTrayInputB + 1, Origin::Elsewhere);

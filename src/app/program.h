@@ -161,7 +161,7 @@ class Program {
   void HotkeyPressed(int id);
   // A command of the icon's menu (panel/tray.h): an input routed to its
   // channel as a command from outside the window is, a disconnect toggle
-  // turned. False for every other command (the window's own: showing it,
+  // turned, a preset recalled. False for every other command (the window's own: showing it,
   // ending the program).
   bool RunTrayCommand(int command);
   // The pause of a change has run out.
@@ -174,7 +174,9 @@ class Program {
   void UnwatchChannels(SwitchingObserver& observer) { switching.Detach(observer); }
   NameStore& Names() { return names; }
   TraySetting& Tray() { return tray; }
-  std::vector<TrayMenuItem> TrayMenu() const { return selvix::TrayMenu(switching); }
+  // The icon's menu (panel/tray.h) with, when any preset is defined, a
+  // "Presety" submenu of the presets as the window's menu lists them.
+  std::vector<TrayMenuItem> TrayMenu() const;
   std::vector<PresetMenuItem> PresetMenu() const {
     return selvix::PresetMenu(presets, switching.Code(Channel::A), switching.Code(Channel::B));
   }

@@ -13,6 +13,7 @@ ROUTING = "VIDEO OUTPUT ROUTING:"
 # The "Presety" menu's commands: preset n is 500 + n.
 CMD_SAVE, CMD_REMOVE = 511, 512
 A_INPUT_4 = 1009  # channel A's input 4
+WM_COMMAND = 0x0111
 
 
 class PresetsTest(E2ETestCase):
@@ -107,6 +108,20 @@ class PresetsTest(E2ETestCase):
         app.close()
         self.assertEqual(app.wait_exit(), 0)
         self.assertEqual(self.stored_codes(), (2, 13))
+
+    def test_the_icons_menu_recalls_a_preset_as_one_change(self):
+        self.set_values("HKCU", Zasobnik=1, StanA=1, StanB=2, Wygaszenie=1,
+                        Preset3="A=4 B=off:1", NazwaPresetu3="Przerwa")
+        app = self.start()
+        app.wait_window()
+        loaded = control_bytes([(11, 1), (1, 1), (1, 12), (1, 2)])
+        self.wait_bytes(app, loaded)
+        self.assertIn("SelvixDesktop", app.send_top(WM_COMMAND, 503, 0, "SelvixDesktop"))
+        writes = self.wait_bytes(app, loaded + control_bytes([(14, 11), (4, 11)]))
+        self.assert_paused(writes, len(loaded), "a preset recalled from the icon's menu")
+        app.wait_until(lambda s: (s.lit("A"), s.lit("B")) == ([4], []), what="A 4 lit, B none")
+        self.assertTrue(app.menu().items[503]["checked"])
+        self.assertEqual(app.boxes(), [])
 
     def test_alone_a_machine_default_preset_counts_for_a_user_without_one(self):
         self.addCleanup(self.probe.reg_delete_key, "HKLM", SETTINGS_KEY)

@@ -4,10 +4,12 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/command_run.h"
 #include "fakes.h"
+#include "panel/tray.h"
 #include "settings/presets.h"
 
 namespace selvix::testing {
@@ -359,6 +361,37 @@ TEST(Presets, TheWindowsMenuRecallsSavesAndRemoves) {
                                                       "504 &4 Prezentacja [x]",
                                                       "511 Zapisz jako preset…",
                                                       "512 Usuń preset…"}));
+}
+
+// The icon's menu: a "Presety" submenu of the presets before "Pokaż okno",
+// the matching one checked; its items recall them as one change.
+TEST(Presets, TheIconsMenuHasThePresetsSubmenu) {
+  Rig rig;
+  User(rig) = {{"Preset2", Sz("A=off:1 B=4")}, {"NazwaPresetu2", Sz("Przerwa")},
+               {"Preset5", Sz("A=3 B=off:4")}};
+  rig.program.presets.Load();
+  rig.OpenLink();
+  Show(rig, Channel::A, 3);
+  Show(rig, Channel::B, 14);
+  const std::vector<TrayMenuItem> menu = rig.program.TrayMenu();
+  ASSERT_EQ(menu.size(), 18u);
+  const TrayMenuItem& presetsItem = menu[14];
+  EXPECT_EQ((std::tuple{presetsItem.command, presetsItem.text, menu[15].text, menu[16].command}),
+            (std::tuple{0, std::string("Presety"), std::string(), int{kTrayShowWindow}}));
+  std::vector<std::string> lines;
+  for (const TrayMenuItem& item : presetsItem.submenu) {
+    lines.push_back(std::to_string(item.command) + " " + item.text + (item.checked ? " [x]" : ""));
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"502 &2 Przerwa", "505 &5 [x]"}));
+
+  EXPECT_TRUE(rig.program.RunTrayCommand(502));
+  EXPECT_EQ(rig.log, (Log{WriteOf(11, 4)}));
+  EXPECT_EQ(Look(rig.panel, Channel::A), "Kanał A - Rozłączony ! (red), none lit");
+  EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B, 4 lit");
+
+  // Without presets, no submenu.
+  Rig none;
+  EXPECT_EQ(none.program.TrayMenu().size(), 16u);
 }
 
 }  // namespace
