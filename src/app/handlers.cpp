@@ -167,6 +167,9 @@ void Program::HotkeyPressed(int id) {
       switching.Route(channel, IsInput(input) ? input % 4 + 1 : 1, Origin::Elsewhere);
       return;
     }
+    case HotkeyKind::Preset:
+      RecallPreset(action->input, Origin::Elsewhere);
+      return;
   }
 }
 

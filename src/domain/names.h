@@ -48,7 +48,9 @@ inline constexpr char kValueMachineGuid[] = "MachineGuid";
 // settings/hotkeys.h.
 inline constexpr const char* kHotkeyValues[] = {
     "Skrot_A1", "Skrot_A2", "Skrot_A3", "Skrot_A4", "Skrot_B1",   "Skrot_B2",    "Skrot_B3",
-    "Skrot_B4", "Skrot_RozA", "Skrot_RozB", "Skrot_NastA", "Skrot_NastB"};
+    "Skrot_B4", "Skrot_RozA", "Skrot_RozB", "Skrot_NastA", "Skrot_NastB",
+    "Skrot_Preset1", "Skrot_Preset2", "Skrot_Preset3", "Skrot_Preset4", "Skrot_Preset5",
+    "Skrot_Preset6", "Skrot_Preset7", "Skrot_Preset8"};
 
 // Registry, per user, in the settings key: whether the window form shows an
 // icon in the notification area (REG_DWORD 0 or 1; none means 0).

@@ -125,7 +125,8 @@ inline constexpr const char* kHotkeyLabels[] = {
     "Kanał A: wejście 1",     "Kanał A: wejście 2",     "Kanał A: wejście 3",
     "Kanał A: wejście 4",     "Kanał B: wejście 1",     "Kanał B: wejście 2",
     "Kanał B: wejście 3",     "Kanał B: wejście 4",     "Kanał A: rozłącz / połącz",
-    "Kanał B: rozłącz / połącz", "Kanał A: następne wejście", "Kanał B: następne wejście"};
+    "Kanał B: rozłącz / połącz", "Kanał A: następne wejście", "Kanał B: następne wejście",
+    "Preset 1", "Preset 2", "Preset 3", "Preset 4", "Preset 5", "Preset 6", "Preset 7", "Preset 8"};
 
 // The notification area: the menu item, the icon's tooltip and menu.
 inline constexpr const char* kMenuTray = "Ikona w zasobniku";

@@ -123,6 +123,19 @@ class PresetsTest(E2ETestCase):
         self.assertTrue(app.menu().items[503]["checked"])
         self.assertEqual(app.boxes(), [])
 
+    def test_a_hotkey_recalls_its_preset_as_one_change(self):
+        ctrl_alt_5 = 0x0635  # the hotkey control's value: Control+Alt (flags 2|4), key '5'
+        self.set_values("HKCU", StanA=1, StanB=2, Skrot_Preset4=ctrl_alt_5,
+                        Preset4="A=off:3 B=3", NazwaPresetu4="Prezentacja")
+        app = self.start()
+        app.wait_window()
+        loaded = control_bytes([(1, 1), (1, 2)])
+        self.wait_bytes(app, loaded)
+        self.assertIn("SelvixDesktop", app.hotkey(16, ctrl_alt_5))  # preset 4: id 16
+        self.wait_bytes(app, loaded + control_bytes([(13, 3)]))
+        app.wait_until(lambda s: (s.lit("A"), s.lit("B")) == ([], [3]), what="A none, B 3 lit")
+        self.assertTrue(app.menu().items[504]["checked"])
+
     def test_alone_a_machine_default_preset_counts_for_a_user_without_one(self):
         self.addCleanup(self.probe.reg_delete_key, "HKLM", SETTINGS_KEY)
         self.set_values("HKLM", Preset2="A=1 B=off:2", NazwaPresetu2="Przerwa")

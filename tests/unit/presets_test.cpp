@@ -364,8 +364,9 @@ TEST(Presets, TheWindowsMenuRecallsSavesAndRemoves) {
 }
 
 // The icon's menu: a "Presety" submenu of the presets before "Pokaż okno",
-// the matching one checked; its items recall them as one change.
-TEST(Presets, TheIconsMenuHasThePresetsSubmenu) {
+// the matching one checked; its items and the hotkeys recall them as one
+// change.
+TEST(Presets, TheIconsMenuAndTheHotkeysRecallThePresets) {
   Rig rig;
   User(rig) = {{"Preset2", Sz("A=off:1 B=4")}, {"NazwaPresetu2", Sz("Przerwa")},
                {"Preset5", Sz("A=3 B=off:4")}};
@@ -388,6 +389,12 @@ TEST(Presets, TheIconsMenuHasThePresetsSubmenu) {
   EXPECT_EQ(rig.log, (Log{WriteOf(11, 4)}));
   EXPECT_EQ(Look(rig.panel, Channel::A), "Kanał A - Rozłączony ! (red), none lit");
   EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B, 4 lit");
+
+  // Preset 5's hotkey (id 17), and that of an empty slot (id 20).
+  rig.log.clear();
+  rig.program.HotkeyPressed(17);
+  rig.program.HotkeyPressed(20);
+  EXPECT_EQ(rig.log, (Log{WriteOf(3, 14)}));
 
   // Without presets, no submenu.
   Rig none;
