@@ -81,7 +81,8 @@ void Program::ProgramEEPRMa1Click() {
 void Program::RenameInputClick(std::int32_t n) {
   if (!IsInput(n)) return;
   const std::optional<std::string> name =
-      dialogs.AskName(texts::kRenameTitle, WithNumber(texts::kRenamePrompt, n), names.OwnInputName(n));
+      dialogs.AskName(texts::kRenameTitle, WithNumber(texts::kRenamePrompt, n),
+                      names.OwnInputName(n));
   if (name) remote.RenameInput(n, *name);
 }
 
@@ -108,10 +109,9 @@ std::optional<int> Program::AskPresetSlot(const char* title, int proposed) {
 }
 
 void Program::SavePresetClick() {
-  const std::int32_t codeA = switching.Code(Channel::A);
-  const std::int32_t codeB = switching.Code(Channel::B);
   // The slot that matches, else the first free one.
-  int proposed = presets.Matching(codeA, codeB).value_or(0);
+  int proposed =
+      presets.Matching(switching.Code(Channel::A), switching.Code(Channel::B)).value_or(0);
   for (int slot = 1; slot <= kPresetSlots && proposed == 0; ++slot) {
     if (!presets.At(slot) && !presets.Fixed(slot)) proposed = slot;
   }
@@ -121,7 +121,11 @@ void Program::SavePresetClick() {
   const std::optional<std::string> name = dialogs.AskName(
       texts::kPresetSaveTitle, WithNumber(texts::kPresetNamePrompt, *slot),
       current ? current->name : std::string());
-  if (name) presets.Save(*slot, Preset{*name, {codeA, codeB}});
+  // The state as it is once the name is given (a hotkey or a client may
+  // have changed it meanwhile).
+  if (name) {
+    presets.Save(*slot, Preset{*name, {switching.Code(Channel::A), switching.Code(Channel::B)}});
+  }
 }
 
 void Program::RemovePresetClick() {

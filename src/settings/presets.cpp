@@ -47,8 +47,10 @@ std::vector<std::uint32_t> Folded(std::string_view name) {
     const bool capitalLatin1 = point >= 0xC0 && point <= 0xDE && point != 0xD7;
     // Latin Extended-A pairs its letters, the capital first: on even code
     // points up to U+0137 and from U+014A to U+0177, on odd ones between.
-    const bool extendedEven = (point >= 0x100 && point <= 0x137) || (point >= 0x14A && point <= 0x177);
-    const bool extendedOdd = (point >= 0x139 && point <= 0x148) || (point >= 0x179 && point <= 0x17E);
+    const bool extendedEven =
+        (point >= 0x100 && point <= 0x137) || (point >= 0x14A && point <= 0x177);
+    const bool extendedOdd =
+        (point >= 0x139 && point <= 0x148) || (point >= 0x179 && point <= 0x17E);
     if (capitalAscii || capitalLatin1) {
       point += 0x20;
     } else if ((extendedEven && point % 2 == 0) || (extendedOdd && point % 2 == 1)) {
