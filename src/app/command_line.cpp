@@ -3,12 +3,15 @@
 #include <cctype>
 
 #include "domain/channel_code.h"
+#include "settings/presets.h"
+#include "settings/remote_settings.h"
 
 namespace selvix {
 
 namespace {
 
 constexpr char kStatus[] = "status";
+constexpr char kPreset[] = "preset=";
 
 std::string Lower(const std::string& text) {
   std::string lower;
@@ -41,12 +44,6 @@ CommandLine Bad(const std::string& argument) {
 
 const char* LetterOf(Channel channel) { return channel == Channel::A ? "A" : "B"; }
 
-std::string CodeText(std::int32_t code) {
-  if (!IsKnownCode(code)) return "invalid";
-  const std::string input = std::to_string(InputOf(code));
-  return Disconnected(code) ? "off:" + input : input;
-}
-
 // The packed answer: a mark in the lowest byte, the exit code and the
 // connected flag in the next, then channel A's and channel B's codes.
 constexpr std::uint32_t kReplyMark = 0xA5;
@@ -62,6 +59,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (arguments.size() == 1 && Lower(arguments[0]) == kStatus) {
     line.kind = CommandLineKind::Command;
     line.command.status = true;
+    return line;
+  }
+  if (arguments.size() == 1 && IsPresetArgument(arguments[0])) {
+    const std::string value = arguments[0].substr(std::string(kPreset).size());
+    if (arguments[0].size() > kLongestPresetArgument || !IsValidName(value)) {
+      return Bad(arguments[0]);
+    }
+    line.kind = CommandLineKind::Command;
+    line.command.preset = value;
     return line;
   }
   bool anyForm = false;
@@ -83,8 +89,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
+bool IsPresetArgument(const std::string& argument) {
+  const std::size_t prefix = std::string(kPreset).size();
+  return argument.size() > prefix && Lower(argument.substr(0, prefix)) == kPreset;
+}
+
 std::string CommandText(const SwitchCommand& command) {
   if (command.status) return kStatus;
+  if (!command.preset.empty()) return kPreset + command.preset;
   std::string text;
   for (const ChannelOrder& order : command.orders) {
     if (!text.empty()) text += ' ';
@@ -98,9 +110,10 @@ std::string CommandText(const SwitchCommand& command) {
   return text;
 }
 
-std::string StatusLine(std::int32_t codeA, std::int32_t codeB, bool connected) {
-  return "A=" + CodeText(codeA) + " B=" + CodeText(codeB) +
-         (connected ? " switch=connected" : " switch=missing");
+std::string StatusLine(std::int32_t codeA, std::int32_t codeB, bool connected,
+                       std::optional<int> preset) {
+  return ChannelsText(codeA, codeB) + (connected ? " switch=connected" : " switch=missing") +
+         (preset ? " preset=" + std::to_string(*preset) : std::string());
 }
 
 std::uint32_t PackReply(const HandOffReply& reply) {

@@ -14,8 +14,10 @@ namespace selvix {
 
 namespace {
 
-// The arguments of a handed-over text: words split at blanks.
+// The arguments of a handed-over text: words split at blanks; a preset's
+// recall is one argument, as its name may hold blanks.
 std::vector<std::string> WordsOf(const std::string& text) {
+  if (IsPresetArgument(text)) return {text};
   std::vector<std::string> words;
   std::string word;
   for (const char c : text) {
@@ -30,21 +32,29 @@ std::vector<std::string> WordsOf(const std::string& text) {
   return words;
 }
 
-ExitCode Report(const SwitchCommand& command, const HandOffReply& reply, Console& console) {
-  if (command.status) console.Out(StatusLine(reply.codeA, reply.codeB, reply.connected));
+// The status line names the preset that matches, as this user's presets
+// count now.
+ExitCode Report(const SwitchCommand& command, const HandOffReply& reply, Console& console,
+                PresetStore& presets) {
+  if (command.status) {
+    presets.Load();
+    console.Out(StatusLine(reply.codeA, reply.codeB, reply.connected,
+                           presets.Matching(reply.codeA, reply.codeB)));
+  }
   if (reply.exit == ExitCode::NotConnected) console.Error(texts::kCommandNotConnected);
   if (reply.exit == ExitCode::BadCommand) console.Error(texts::kCommandUsage);
   return reply.exit;
 }
 
-ExitCode HandOver(const SwitchCommand& command, Console& console, HandOff& handOff) {
+ExitCode HandOver(const SwitchCommand& command, Console& console, HandOff& handOff,
+                  PresetStore& presets) {
   const std::optional<std::uint32_t> packed = handOff.Send(CommandText(command));
   const std::optional<HandOffReply> reply = packed ? UnpackReply(*packed) : std::nullopt;
   if (!reply) {
     console.Error(texts::kCommandNoAnswer);
     return ExitCode::NoAnswer;
   }
-  return Report(command, *reply, console);
+  return Report(command, *reply, console, presets);
 }
 
 // A channel's stored code as a start loads it: 1 when none is stored. A value
@@ -78,17 +88,24 @@ HandOffReply Program::StoredStatus() {
 // (silently), the settings loaded and the stored state sent, the orders
 // carried out and both codes stored.
 HandOffReply Program::ChangeAlone(const SwitchCommand& command) {
+  const std::optional<std::vector<ChannelOrder>> orders = OrdersOf(command);
+  if (!orders) return {ExitCode::BadCommand, 0, 0, false};
   link.Reopen();
   settings.LoadSettings();
   // Alone, with nothing else to serve: its pause is waited for.
   const Switching::BlockingPauses atOnce(switching);
-  CarryOut(command);
-  if (!command.orders.empty()) settings.SaveCodes();
+  switching.Carry(*orders, Origin::Elsewhere);
+  if (!orders->empty()) settings.SaveCodes();
   return ReplyOf(link.DeviceReady() ? ExitCode::Done : ExitCode::NotConnected);
 }
 
-void Program::CarryOut(const SwitchCommand& command) {
-  switching.Carry(command.orders, Origin::Elsewhere);
+std::optional<std::vector<ChannelOrder>> Program::OrdersOf(const SwitchCommand& command) {
+  if (command.preset.empty()) return command.orders;
+  presets.Load();
+  const std::optional<int> slot = presets.Find(command.preset);
+  if (!slot) return std::nullopt;
+  const std::array<ChannelOrder, 2> orders = selvix::OrdersOf(*presets.At(*slot));
+  return std::vector<ChannelOrder>(orders.begin(), orders.end());
 }
 
 ExitCode Program::RunCommand(const SwitchCommand& command, Console& console, HandOff& handOff) {
@@ -96,7 +113,7 @@ ExitCode Program::RunCommand(const SwitchCommand& command, Console& console, Han
     case Claim::Busy:
       console.Error(texts::kCommandNoAnswer);
       return ExitCode::NoAnswer;
-    case Claim::AnotherCopy: return HandOver(command, console, handOff);
+    case Claim::AnotherCopy: return HandOver(command, console, handOff, presets);
     case Claim::First: break;
   }
   std::optional<HandOffReply> reply;
@@ -114,7 +131,7 @@ ExitCode Program::RunCommand(const SwitchCommand& command, Console& console, Han
     console.Error(failure);
     return ExitCode::BadCommand;
   }
-  return Report(command, *reply, console);
+  return Report(command, *reply, console, presets);
 }
 
 ExitCode RefuseCommand(const std::string& bad, Console& console) {
@@ -124,10 +141,13 @@ ExitCode RefuseCommand(const std::string& bad, Console& console) {
 }
 
 std::uint32_t Program::AnswerHandOff(const std::string& text) {
-  if (text.size() > kLongestHandOffText) return PackReply(ReplyOf(ExitCode::BadCommand));
+  const std::size_t longest = IsPresetArgument(text) ? kLongestHandOffText : kLongestOrdersText;
+  if (text.size() > longest) return PackReply(ReplyOf(ExitCode::BadCommand));
   const CommandLine line = ParseCommandLine(WordsOf(text));
   if (line.kind != CommandLineKind::Command) return PackReply(ReplyOf(ExitCode::BadCommand));
-  CarryOut(line.command);
+  const std::optional<std::vector<ChannelOrder>> orders = OrdersOf(line.command);
+  if (!orders) return PackReply(ReplyOf(ExitCode::BadCommand));
+  switching.Carry(*orders, Origin::Elsewhere);
   return PackReply(ReplyOf(link.DeviceReady() ? ExitCode::Done : ExitCode::NotConnected));
 }
 

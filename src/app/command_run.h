@@ -16,7 +16,9 @@ class Console;
 // understood and the usage, on standard error.
 ExitCode RefuseCommand(const std::string& bad, Console& console);
 
-// The longest command text a running copy takes from another process.
-inline constexpr std::size_t kLongestHandOffText = 64;
+// The longest command text a running copy takes from another process: a
+// preset's recall, or any other command of at most kLongestOrdersText.
+inline constexpr std::size_t kLongestOrdersText = 64;
+inline constexpr std::size_t kLongestHandOffText = kLongestPresetArgument;
 
 }  // namespace selvix

@@ -7,6 +7,7 @@
 #include "domain/texts.h"
 #include "panel/layout.h"
 #include "settings/hotkeys.h"
+#include "settings/presets.h"
 
 namespace selvix {
 
@@ -28,11 +29,24 @@ constexpr MenuHandler kMenuHandlers[] = {
     {layout::kZasobnik, &Program::ZasobnikClick},
     {layout::kProgramEEPRMa1, &Program::ProgramEEPRMa1Click},
     {layout::kRemoteControl, &Program::RemoteControlClick},
+    {kPresetSave, &Program::SavePresetClick},
+    {kPresetRemove, &Program::RemovePresetClick},
 };
+
+// A text with its "%s" replaced by the number.
+std::string WithNumber(const char* text, int n) {
+  std::string filled = text;
+  filled.replace(filled.find("%s"), 2, std::to_string(n));
+  return filled;
+}
 
 }  // namespace
 
 bool Program::MenuCommand(int command) {
+  if (command >= kPresetRecall && command < kPresetRecall + kPresetSlots) {
+    RecallPreset(command - kPresetRecall + 1, Origin::Window);
+    return true;
+  }
   for (const MenuHandler& entry : kMenuHandlers) {
     if (entry.command == command) {
       (this->*entry.handler)();
@@ -66,11 +80,60 @@ void Program::ProgramEEPRMa1Click() {
 
 void Program::RenameInputClick(std::int32_t n) {
   if (!IsInput(n)) return;
-  std::string prompt = texts::kRenamePrompt;
-  prompt.replace(prompt.find("%s"), 2, std::to_string(n));
   const std::optional<std::string> name =
-      dialogs.AskName(texts::kRenameTitle, prompt, names.OwnInputName(n));
+      dialogs.AskName(texts::kRenameTitle, WithNumber(texts::kRenamePrompt, n),
+                      names.OwnInputName(n));
   if (name) remote.RenameInput(n, *name);
+}
+
+void Program::RecallPreset(int slot, Origin origin) {
+  if (const std::optional<Preset>& preset = presets.At(slot)) {
+    switching.Carry(selvix::OrdersOf(*preset), origin);
+  }
+}
+
+std::optional<int> Program::AskPresetSlot(const char* title, int proposed) {
+  const std::optional<std::string> typed =
+      dialogs.AskName(title, texts::kPresetSlotPrompt, std::to_string(proposed));
+  if (!typed) return std::nullopt;
+  const std::optional<int> slot = ParseSlot(*typed);
+  if (!slot) {
+    dialogs.Show(BoxKind::Error, texts::kAppTitle, texts::kPresetBadSlot);
+    return std::nullopt;
+  }
+  if (presets.Fixed(*slot)) {
+    dialogs.Show(BoxKind::Error, texts::kAppTitle, WithNumber(texts::kPresetFixed, *slot));
+    return std::nullopt;
+  }
+  return slot;
+}
+
+void Program::SavePresetClick() {
+  // The slot that matches, else the first free one.
+  int proposed =
+      presets.Matching(switching.Code(Channel::A), switching.Code(Channel::B)).value_or(0);
+  for (int slot = 1; slot <= kPresetSlots && proposed == 0; ++slot) {
+    if (!presets.At(slot) && !presets.Fixed(slot)) proposed = slot;
+  }
+  const std::optional<int> slot = AskPresetSlot(texts::kPresetSaveTitle, proposed ? proposed : 1);
+  if (!slot) return;
+  const std::optional<Preset>& current = presets.At(*slot);
+  const std::optional<std::string> name = dialogs.AskName(
+      texts::kPresetSaveTitle, WithNumber(texts::kPresetNamePrompt, *slot),
+      current ? current->name : std::string());
+  // The state as it is once the name is given (a hotkey or a client may
+  // have changed it meanwhile).
+  if (name) {
+    presets.Save(*slot, Preset{*name, {switching.Code(Channel::A), switching.Code(Channel::B)}});
+  }
+}
+
+void Program::RemovePresetClick() {
+  const int proposed = presets.Matching(switching.Code(Channel::A), switching.Code(Channel::B))
+                           .value_or(1);
+  if (const std::optional<int> slot = AskPresetSlot(texts::kPresetRemoveTitle, proposed)) {
+    presets.Remove(*slot);
+  }
 }
 
 void Program::koniec() {
@@ -108,11 +171,29 @@ void Program::HotkeyPressed(int id) {
       switching.Route(channel, IsInput(input) ? input % 4 + 1 : 1, Origin::Elsewhere);
       return;
     }
+    case HotkeyKind::Preset:
+      RecallPreset(action->input, Origin::Elsewhere);
+      return;
   }
 }
 
+std::vector<TrayMenuItem> Program::TrayMenu() const {
+  std::vector<TrayMenuItem> menu = selvix::TrayMenu(switching);
+  TrayMenuItem presetsItem{0, texts::kMenuPresets};
+  for (const PresetMenuItem& item : PresetMenu()) {
+    if (item.command < kPresetRecall + kPresetSlots) {
+      presetsItem.submenu.push_back({item.command, item.text, false, item.checked});
+    }
+  }
+  // Before "Pokaż okno" and "Zakończ".
+  if (!presetsItem.submenu.empty()) menu.insert(menu.end() - 2, {presetsItem, {0, ""}});
+  return menu;
+}
+
 bool Program::RunTrayCommand(int command) {
-  if (command >= kTrayInputA && command < kTrayInputA + 4) {
+  if (command >= kPresetRecall && command < kPresetRecall + kPresetSlots) {
+    RecallPreset(command - kPresetRecall + 1, Origin::Elsewhere);
+  } else if (command >= kTrayInputA && command < kTrayInputA + 4) {
     switching.Route(Channel::A, command - kTrayInputA + 1, Origin::Elsewhere);
   } else if (command >= kTrayInputB && command < kTrayInputB + 4) {
     switching.Route(Channel::B, command - kTrayInputB + 1, Origin::Elsewhere);

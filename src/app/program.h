@@ -30,6 +30,7 @@
 #include "ports/timer.h"
 #include "remote/router_server.h"
 #include "settings/autostart.h"
+#include "settings/presets.h"
 #include "settings/remote_settings.h"
 #include "settings/settings_store.h"
 #include "settings/tray_setting.h"
@@ -65,6 +66,7 @@ class Program {
         keeper(settings),
         tray(platform.registry, platform.dialogs, platform.panel, platform.application),
         names(platform.registry),
+        presets(platform.registry),
         remote(platform.network, platform.clock, platform.system, switching, link, names),
         remoteControl(platform.registry, remote),
         serviceTool(platform.system, platform.dialogs, link, platform.application) {}
@@ -118,6 +120,14 @@ class Program {
   void ZasobnikClick();
   // "Sterowanie zdalne…": the router-control server's dialog.
   void RemoteControlClick();
+  // "Presety" → a preset (1-8): recalled as one change of both channels.
+  void RecallPreset(int slot, Origin origin);
+  // "Zapisz jako preset…": asks for the slot and the name, and stores both
+  // channels as they stand there; a slot fixed by policy is not changed.
+  void SavePresetClick();
+  // "Usuń preset…": asks for the slot and empties it; one fixed by policy
+  // is not changed.
+  void RemovePresetClick();
   // The "MProg" item: closes a ready link, starts the tool and ends the
   // program; with the tool missing, or not started, the program goes on
   // with the link down. The controller is the tool's from then on: the link
@@ -151,7 +161,7 @@ class Program {
   void HotkeyPressed(int id);
   // A command of the icon's menu (panel/tray.h): an input routed to its
   // channel as a command from outside the window is, a disconnect toggle
-  // turned. False for every other command (the window's own: showing it,
+  // turned, a preset recalled. False for every other command (the window's own: showing it,
   // ending the program).
   bool RunTrayCommand(int command);
   // The pause of a change has run out.
@@ -164,7 +174,12 @@ class Program {
   void UnwatchChannels(SwitchingObserver& observer) { switching.Detach(observer); }
   NameStore& Names() { return names; }
   TraySetting& Tray() { return tray; }
-  std::vector<TrayMenuItem> TrayMenu() const { return selvix::TrayMenu(switching); }
+  // The icon's menu (panel/tray.h) with, when any preset is defined, a
+  // "Presety" submenu of the presets as the window's menu lists them.
+  std::vector<TrayMenuItem> TrayMenu() const;
+  std::vector<PresetMenuItem> PresetMenu() const {
+    return selvix::PresetMenu(presets, switching.Code(Channel::A), switching.Code(Channel::B));
+  }
   Dialogs& Boxes() { return dialogs; }
   Registry& Settings() { return registry; }
 
@@ -184,14 +199,16 @@ class Program {
   CodesKeeper keeper;  // watches the channels once the start-up has loaded them
   TraySetting tray;
   NameStore names;
+  PresetStore presets;
   remote::RouterServer remote;
   RemoteControl remoteControl;  // listens only in the window form
   ServiceTool serviceTool;
 
  private:
-  // The orders as one change: one order as a click on the input or the
-  // disconnect item would do it, orders for both channels together.
-  void CarryOut(const SwitchCommand& command);
+  // The orders a command carries out as one change (Switching::Carry): its
+  // own, or its preset's as this user's presets count now; none for a
+  // preset that is not there.
+  std::optional<std::vector<ChannelOrder>> OrdersOf(const SwitchCommand& command);
   // Ending the start-up: the quit request is queued, the show-main-window
   // flag stays clear, and the caller returns at once.
   void EndStartUp() { application.RequestTerminate(); }
@@ -199,6 +216,9 @@ class Program {
   HandOffReply StoredStatus();
   HandOffReply ChangeAlone(const SwitchCommand& command);
   HandOffReply ReplyOf(ExitCode exit) const;
+  // The slot the user typed in the preset dialog titled `title`, one not
+  // fixed by policy; none, after a box saying why, for any other.
+  std::optional<int> AskPresetSlot(const char* title, int proposed);
 };
 
 }  // namespace selvix

@@ -71,6 +71,7 @@ void Program::StartUp(Mode mode) {
   } else {
     // From now on every change of the channels is stored as it happens.
     switching.Attach(keeper);
+    presets.Load();
     application.SetShowMainWindow(true);
     remote.Start();
     remoteControl.Start();

@@ -31,6 +31,12 @@ inline constexpr const char* kValueInputNames[5] = {"NazwaWejscia1", "NazwaWejsc
                                                     "NazwaWejscia3", "NazwaWejscia4",
                                                     "NazwaWejscia5"};
 inline constexpr const char* kValueChannelNames[2] = {"NazwaKanaluA", "NazwaKanaluB"};
+// A preset's channels and its name, slots 1-8.
+inline constexpr const char* kValuePresets[8] = {"Preset1", "Preset2", "Preset3", "Preset4",
+                                                 "Preset5", "Preset6", "Preset7", "Preset8"};
+inline constexpr const char* kValuePresetNames[8] = {
+    "NazwaPresetu1", "NazwaPresetu2", "NazwaPresetu3", "NazwaPresetu4",
+    "NazwaPresetu5", "NazwaPresetu6", "NazwaPresetu7", "NazwaPresetu8"};
 
 // Per machine, kept by Windows: the machine's identity, from which the
 // router's unique ID is made.
@@ -42,7 +48,9 @@ inline constexpr char kValueMachineGuid[] = "MachineGuid";
 // settings/hotkeys.h.
 inline constexpr const char* kHotkeyValues[] = {
     "Skrot_A1", "Skrot_A2", "Skrot_A3", "Skrot_A4", "Skrot_B1",   "Skrot_B2",    "Skrot_B3",
-    "Skrot_B4", "Skrot_RozA", "Skrot_RozB", "Skrot_NastA", "Skrot_NastB"};
+    "Skrot_B4", "Skrot_RozA", "Skrot_RozB", "Skrot_NastA", "Skrot_NastB",
+    "Skrot_Preset1", "Skrot_Preset2", "Skrot_Preset3", "Skrot_Preset4", "Skrot_Preset5",
+    "Skrot_Preset6", "Skrot_Preset7", "Skrot_Preset8"};
 
 // Registry, per user, in the settings key: whether the window form shows an
 // icon in the notification area (REG_DWORD 0 or 1; none means 0).

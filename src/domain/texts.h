@@ -65,6 +65,9 @@ inline constexpr const char* kMenuRazem = "Przełączaj oba kanły razem";
 inline constexpr const char* kMenuService = "Serwis";
 inline constexpr const char* kMenuMProg = "MProg";
 inline constexpr const char* kMenuRemote = "Sterowanie zdalne…";
+inline constexpr const char* kMenuPresets = "Presety";
+inline constexpr const char* kMenuPresetSave = "Zapisz jako preset…";
+inline constexpr const char* kMenuPresetRemove = "Usuń preset…";
 
 // Settings
 inline constexpr const char* kNoSettingsKey =
@@ -104,7 +107,8 @@ inline constexpr const char* kUninstallerMissing = "Brak pliku FTDIUNIN.EXE !!!"
 
 // The command line (standard output and error)
 inline constexpr const char* kCommandUsage =
-    "Użycie: selvix.exe A=1..4|A=off|A=on [B=1..4|B=off|B=on]  lub  selvix.exe status";
+    "Użycie: selvix.exe A=1..4|A=off|A=on [B=1..4|B=off|B=on]  lub  selvix.exe preset=1..8|preset=nazwa"
+    "  lub  selvix.exe status";
 inline constexpr const char* kCommandBad = "Nieznane polecenie: ";
 inline constexpr const char* kCommandNotConnected =
     "Przełącznik nie jest podłączony; stan zapisano i zostanie wysłany po podłączeniu.";
@@ -121,7 +125,8 @@ inline constexpr const char* kHotkeyLabels[] = {
     "Kanał A: wejście 1",     "Kanał A: wejście 2",     "Kanał A: wejście 3",
     "Kanał A: wejście 4",     "Kanał B: wejście 1",     "Kanał B: wejście 2",
     "Kanał B: wejście 3",     "Kanał B: wejście 4",     "Kanał A: rozłącz / połącz",
-    "Kanał B: rozłącz / połącz", "Kanał A: następne wejście", "Kanał B: następne wejście"};
+    "Kanał B: rozłącz / połącz", "Kanał A: następne wejście", "Kanał B: następne wejście",
+    "Preset 1", "Preset 2", "Preset 3", "Preset 4", "Preset 5", "Preset 6", "Preset 7", "Preset 8"};
 
 // The notification area: the menu item, the icon's tooltip and menu.
 inline constexpr const char* kMenuTray = "Ikona w zasobniku";
@@ -160,6 +165,17 @@ inline constexpr const char* kMenuRename = "Zmień nazwę…";
 inline constexpr const char* kRenameTitle = "Zmień nazwę";
 inline constexpr const char* kRenamePrompt =
     "Nazwa wejścia %s (na obu kanałach; pusta: domyślna, najwyżej 64 znaki):";
+
+// Presets: the dialogs of saving and removing one, and the boxes; %s: the
+// preset's number.
+inline constexpr const char* kPresetSaveTitle = "Zapisz jako preset";
+inline constexpr const char* kPresetRemoveTitle = "Usuń preset";
+inline constexpr const char* kPresetSlotPrompt = "Numer presetu (1..8):";
+inline constexpr const char* kPresetNamePrompt =
+    "Nazwa presetu %s (obecny stan obu kanałów; najwyżej 64 znaki):";
+inline constexpr const char* kPresetBadSlot = "Numer presetu musi być od 1 do 8 !!!";
+inline constexpr const char* kPresetFixed =
+    "Preset %s jest ustalony przez administratora i nie może zostać zmieniony !!!";
 
 // The router-control server: the model it gives its clients, and its dialog.
 inline constexpr const char* kRouterModelName = "Przełącznik Video";

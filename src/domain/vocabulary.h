@@ -31,14 +31,14 @@ struct ChannelLook {
   bool operator==(const ChannelLook&) const = default;
 };
 
-// One channel's part of a routing: to an input (connected), disconnected,
-// or connected again on its input.
+// One channel's part of a routing: to an input (connected), disconnected
+// (on its own input, or on the one given), or connected again on its input.
 enum class ChannelAction { Route, Disconnect, Reconnect };
 
 struct ChannelOrder {
   Channel channel;
   ChannelAction action;
-  std::int32_t input;  // 1-4 for Route, 0 otherwise
+  std::int32_t input;  // 1-4 for Route; for Disconnect 1-4 or 0 (its own); 0 otherwise
   bool operator==(const ChannelOrder&) const = default;
 };
 

@@ -122,6 +122,8 @@ struct MenuItem {
   const char* caption;
   int command;
 };
+inline constexpr const char* kPresetsMenuName = "Presety";
+
 struct Menu {
   const char* name;
   const char* caption;
@@ -141,6 +143,8 @@ inline constexpr Menu kMenu[] = {
       {"Skroty", texts::kMenuHotkeys, kSkroty},
       {"Zasobnik", texts::kMenuTray, kZasobnik},
       {"Zdalne", texts::kMenuRemote, kRemoteControl}}},
+    // Its items are the presets' (settings/presets.h), built as they stand.
+    {kPresetsMenuName, texts::kMenuPresets, {}},
     {"Narzdziaserwisowe1",
      texts::kMenuService,
      {{"ProgramEEPRMa1", texts::kMenuMProg, kProgramEEPRMa1}}},

@@ -24,10 +24,11 @@ enum TrayCommand : int {
 };
 
 struct TrayMenuItem {
-  int command;  // 0 for a channel's heading and for a separator
+  int command;  // 0 for a channel's heading, a separator and a submenu
   std::string text;  // empty for a separator
   bool radio = false;
   bool checked = false;
+  std::vector<TrayMenuItem> submenu = {};  // a submenu's items, shown under its text
 };
 
 std::vector<TrayMenuItem> TrayMenu(const Switching& switching);

@@ -1,6 +1,7 @@
 #include "settings/hotkeys.h"
 
 #include "domain/names.h"
+#include "domain/texts.h"
 #include "ports/registry.h"
 #include "settings/setting_sources.h"
 
@@ -14,6 +15,7 @@ constexpr std::uint32_t kModNoRepeat = 0x4000;
 constexpr std::uint16_t kAllFlags = kHotkeyShift | kHotkeyControl | kHotkeyAlt | kHotkeyExtended;
 
 static_assert(std::size(names::kHotkeyValues) == kHotkeyCount);
+static_assert(std::size(texts::kHotkeyLabels) == kHotkeyCount);
 }  // namespace
 
 std::uint16_t CheckedHotkey(std::int64_t stored) {

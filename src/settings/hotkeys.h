@@ -1,5 +1,6 @@
 // The global hotkeys: one per action (channel A or B to input 1-4, the
-// disconnect toggle of each channel, the next input of each channel), none
+// disconnect toggle of each channel, the next input of each channel, the
+// recall of preset 1-8), none
 // set by default, stored per user as the hotkey control's value (the virtual
 // key in the low byte, the modifier flags in the next) and registered with
 // the system, which refuses a combination another program holds.
@@ -15,15 +16,15 @@ namespace selvix {
 
 class Registry;
 
-enum class HotkeyKind { Route, Toggle, Next };
+enum class HotkeyKind { Route, Toggle, Next, Preset };
 
 struct HotkeyAction {
   Channel channel;
   HotkeyKind kind;
-  std::int32_t input;  // 1-4 for Route
+  std::int32_t input;  // 1-4 for Route; the preset's slot, 1-8, for Preset
 };
 
-inline constexpr std::size_t kHotkeyCount = 12;
+inline constexpr std::size_t kHotkeyCount = 20;
 inline constexpr HotkeyAction kHotkeyActions[kHotkeyCount] = {
     {Channel::A, HotkeyKind::Route, 1},  {Channel::A, HotkeyKind::Route, 2},
     {Channel::A, HotkeyKind::Route, 3},  {Channel::A, HotkeyKind::Route, 4},
@@ -31,6 +32,11 @@ inline constexpr HotkeyAction kHotkeyActions[kHotkeyCount] = {
     {Channel::B, HotkeyKind::Route, 3},  {Channel::B, HotkeyKind::Route, 4},
     {Channel::A, HotkeyKind::Toggle, 0}, {Channel::B, HotkeyKind::Toggle, 0},
     {Channel::A, HotkeyKind::Next, 0},   {Channel::B, HotkeyKind::Next, 0},
+    // A preset names both channels; the channel here means nothing.
+    {Channel::A, HotkeyKind::Preset, 1}, {Channel::A, HotkeyKind::Preset, 2},
+    {Channel::A, HotkeyKind::Preset, 3}, {Channel::A, HotkeyKind::Preset, 4},
+    {Channel::A, HotkeyKind::Preset, 5}, {Channel::A, HotkeyKind::Preset, 6},
+    {Channel::A, HotkeyKind::Preset, 7}, {Channel::A, HotkeyKind::Preset, 8},
 };
 
 // A hotkey control's value: 0 for none.

@@ -76,6 +76,11 @@ void Switching::Order(const ChannelOrder& order) {
       shownDisconnected = false;
       return;
     case ChannelAction::Disconnect:
+      if (IsInput(order.input)) {
+        code = DisconnectedCodeOf(order.input);
+        shownDisconnected = true;
+        return;
+      }
       if (shownDisconnected) return;
       shownDisconnected = true;
       if (Connected(code)) code = MoveTo(DisconnectedCodeOf(code), code);

@@ -92,7 +92,9 @@ class Switching {
   // a channel not already so). Orders for both channels are one change:
   // each channel as named, together mode not applied, and with blanking one
   // first write in which every channel that ends connected is sent
-  // disconnected on its new input, one pause and one final write.
+  // disconnected on its new input, one pause and one final write. Within
+  // such a change, a disconnect that names an input (a preset's recall)
+  // leaves its channel disconnected on that input.
   void Carry(std::span<const ChannelOrder> orders, Origin origin);
   // Input n (1-4) routed to the channel, which is connected, the options
   // applied as a click applies them: a routing's one order, a hotkey, the

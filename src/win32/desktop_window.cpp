@@ -157,6 +157,35 @@ void DesktopWindow::OnTrayEvent(UINT event, WPARAM anchor) {
   }
 }
 
+namespace {
+
+// The items of the icon's menu, a submenu's among them; a submenu is
+// destroyed with the menu that holds it.
+void AppendTrayItems(HMENU menu, const std::vector<TrayMenuItem>& items) {
+  for (const TrayMenuItem& item : items) {
+    if (item.text.empty()) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    } else if (!item.submenu.empty()) {
+      HMENU submenu = CreatePopupMenu();
+      if (!submenu) continue;
+      AppendTrayItems(submenu, item.submenu);
+      AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(submenu),
+                  Wide(item.text).c_str());
+    } else if (item.command == 0) {
+      AppendMenuW(menu, MF_STRING | MF_GRAYED, 0, Wide(item.text).c_str());
+    } else {
+      AppendMenuW(menu, MF_STRING | (item.checked && !item.radio ? UINT{MF_CHECKED} : 0u),
+                  static_cast<UINT_PTR>(item.command), Wide(item.text).c_str());
+      if (item.radio && item.checked) {
+        CheckMenuRadioItem(menu, static_cast<UINT>(item.command), static_cast<UINT>(item.command),
+                           static_cast<UINT>(item.command), MF_BYCOMMAND);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 // The menu as the channels stand now. Its choice comes back as WM_COMMAND.
 // The window is brought to the foreground first, or the menu would not close
 // when the user clicks elsewhere.
@@ -164,20 +193,7 @@ void DesktopWindow::ShowTrayMenu(int x, int y) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return;
   try {
-    for (const TrayMenuItem& item : program_.TrayMenu()) {
-      if (item.text.empty()) {
-        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-      } else if (item.command == 0) {
-        AppendMenuW(menu, MF_STRING | MF_GRAYED, 0, Wide(item.text).c_str());
-      } else {
-        AppendMenuW(menu, MF_STRING | (item.checked && !item.radio ? UINT{MF_CHECKED} : 0u),
-                    static_cast<UINT_PTR>(item.command), Wide(item.text).c_str());
-        if (item.radio && item.checked) {
-          CheckMenuRadioItem(menu, static_cast<UINT>(item.command), static_cast<UINT>(item.command),
-                             static_cast<UINT>(item.command), MF_BYCOMMAND);
-        }
-      }
-    }
+    AppendTrayItems(menu, program_.TrayMenu());
   } catch (...) {
     DestroyMenu(menu);
     return;

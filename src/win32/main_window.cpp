@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <string_view>
+
 #include "app/program.h"
 #include "domain/texts.h"
 #include "panel/panel_state.h"
@@ -93,6 +95,7 @@ bool MainWindow::Create(HINSTANCE instance) {
   CreateControls();
   usb_.Register(Handle());
   if (program_) program_->Names().Attach(*this);
+  FillPresetsMenu();
   HideKeyboardCues();
   for (std::size_t item = 0; item < kCheckItemCount; ++item) {
     CheckChanged(static_cast<CheckItem>(item));
@@ -120,6 +123,17 @@ void MainWindow::CreateMenuBar() {
     }
     AppendMenuW(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
                 Wide(top.caption).c_str());
+    if (std::string_view(top.name) == layout::kPresetsMenuName) presetsMenu_ = popup;
+  }
+}
+
+// The "Presety" popup as the presets and the channels stand now.
+void MainWindow::FillPresetsMenu() {
+  if (!presetsMenu_ || !program_) return;
+  while (GetMenuItemCount(presetsMenu_) > 0) DeleteMenu(presetsMenu_, 0, MF_BYPOSITION);
+  for (const PresetMenuItem& item : program_->PresetMenu()) {
+    AppendMenuW(presetsMenu_, MF_STRING | (item.checked ? UINT{MF_CHECKED} : 0u),
+                static_cast<UINT_PTR>(item.command), Wide(item.text).c_str());
   }
 }
 
@@ -273,6 +287,7 @@ void MainWindow::ShowFailure(const char* what) {
 
 void MainWindow::OnCommand(int id) {
   if (program_) program_->MenuCommand(id);
+  FillPresetsMenu();  // a preset saved or removed
 }
 
 // One tooltip for the inputs, each showing its input's name, asked for as
@@ -437,6 +452,7 @@ void MainWindow::ChannelChanged(Channel channel) {
     if (InputButton* button = Button({channel, input})) button->Redraw();
   }
   AnnounceCheckedStates(channel);
+  FillPresetsMenu();  // the preset that matches
 }
 
 void MainWindow::CheckChanged(CheckItem item) {

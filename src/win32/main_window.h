@@ -69,6 +69,7 @@ class MainWindow : public PanelView,
   LRESULT OnFailure(UINT message, const char* what) override;
 
   void CreateMenuBar();
+  void FillPresetsMenu();
   void CreateControls();
   void OnDpiChanged(int dpi, const RECT& suggested);
   void OnCommand(int id);
@@ -111,6 +112,7 @@ class MainWindow : public PanelView,
   Program* program_ = nullptr;
   HINSTANCE instance_ = nullptr;
   HMENU menu_ = nullptr;
+  HMENU presetsMenu_ = nullptr;  // the "Presety" popup, built anew as the presets stand
   int dpi_ = 96;
   Font font_;
   Font creditFont_;

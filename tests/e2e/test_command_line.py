@@ -12,7 +12,8 @@ from harness import E2ETestCase, created_ms
 NOT_CONNECTED = ("Przełącznik nie jest podłączony; stan zapisano i zostanie wysłany "
                  "po podłączeniu.\n")
 NO_ANSWER = "Uruchomiony program nie odpowiedział.\n"
-USAGE = "Użycie: selvix.exe A=1..4|A=off|A=on [B=1..4|B=off|B=on]  lub  selvix.exe status\n"
+USAGE = ("Użycie: selvix.exe A=1..4|A=off|A=on [B=1..4|B=off|B=on]  lub  selvix.exe preset=1..8|preset=nazwa"
+         "  lub  selvix.exe status\n")
 # A command run waits at most 5 s for the running copy; under emulation the
 # whole run takes a good while longer.
 COMMAND_RUN_TIMEOUT = 60

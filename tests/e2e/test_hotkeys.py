@@ -12,7 +12,8 @@ CTRL_ALT_2 = 0x0632   # the hotkey control's value: Control+Alt (flags 2|4), key
 SHIFT_F1 = 0x0170
 CTRL_ALT_R = 0x0652
 NAMES = ["Skrot_A1", "Skrot_A2", "Skrot_A3", "Skrot_A4", "Skrot_B1", "Skrot_B2", "Skrot_B3",
-         "Skrot_B4", "Skrot_RozA", "Skrot_RozB", "Skrot_NastA", "Skrot_NastB"]
+         "Skrot_B4", "Skrot_RozA", "Skrot_RozB", "Skrot_NastA", "Skrot_NastB"] + [
+             "Skrot_Preset%d" % n for n in range(1, 9)]
 
 
 def system_modifiers(value):

@@ -60,6 +60,8 @@ MENU = [
                     (CMD_SKROTY, "Skróty klawiszowe…"),
                     (harness.CMD_TRAY, "Ikona w zasobniku"),
                     (CMD_REMOTE, "Sterowanie zdalne…")]),
+    # With no presets stored: saving and removing one.
+    ("Presety", [(511, "Zapisz jako preset…"), (512, "Usuń preset…")]),
     ("Serwis", [(harness.CMD_SERVICE_TOOL, "MProg")]),
 ]
 

@@ -18,11 +18,16 @@ NOT_BY_POLICY = {"StanA", "StanB", "Pozycja_gora", "Pozycja_lewo"}
 
 
 def cpp_strings(path):
-    """{constant name: text} of the `inline constexpr char kName[] = "..."` lines."""
+    """{constant name: text} of the `inline constexpr char kName[] = "..."` lines,
+    and of each text of the `inline constexpr const char* kName[N] = {...}`
+    arrays as "kName[i]"."""
     text = path.read_text(encoding="utf-8")
     found = {}
     for name, literal in re.findall(r'constexpr char (k\w+)\[\]\s*=\s*((?:\s*"[^"]*")+)', text):
         found[name] = "".join(re.findall(r'"([^"]*)"', literal)).replace("\\\\", "\\")
+    for name, items in re.findall(r'constexpr const char\* (k\w+)\[\d*\]\s*=\s*\{([^}]*)\}', text):
+        for index, item in enumerate(re.findall(r'"([^"]*)"', items)):
+            found["%s[%d]" % (name, index)] = item
     return found
 
 

@@ -2,6 +2,8 @@
 
 #include "app/command_line.h"
 
+#include <optional>
+
 namespace selvix::testing {
 namespace {
 
@@ -65,6 +67,36 @@ TEST(CommandLine, ParsesEachFormAndRejectsWhatLooksLikeOne) {
   }
 }
 
+// A preset's recall: the single argument, its value a number or a valid name
+// kept as given (the slot is found when it is carried out).
+TEST(CommandLine, ParsesAPresetsRecallAsTheSingleArgument) {
+  const std::vector<std::pair<std::vector<std::string>, std::optional<std::string>>> cases = {
+      {{"preset=3"}, "3"},
+      {{"PRESET=Wykład"}, "Wykład"},
+      {{"Preset=Sala 2"}, "Sala 2"},
+      {{"preset=9"}, "9"},
+      {{"preset=" + std::string(64, 'x')}, std::string(64, 'x')},
+      {{"preset=" + std::string(65, 'x')}, std::nullopt},
+      {{"preset="}, std::nullopt},
+      {{"preset=a\tb"}, std::nullopt},
+      {{"preset=\xC5"}, std::nullopt},
+      {{"preset=1", "A=2"}, std::nullopt},
+      {{"A=2", "preset=1"}, std::nullopt},
+      {{"preset=1", "preset=2"}, std::nullopt},
+      {{"presets=1"}, std::nullopt},
+  };
+  for (const auto& [arguments, preset] : cases) {
+    const CommandLine line = ParseCommandLine(arguments);
+    EXPECT_EQ(line.kind, preset ? CommandLineKind::Command : CommandLineKind::Bad) << arguments[0];
+    EXPECT_EQ(line.command.preset, preset.value_or("")) << arguments[0];
+    EXPECT_TRUE(line.command.orders.empty()) << arguments[0];
+    EXPECT_FALSE(line.command.status) << arguments[0];
+  }
+  const SwitchCommand recall = ParseCommandLine({"PRESET=Sala 2"}).command;
+  EXPECT_EQ(CommandText(recall), "preset=Sala 2");
+  EXPECT_EQ(ParseCommandLine({CommandText(recall)}).command, recall);
+}
+
 TEST(CommandLine, NamesTheArgumentNotUnderstoodWithinBounds) {
   EXPECT_EQ(ParseCommandLine({"A=2", "C=1"}).bad, "C=1");
   EXPECT_EQ(ParseCommandLine({"B=" + std::string(100, 'x')}).bad.size(), kLongestCommandArgument);
@@ -90,6 +122,7 @@ TEST(CommandLine, StatusLineShowsEachCode) {
   EXPECT_EQ(StatusLine(2, 14, true), "A=2 B=off:4 switch=connected");
   EXPECT_EQ(StatusLine(11, 1, false), "A=off:1 B=1 switch=missing");
   EXPECT_EQ(StatusLine(10, -3, true), "A=invalid B=invalid switch=connected");
+  EXPECT_EQ(StatusLine(2, 14, true, 3), "A=2 B=off:4 switch=connected preset=3");
 }
 
 TEST(CommandLine, ReplyPacksAndUnpacks) {

@@ -245,7 +245,7 @@ TEST(CommandRun, ABadCommandNamesWhatWasNotUnderstoodWithTheUsage) {
   EXPECT_EQ(RefuseCommand("C=1", rig.console), ExitCode::BadCommand);
   EXPECT_EQ(rig.log, (Log{"err: Nieznane polecenie: C=1",
                           "err: Użycie: selvix.exe A=1..4|A=off|A=on [B=1..4|B=off|B=on]  lub  "
-                          "selvix.exe status"}));
+                          "selvix.exe preset=1..8|preset=nazwa  lub  selvix.exe status"}));
 }
 
 // A window that watches the channels, as the tray and remote clients do.

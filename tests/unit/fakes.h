@@ -522,6 +522,7 @@ class TestProgram : public Program {
   using Program::looks;
   using Program::names;
   using Program::panel;
+  using Program::presets;
   using Program::registry;
   using Program::remote;
   using Program::remoteControl;

@@ -52,7 +52,11 @@ TEST(Hotkeys, SavingStoresEveryActionsValue) {
                           "reg set Skrot_A4 = 0", "reg set Skrot_B1 = 0", "reg set Skrot_B2 = 0",
                           "reg set Skrot_B3 = 0", "reg set Skrot_B4 = 0",
                           "reg set Skrot_RozA = 1618", "reg set Skrot_RozB = 0",
-                          "reg set Skrot_NastA = 0", "reg set Skrot_NastB = 0"}));
+                          "reg set Skrot_NastA = 0", "reg set Skrot_NastB = 0",
+                          "reg set Skrot_Preset1 = 0", "reg set Skrot_Preset2 = 0",
+                          "reg set Skrot_Preset3 = 0", "reg set Skrot_Preset4 = 0",
+                          "reg set Skrot_Preset5 = 0", "reg set Skrot_Preset6 = 0",
+                          "reg set Skrot_Preset7 = 0", "reg set Skrot_Preset8 = 0"}));
   rig.registry.locked.insert("HKCU\\" + std::string(kSettingsKey));
   EXPECT_FALSE(SaveHotkeys(rig.registry, set));
 }
@@ -69,7 +73,7 @@ TEST(Hotkeys, ACombinationAnotherProgramHoldsIsTakenAndTheOthersWork) {
   expected[1] = true;
   EXPECT_EQ(taken, expected);
   Log dropped;
-  for (int id = 1; id <= 12; ++id) dropped.push_back("drop hotkey " + std::to_string(id));
+  for (int id = 1; id <= 20; ++id) dropped.push_back("drop hotkey " + std::to_string(id));
   dropped.push_back("hotkey 2 4003:32 -> taken");
   dropped.push_back("hotkey 3 4003:33");
   EXPECT_EQ(log, dropped);
