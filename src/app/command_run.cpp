@@ -88,7 +88,7 @@ HandOffReply Program::StoredStatus() {
 // (silently), the settings loaded and the stored state sent, the orders
 // carried out and both codes stored.
 HandOffReply Program::ChangeAlone(const SwitchCommand& command) {
-  const std::optional<std::vector<ChannelOrder>> orders = OrdersOf(command);
+  const std::optional<std::vector<ChannelOrder>> orders = CommandOrders(command);
   if (!orders) return {ExitCode::BadCommand, 0, 0, false};
   link.Reopen();
   settings.LoadSettings();
@@ -99,12 +99,12 @@ HandOffReply Program::ChangeAlone(const SwitchCommand& command) {
   return ReplyOf(link.DeviceReady() ? ExitCode::Done : ExitCode::NotConnected);
 }
 
-std::optional<std::vector<ChannelOrder>> Program::OrdersOf(const SwitchCommand& command) {
+std::optional<std::vector<ChannelOrder>> Program::CommandOrders(const SwitchCommand& command) {
   if (command.preset.empty()) return command.orders;
   presets.Load();
   const std::optional<int> slot = presets.Find(command.preset);
   if (!slot) return std::nullopt;
-  const std::array<ChannelOrder, 2> orders = selvix::OrdersOf(*presets.At(*slot));
+  const std::array<ChannelOrder, 2> orders = OrdersOf(*presets.At(*slot));
   return std::vector<ChannelOrder>(orders.begin(), orders.end());
 }
 
@@ -145,7 +145,7 @@ std::uint32_t Program::AnswerHandOff(const std::string& text) {
   if (text.size() > longest) return PackReply(ReplyOf(ExitCode::BadCommand));
   const CommandLine line = ParseCommandLine(WordsOf(text));
   if (line.kind != CommandLineKind::Command) return PackReply(ReplyOf(ExitCode::BadCommand));
-  const std::optional<std::vector<ChannelOrder>> orders = OrdersOf(line.command);
+  const std::optional<std::vector<ChannelOrder>> orders = CommandOrders(line.command);
   if (!orders) return PackReply(ReplyOf(ExitCode::BadCommand));
   switching.Carry(*orders, Origin::Elsewhere);
   return PackReply(ReplyOf(link.DeviceReady() ? ExitCode::Done : ExitCode::NotConnected));

@@ -1,7 +1,5 @@
 // The window's handlers, the menu's command table, and what Windows, the
 // hotkeys and the icon's menu bring in.
-#include <iterator>
-
 #include "app/program.h"
 #include "domain/channel_code.h"
 #include "domain/texts.h"
@@ -88,7 +86,7 @@ void Program::RenameInputClick(std::int32_t n) {
 
 void Program::RecallPreset(int slot, Origin origin) {
   if (const std::optional<Preset>& preset = presets.At(slot)) {
-    switching.Carry(selvix::OrdersOf(*preset), origin);
+    switching.Carry(OrdersOf(*preset), origin);
   }
 }
 

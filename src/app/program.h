@@ -208,7 +208,7 @@ class Program {
   // The orders a command carries out as one change (Switching::Carry): its
   // own, or its preset's as this user's presets count now; none for a
   // preset that is not there.
-  std::optional<std::vector<ChannelOrder>> OrdersOf(const SwitchCommand& command);
+  std::optional<std::vector<ChannelOrder>> CommandOrders(const SwitchCommand& command);
   // Ending the start-up: the quit request is queued, the show-main-window
   // flag stays clear, and the caller returns at once.
   void EndStartUp() { application.RequestTerminate(); }

@@ -15,12 +15,12 @@ std::string StateText(std::int32_t code) {
 }
 
 void AddChannel(std::vector<TrayMenuItem>& menu, const Switching& switching, Channel channel) {
-  const std::int32_t code = switching.Code(channel);
+  const std::int32_t lit = switching.Look(channel).lit;
   const bool a = channel == Channel::A;
   menu.push_back({0, a ? texts::kTrayChannelA : texts::kTrayChannelB});
   for (std::int32_t n = 1; n <= 4; ++n) {
     menu.push_back({(a ? kTrayInputA : kTrayInputB) + n - 1, texts::kTrayInputNames[n], true,
-                    Connected(code) && code == n});
+                    lit == n});
   }
   menu.push_back({a ? kTrayDisconnectA : kTrayDisconnectB, a ? texts::kMenuRozA : texts::kMenuRozB,
                   false, switching.ShownDisconnected(channel)});

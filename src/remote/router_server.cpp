@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "domain/channel_code.h"
 #include "domain/texts.h"
 #include "link/switch_link.h"
 #include "ports/system.h"
@@ -57,8 +56,8 @@ ServerStatus RouterServer::ListenAs(const RemoteSettings& settings) {
 // ---- What the clients see ----
 
 int RouterServer::RoutedInput(Channel channel) const {
-  const std::int32_t code = switching_.Code(channel);
-  return Connected(code) && IsInput(code) ? code - 1 : kDisconnectedInput;
+  const std::int32_t lit = switching_.Look(channel).lit;
+  return lit ? lit - 1 : kDisconnectedInput;
 }
 
 std::string RouterServer::Label(std::string_view header, int index) const {

@@ -61,6 +61,12 @@ std::vector<std::uint32_t> Folded(std::string_view name) {
   return points;
 }
 
+// "1" to "8" as the slot's number.
+std::optional<int> SlotNumber(std::string_view text) {
+  if (text.size() != 1 || text[0] < '1' || text[0] - '0' > kPresetSlots) return std::nullopt;
+  return text[0] - '0';
+}
+
 std::optional<Preset> PresetOf(const std::optional<RegistryValue>& channels,
                                const std::optional<RegistryValue>& name) {
   if (!channels || channels->type != RegistryType::String) return std::nullopt;
@@ -137,9 +143,8 @@ std::optional<int> PresetStore::Matching(std::int32_t codeA, std::int32_t codeB)
 }
 
 std::optional<int> PresetStore::Find(std::string_view numberOrName) const {
-  if (numberOrName.size() == 1 && numberOrName[0] >= '1' && numberOrName[0] <= '8') {
-    const int slot = numberOrName[0] - '0';
-    return At(slot) ? std::optional<int>(slot) : std::nullopt;
+  if (const std::optional<int> slot = SlotNumber(numberOrName)) {
+    return At(*slot) ? slot : std::nullopt;
   }
   if (numberOrName.empty() || !IsValidName(numberOrName)) return std::nullopt;
   for (int slot = 1; slot <= kPresetSlots; ++slot) {
@@ -190,8 +195,7 @@ std::vector<PresetMenuItem> PresetMenu(const PresetStore& presets, std::int32_t 
 std::optional<int> ParseSlot(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (text.size() != 1 || text[0] < '1' || text[0] > '8') return std::nullopt;
-  return text[0] - '0';
+  return SlotNumber(text);
 }
 
 }  // namespace selvix
