@@ -141,6 +141,7 @@ void Program::koniec() {
 
 void Program::SessionEnds() {
   switching.Settle();
+  remote.EndAnnouncement();
   settings.SaveSettingsAtSessionEnd();
 }
 

@@ -19,6 +19,7 @@
 #include "panel/tray.h"
 #include "link/switch_link.h"
 #include "panel/panel_looks.h"
+#include "ports/announcer.h"
 #include "ports/clock.h"
 #include "ports/console.h"
 #include "ports/dialogs.h"
@@ -48,6 +49,7 @@ struct Platform {
   Network& network;
   Clock& clock;
   PauseTimer& timer;
+  Announcer& announcer;
 };
 
 class Program {
@@ -67,8 +69,9 @@ class Program {
         tray(platform.registry, platform.dialogs, platform.panel, platform.application),
         names(platform.registry),
         presets(platform.registry),
-        remote(platform.network, platform.clock, platform.system, switching, link, names),
-        remoteControl(platform.registry, remote),
+        remote(platform.network, platform.announcer, platform.clock, platform.system, switching,
+               link, names),
+        remoteControl(platform.registry, platform.system, remote),
         serviceTool(platform.system, platform.dialogs, link, platform.application) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -143,7 +146,8 @@ class Program {
   // window then stays open.
   void koniec();
   // The session ends with the window open: the change under way finished at
-  // once, the position and both codes saved without any box.
+  // once, the position and both codes saved without any box, the router's
+  // announcement withdrawn.
   void SessionEnds();
 
   // ---- What Windows tells, and the other ways in ----

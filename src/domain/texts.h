@@ -197,5 +197,16 @@ inline constexpr const char* kRemoteListeningEverywhere = "Nasłuchuje na wszyst
 inline constexpr const char* kRemoteNotListening = "Nie nasłuchuje na porcie %s: %s";
 inline constexpr const char* kRemoteNotStored = " Nie zapisano ustawień w rejestrze.";
 inline constexpr const char* kRemoteBadPort = "Port to liczba od 1 do 65535.";
+// The router's name and its announcement on the network (DNS-SD).
+inline constexpr const char* kRemoteName = "Nazwa routera:";
+inline constexpr const char* kRemoteAnnounce =
+    "Ogłaszaj w sieci, by systemy sterowania znalazły go po nazwie";
+inline constexpr const char* kRemoteBadName =
+    "Nazwa routera: najwyżej 64 znaki, bez kropki, znaku \\ i znaków sterujących.";
+inline constexpr const char* kRemoteAnnounced = "Ogłasza się w sieci jako \"%s\".";
+inline constexpr const char* kRemoteNoAnnouncer =
+    "Ta wersja Windows nie ogłasza go w sieci: systemy sterowania nie znajdą go po nazwie, "
+    "tylko po adresie.";
+inline constexpr const char* kRemoteAnnounceRefused = "Windows nie ogłosił go w sieci.";
 
 }  // namespace selvix::texts

@@ -22,6 +22,10 @@ struct RemoteSettings {
   bool on = false;
   std::uint16_t port = kDefaultRemotePort;
   bool everyAddress = false;  // else the loopback address only
+  // Listening on every address, the server announces itself on the network.
+  bool announce = true;
+  // The router's name as set; empty: the default (the computer's name).
+  std::string name;
 
   bool operator==(const RemoteSettings&) const = default;
 };
@@ -32,6 +36,8 @@ struct RemoteFixed {
   bool on = false;
   bool port = false;
   bool everyAddress = false;
+  bool announce = false;
+  bool name = false;
 };
 
 // Applies settings the user chose; returns the server's state to show next.

@@ -47,10 +47,28 @@ void RouterServer::Start() {
   switching_.Attach(*this);
 }
 
-ServerStatus RouterServer::ListenAs(const RemoteSettings& settings) {
+ServerStatus RouterServer::ListenAs(const RemoteSettings& settings,
+                                    const RouterPresence& presence) {
   if (settings.on && uniqueId_.empty()) uniqueId_ = UniqueIdOf(system_.MachineIdentity());
+  presence_ = presence;
   const ListenResult result = clients_.Listen(settings.on, settings.port, settings.everyAddress);
-  return {result.listening, result.reason};
+  listening_ = settings;
+  listeningNow_ = settings.on && result.listening;
+  return {result.listening, result.reason, Reannounce()};
+}
+
+Announcing RouterServer::PresentAs(const RouterPresence& presence) {
+  const bool renamed = presence.name != presence_.name;
+  presence_ = presence;
+  if (renamed) clients_.Broadcast(WholeBlock(kDevice));
+  return Reannounce();
+}
+
+Announcing RouterServer::Reannounce() {
+  if (!listeningNow_ || !listening_.everyAddress || !presence_.announce) {
+    return announcement_.Update(std::nullopt);
+  }
+  return announcement_.Update(RouterRecord(presence_.name, listening_.port, uniqueId_));
 }
 
 // ---- What the clients see ----
@@ -68,11 +86,11 @@ std::string RouterServer::Label(std::string_view header, int index) const {
 std::string RouterServer::WholeBlock(std::string_view header) const {
   std::vector<std::string> lines;
   if (header == kPreamble) {
-    lines = {"Version: 2.8"};
+    lines = {"Version: " + std::string(kProtocolVersion)};
   } else if (header == kDevice) {
     lines = {std::string("Device present: ") + (link_.DeviceReady() ? "true" : "false"),
              std::string("Model name: ") + texts::kRouterModelName,
-             std::string("Friendly name: ") + texts::kRouterModelName,
+             "Friendly name: " + presence_.name,
              "Unique ID: " + uniqueId_,
              "Video inputs: " + std::to_string(kInputs),
              "Video processing units: 0",
