@@ -51,6 +51,8 @@ ServerStatus RouterServer::ListenAs(const RemoteSettings& settings,
                                     const RouterPresence& presence) {
   if (settings.on && uniqueId_.empty()) uniqueId_ = UniqueIdOf(system_.MachineIdentity());
   presence_ = presence;
+  // The network forgets the old listener before it goes.
+  announcement_.Withdraw();
   const ListenResult result = clients_.Listen(settings.on, settings.port, settings.everyAddress);
   listening_ = settings;
   listeningNow_ = settings.on && result.listening;
