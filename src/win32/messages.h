@@ -13,6 +13,9 @@ enum ProgramMessage : UINT {
   kSelectByDefaultAction,
   // WSAAsyncSelect -> network window: the socket in wParam, event and error in lParam.
   kSocketMessage,
+  // DNS-SD responder's thread -> announcer window: a registration or its
+  // withdrawal completed; the status in wParam, the registration in lParam.
+  kAnnouncementMessage,
 };
 
 }  // namespace selvix::win32

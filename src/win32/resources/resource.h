@@ -21,6 +21,10 @@
 #define IDC_REMOTE_STATE_LABEL 406
 #define IDC_REMOTE_STATE 0xFFFF
 #define IDC_REMOTE_APPLY 407
+// The router's name and its announcement on the network.
+#define IDC_REMOTE_NAME_LABEL 420
+#define IDC_REMOTE_NAME 421
+#define IDC_REMOTE_ANNOUNCE 422
 
 // The dialog that asks for a name: its prompt (read as a box's text) and
 // the line for the name.
