@@ -347,6 +347,49 @@ class E2ETestCase(unittest.TestCase):
                 target.unlink()
         self._placed_files = []
 
+    def use_dnssd_stand_in(self):
+        """Puts the stand-in for the system's DNS-SD responder
+        (tools/dnssd_stand_in) in the prefix's system folder as dnsapi.dll,
+        Wine's own file put back when the test ends. A start() with
+        env=dnssd_env() then loads it."""
+        target = self.session.unix_path(self.probe.folders()["system"] + "\\dnsapi.dll")
+        original = target.read_bytes()
+
+        def put_back():
+            target.unlink()  # the stand-in; Wine's file may be shared with the template
+            target.write_bytes(original)
+
+        target.unlink()
+        target.write_bytes(self.session.config.dnssd_stand_in_dll.read_bytes())
+        self.addCleanup(put_back)
+
+    def dnssd_env(self):
+        """The environment that makes a start() load the DNS-SD stand-in put
+        in place by use_dnssd_stand_in() (a native override for that process
+        alone) and log into dnssd_log_path."""
+        overrides = self.session.wine_env()["WINEDLLOVERRIDES"]
+        return {"WINEDLLOVERRIDES": overrides + ";dnsapi=n",
+                "SELVIX_DNSSD_LOG": windows_path(self.dnssd_log_path)}
+
+    @property
+    def dnssd_log_path(self):
+        """Where the DNS-SD stand-in of this test (of the current case) logs."""
+        return self.test_dir / "dnssd.log"
+
+    def dnssd_log(self):
+        """The stand-in's lines, each as a list of its tab-separated fields:
+        ["register", instance, host, port, "key=value", ...],
+        ["deregister", instance], ["cancel"]."""
+        try:
+            text = self.dnssd_log_path.read_text(encoding="utf-8")
+        except FileNotFoundError:
+            return []
+        return [line.split("\t") for line in text.splitlines()]
+
+    def wait_dnssd_log(self, count, timeout=DEFAULT_WAIT):
+        """Waits until the stand-in has logged `count` lines; returns them all."""
+        return self.wait_for(self.dnssd_log, lambda lines: len(lines) >= count, timeout)
+
     @contextlib.contextmanager
     def holding(self, name, kind):
         """While the block runs, the probe holds a named object `name`: kind

@@ -48,6 +48,8 @@ const Command kCommands[] = {
     {L"snapshot", SnapshotCommand, 0, 0, L"[--pid P]: selvix pids and runs, boxes and main windows"},
     {L"boxes", BoxesCommand, 0, 0, L"[--pid P] [--wait MS]: visible message boxes"},
     {L"press", PressCommand, 2, 2, L"HWND BUTTON: click a box's button, by text or #ID"},
+    {L"control-text", ControlTextCommand, 2, 2, L"HWND ID: a dialog control's text"},
+    {L"set-control-text", SetControlTextCommand, 3, 3, L"HWND ID TEXT: set a dialog control's text"},
     {L"window", WindowCommand, 0, 0, L"[--pid P] [--wait MS]: the main windows and their controls"},
     {L"click", ClickCommand, 1, 1, L"ID [--pid P]: mouse click at a control's centre"},
     {L"command", MenuItemCommand, 1, 1, L"ID [--pid P]: post WM_COMMAND to the main window"},
@@ -88,6 +90,7 @@ const Command kCommands[] = {
     {L"hold-object", HoldObjectCommand, 2, 2, L"NAME denied-mutex|event|file: create (or open) and hold it"},
     {L"release-object", ReleaseObjectCommand, 1, 1, L"NAME: close what hold-object holds"},
     {L"folders", FoldersCommand, 0, 0, L": the Windows, system and desktop folders"},
+    {L"computer", ComputerCommand, 0, 0, L": the computer's name and DNS host name"},
     {L"file-attrs", FileAttrsCommand, 1, 1, L"PATH"},
     {L"set-file-attrs", SetFileAttrsCommand, 2, 2, L"PATH ATTRS"},
 };

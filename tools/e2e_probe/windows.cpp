@@ -279,6 +279,37 @@ void PressCommand(const Args& args, Json* json) {
   json->Key("elapsed_ms").Int(static_cast<long long>(GetTickCount64() - start));
 }
 
+// A dialog's control by its id; fails when there is none.
+static HWND DialogControl(const Args& args) {
+  const HWND dialog = ParseHandle(args.positional[0]);
+  if (!IsWindow(dialog)) Fail(L"no such window");
+  const HWND control = GetDlgItem(dialog, static_cast<int>(ParseNumber(args.positional[1])));
+  if (control == nullptr) Fail(L"no control " + args.positional[1]);
+  return control;
+}
+
+// The text of a dialog's control (an edit field).
+void ControlTextCommand(const Args& args, Json* json) {
+  const HWND control = DialogControl(args);
+  // Another process's edit field tells its text only when asked by message.
+  wchar_t text[1024] = {};
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(control, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
+                      SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied);
+  json->Key("text").String(text);
+  json->Key("enabled").Bool(IsWindowEnabled(control) != FALSE);
+}
+
+// Puts a text in a dialog's control (an edit field), as typing it leaves it.
+void SetControlTextCommand(const Args& args, Json* json) {
+  const HWND control = DialogControl(args);
+  DWORD_PTR result = 0;
+  const LRESULT sent = SendMessageTimeoutW(control, WM_SETTEXT, 0,
+                                           reinterpret_cast<LPARAM>(args.positional[2].c_str()),
+                                           SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
+  json->Key("delivered").Bool(sent != 0);
+}
+
 // The main windows; with --wait, waits up to that long for one to be visible.
 void WindowCommand(const Args& args, Json* json) {
   const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(args.wait_ms);
