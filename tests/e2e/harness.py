@@ -39,6 +39,7 @@ from expect import (BLANKING_PAUSE_MS, CHECKED_COMMANDS, CMD_BLANKING, CMD_DISCO
                     PICTURE_IDS, PICTURES, RUN_KEY, SETTINGS_KEY, STARTUP_APPROVED_RUN,
                     TITLE, control_byte, control_bytes, plain_message)
 from probe_client import HarnessError, ProbeError, as_signed  # noqa: F401
+from router_client import free_port
 from screen import DEFAULT_WAIT, POLL_INTERVAL, Box, Menu, Rect, WindowState  # noqa: F401
 from sim_control import Carried, SimSwitch  # noqa: F401
 from shot import Shot  # noqa: F401
@@ -157,6 +158,20 @@ class E2ETestCase(unittest.TestCase):
         self.apps.append(app)
         app.find_pid()
         return app
+
+    def start_server(self, env=None, **values):
+        """Starts the program with the router-control server on at a free
+        port, the settings given stored first (name: dword or str) and `env`
+        as for start(); returns (app, port)."""
+        port = free_port()
+        self.reg_set("HKCU", SETTINGS_KEY, "Zdalne", "dword", 1)
+        self.reg_set("HKCU", SETTINGS_KEY, "ZdalnyPort", "dword", port)
+        for name, data in values.items():
+            self.reg_set("HKCU", SETTINGS_KEY, name, "sz" if isinstance(data, str) else "dword",
+                         data)
+        app = self.start(env=env)
+        app.wait_window()
+        return app, port
 
     def use_app_folder(self, name):
         """Starts the program from the folder `name` (a relative path, blanks

@@ -5,7 +5,7 @@ DNS-SD announcement. Wine's dnsapi.dll has no DnsServiceRegister, so the
 program runs there as on a Windows before 10 1903; the stand-in responder
 (tools/dnssd_stand_in) shows the registrations the program makes."""
 
-from harness import CMD_REMOTE_CONTROL, SETTINGS_KEY, E2ETestCase
+from harness import CMD_REMOTE_CONTROL, E2ETestCase
 from router_client import RouterClient, free_port
 
 DEVICE = "VIDEOHUB DEVICE:"
@@ -18,19 +18,6 @@ NO_RESPONDER = ("Ta wersja Windows nie ogłasza go w sieci: systemy sterowania n
 
 
 class RouterAnnouncementTest(E2ETestCase):
-
-    def start_server(self, env=None, **values):
-        """Starts the program with the server on at a free port, the settings
-        given stored first (name: dword or str); returns (app, port)."""
-        port = free_port()
-        self.reg_set("HKCU", SETTINGS_KEY, "Zdalne", "dword", 1)
-        self.reg_set("HKCU", SETTINGS_KEY, "ZdalnyPort", "dword", port)
-        for name, data in values.items():
-            self.reg_set("HKCU", SETTINGS_KEY, name, "sz" if isinstance(data, str) else "dword",
-                         data)
-        app = self.start(env=env)
-        app.wait_window()
-        return app, port
 
     def connect(self, port):
         client = RouterClient(port)
@@ -133,38 +120,34 @@ class RouterAnnouncementTest(E2ETestCase):
         dialog = self.open_dialog(app)
         self.assertEqual(dialog.text, 'Nasłuchuje na wszystkich adresach, port %d. Ogłasza się '
                          'w sieci jako "%s".' % (port, name))
-        state = dialog.text
+        shown = [dialog.text]
+
+        def change(controls, *lines):
+            """Presses the controls and Zastosuj: the responder is told `lines`
+            next; the dialog's new state line."""
+            for control in controls:
+                self.probe.run("press", dialog.hwnd, "#%d" % control)
+            shown.append(self.apply(app, dialog, shown[-1]))
+            expected.extend(lines)
+            self.assertEqual(self.wait_dnssd_log(len(expected)), expected)
+            return shown[-1]
 
         with self.step("a new name"):
             self.set_name(dialog, "AULA-3")
-            state = self.apply(app, dialog, state)
-            expected += [withdrawn(name), registered("AULA-3", port)]
-            self.assertEqual(self.wait_dnssd_log(len(expected)), expected)
+            change([], withdrawn(name), registered("AULA-3", port))
         with self.step("127.0.0.1 only"):
-            self.probe.run("press", dialog.hwnd, "#%d" % REMOTE_NETWORK)
-            state = self.apply(app, dialog, state)
-            expected += [withdrawn("AULA-3")]
-            self.assertEqual(self.wait_dnssd_log(len(expected)), expected)
+            change([REMOTE_NETWORK], withdrawn("AULA-3"))
         with self.step("every address again, on another port"):
             # Another port: the old one may linger in TIME_WAIT.
             new_port = free_port()
-            self.probe.run("press", dialog.hwnd, "#%d" % REMOTE_NETWORK)
             self.assertTrue(self.probe.run("set-control-text", dialog.hwnd, REMOTE_PORT,
                                            str(new_port))["delivered"])
-            state = self.apply(app, dialog, state)
-            self.assertEqual(state, 'Nasłuchuje na wszystkich adresach, port %d. Ogłasza się '
-                             'w sieci jako "AULA-3".' % new_port)
-            expected += [registered("AULA-3", new_port)]
-            self.assertEqual(self.wait_dnssd_log(len(expected)), expected)
+            self.assertEqual(change([REMOTE_NETWORK], registered("AULA-3", new_port)),
+                             'Nasłuchuje na wszystkich adresach, port %d. Ogłasza się w sieci '
+                             'jako "AULA-3".' % new_port)
         with self.step("the announcement turned off and on"):
-            self.probe.run("press", dialog.hwnd, "#%d" % REMOTE_ANNOUNCE)
-            state = self.apply(app, dialog, state)
-            expected += [withdrawn("AULA-3")]
-            self.assertEqual(self.wait_dnssd_log(len(expected)), expected)
-            self.probe.run("press", dialog.hwnd, "#%d" % REMOTE_ANNOUNCE)
-            state = self.apply(app, dialog, state)
-            expected += [registered("AULA-3", new_port)]
-            self.assertEqual(self.wait_dnssd_log(len(expected)), expected)
+            change([REMOTE_ANNOUNCE], withdrawn("AULA-3"))
+            change([REMOTE_ANNOUNCE], registered("AULA-3", new_port))
         dialog.press("OK")
         with self.step("the program ends"):
             app.close()
