@@ -170,6 +170,9 @@ class Program {
   bool RunTrayCommand(int command);
   // The pause of a change has run out.
   void PauseElapsed() { switching.PauseElapsed(); }
+  // The system gave up the router's announcement after taking it: the
+  // dialog says so from now on.
+  void AnnouncementRefused() { remote.AnnouncementRefused(); }
 
   // ---- What the shell's windows draw and watch ----
 

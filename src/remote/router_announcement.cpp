@@ -27,12 +27,12 @@ ServiceRecord RouterRecord(std::string_view name, std::uint16_t port, std::strin
   return record;
 }
 
-Announcing RouterAnnouncement::Update(const std::optional<ServiceRecord>& record) {
+void RouterAnnouncement::Update(const std::optional<ServiceRecord>& record) {
   if (!record) {
     Withdraw();
-    return state_;
+    return;
   }
-  if (record == announced_) return state_;
+  if (record == announced_) return;
   Withdraw();
   if (!announcer_.CanAnnounce()) {
     state_ = Announcing::NotOnThisSystem;
@@ -42,13 +42,18 @@ Announcing RouterAnnouncement::Update(const std::optional<ServiceRecord>& record
   } else {
     state_ = Announcing::Refused;
   }
-  return state_;
 }
 
 void RouterAnnouncement::Withdraw() {
   if (announced_) announcer_.Withdraw();
   announced_.reset();
   state_ = Announcing::No;
+}
+
+void RouterAnnouncement::Refused() {
+  if (!announced_) return;
+  announced_.reset();
+  state_ = Announcing::Refused;
 }
 
 }  // namespace selvix::remote

@@ -39,8 +39,12 @@ class RouterAnnouncement {
 
   // `record` announced in place of what was (none: withdrawn); the record
   // announced already changes nothing.
-  Announcing Update(const std::optional<ServiceRecord>& record);
+  void Update(const std::optional<ServiceRecord>& record);
   void Withdraw();
+  // The system gave up, after all, the announcement it had taken: nothing
+  // is announced until the next record.
+  void Refused();
+  Announcing State() const { return state_; }
 
  private:
   Announcer& announcer_;

@@ -56,21 +56,23 @@ ServerStatus RouterServer::ListenAs(const RemoteSettings& settings,
   const ListenResult result = clients_.Listen(settings.on, settings.port, settings.everyAddress);
   listening_ = settings;
   listeningNow_ = settings.on && result.listening;
-  return {result.listening, result.reason, Reannounce()};
+  Reannounce();
+  return {result.listening, result.reason};
 }
 
-Announcing RouterServer::PresentAs(const RouterPresence& presence) {
+void RouterServer::PresentAs(const RouterPresence& presence) {
   const bool renamed = presence.name != presence_.name;
   presence_ = presence;
   if (renamed) clients_.Broadcast(WholeBlock(kDevice));
-  return Reannounce();
+  Reannounce();
 }
 
-Announcing RouterServer::Reannounce() {
+void RouterServer::Reannounce() {
   if (!listeningNow_ || !listening_.everyAddress || !presence_.announce) {
-    return announcement_.Update(std::nullopt);
+    announcement_.Update(std::nullopt);
+  } else {
+    announcement_.Update(RouterRecord(presence_.name, listening_.port, uniqueId_));
   }
-  return announcement_.Update(RouterRecord(presence_.name, listening_.port, uniqueId_));
 }
 
 // ---- What the clients see ----

@@ -61,6 +61,8 @@ class RouterServer final : public SwitchingObserver, public RouterRequests, publ
   // The session ends: the announcement is withdrawn while the program may
   // still be ended at any moment.
   void EndAnnouncement() { announcement_.Withdraw(); }
+  // The system gave up the announcement it had taken.
+  void AnnouncementRefused() { announcement_.Refused(); }
 
   // The connections, which the network's events reach.
   RouterClients& Clients() { return clients_; }
@@ -73,7 +75,8 @@ class RouterServer final : public SwitchingObserver, public RouterRequests, publ
   void Handle(ClientId client, const Block& block) override;
   // RemoteListener
   ServerStatus ListenAs(const RemoteSettings& settings, const RouterPresence& presence) override;
-  Announcing PresentAs(const RouterPresence& presence) override;
+  void PresentAs(const RouterPresence& presence) override;
+  Announcing AnnouncingNow() const override { return announcement_.State(); }
 
  private:
   void HandleRouting(ClientId client, const std::vector<std::string>& lines);
@@ -84,7 +87,7 @@ class RouterServer final : public SwitchingObserver, public RouterRequests, publ
   void PublishPresence();
   // The record the network is to know, as the settings and the listener
   // are now: only a server listening on every address announces itself.
-  Announcing Reannounce();
+  void Reannounce();
 
   int RoutedInput(Channel channel) const;
   std::string Label(std::string_view header, int index) const;

@@ -141,7 +141,7 @@ bool RemoteControl::ChangeSettings(const RemoteSettings& chosen) {
   if (!sameListening) {
     status_ = listener_.ListenAs(settings_, Presence());
   } else if (Presence() != before) {
-    status_.announcing = listener_.PresentAs(Presence());
+    listener_.PresentAs(Presence());
   }
   return stored;
 }
@@ -167,7 +167,7 @@ std::string RemoteControl::StatusText() const {
   };
   put(std::to_string(settings_.port));
   put(status_.reason);
-  switch (status_.announcing) {
+  switch (listener_.AnnouncingNow()) {
     case Announcing::No:
       break;
     case Announcing::Yes:

@@ -56,7 +56,6 @@ enum class Announcing {
 struct ServerStatus {
   bool listening = false;
   std::string reason;  // why not, when it should listen and does not
-  Announcing announcing = Announcing::No;
 };
 
 // How the router shows itself: its name (never empty) and whether it may
@@ -76,7 +75,9 @@ class RemoteListener {
   virtual ServerStatus ListenAs(const RemoteSettings& settings, const RouterPresence& presence) = 0;
   // A new name or announcement, the listener and its clients kept: the
   // clients and the network hear of it at once.
-  virtual Announcing PresentAs(const RouterPresence& presence) = 0;
+  virtual void PresentAs(const RouterPresence& presence) = 0;
+  // Whether it announces itself now.
+  virtual Announcing AnnouncingNow() const = 0;
 
  protected:
   ~RemoteListener() = default;

@@ -114,6 +114,7 @@ int Run(HINSTANCE instance, int showCommand) {
   Program program(Platform{registry, dialogs, driver, system, panel, application, network, clock,
                            timer, announcer});
   timer.OnElapsed([&program] { program.PauseElapsed(); });
+  announcer.OnRefused([&program] { program.AnnouncementRefused(); });
 
   try {
     program.StartUp(ModeFromArguments(arguments));

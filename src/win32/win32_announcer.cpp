@@ -140,8 +140,10 @@ void Win32Announcer::Completed(Registration* registration, DWORD status) {
     case Registration::Stage::Registering:
       if (status != ERROR_SUCCESS) {
         // Refused: nothing is announced, nothing to withdraw.
-        if (current_ == registration) current_ = nullptr;
+        const bool announced = current_ == registration;
+        if (announced) current_ = nullptr;
         Forget(registration);
+        if (announced && refused_) refused_();
         return;
       }
       registration->stage = Registration::Stage::Registered;

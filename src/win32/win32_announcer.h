@@ -16,6 +16,7 @@
 #include <windows.h>
 #include <windns.h>
 
+#include <functional>
 #include <set>
 
 #include "ports/announcer.h"
@@ -29,6 +30,10 @@ class Win32Announcer final : public Announcer, private Window {
   ~Win32Announcer() override;
   Win32Announcer(const Win32Announcer&) = delete;
   Win32Announcer& operator=(const Win32Announcer&) = delete;
+
+  // Told, on the user-interface thread, when the system refuses the
+  // announcement under way once its registration completes.
+  void OnRefused(std::function<void()> refused) { refused_ = std::move(refused); }
 
   bool CanAnnounce() override;
   bool Announce(const ServiceRecord& record) override;
@@ -53,6 +58,7 @@ class Win32Announcer final : public Announcer, private Window {
   void Deregister(Registration* registration);
   void Forget(Registration* registration);
 
+  std::function<void()> refused_;
   bool looked_ = false;
   bool available_ = false;
   Calls calls_;

@@ -155,6 +155,29 @@ class RouterAnnouncementTest(E2ETestCase):
             expected += [withdrawn("AULA-3")]
             self.assertEqual(self.wait_dnssd_log(len(expected)), expected)
 
+    def test_a_registration_the_responder_refuses_is_said_and_never_withdrawn(self):
+        self.use_dnssd_stand_in()
+        name = self.computer()["name"]
+        # ERROR_TIMEOUT, once the registration completes.
+        app, port = self.start_server(env=dict(self.dnssd_env(), SELVIX_DNSSD_STATUS="1460"),
+                                      ZdalnySiec=1)
+        self.assertEqual([line[:2] for line in self.wait_dnssd_log(1)],
+                         [["register", name + SERVICE]])
+        self.connect(port).dump()
+        refused = "Nasłuchuje na wszystkich adresach, port %d. Windows nie ogłosił go w sieci." % port
+
+        def shown():
+            # The refusal comes from the responder's thread, at its own time.
+            dialog = self.open_dialog(app)
+            text = dialog.text
+            dialog.press("Anuluj")
+            return text
+
+        self.assertEqual(self.wait_for(shown, lambda text: text == refused), refused)
+        app.close()
+        app.wait_exit()
+        self.assertEqual(len(self.dnssd_log()), 1, "nothing was announced to withdraw")
+
 
 if __name__ == "__main__":
     import unittest

@@ -201,6 +201,29 @@ TEST(RouterAnnouncement, IsWithdrawnAndMadeAnewAsTheSettingsChange) {
             (Log{Withdrawn("AULA 3"), Announced("SALA-101", 9400)}));
 }
 
+// The system's responder may refuse a registration only once it completes.
+TEST(RouterAnnouncement, ARefusalThatComesLaterIsShownAndTheNextChangeIsAnnouncedAfresh) {
+  AnnouncingRig rig(kNetworkServer);
+  rig.Start();
+  rig.log.clear();
+  rig.program.AnnouncementRefused();
+  EXPECT_EQ(rig.program.remoteControl.StatusText(),
+            "Nasłuchuje na wszystkich adresach, port 9990. Windows nie ogłosił go w sieci.");
+  RemoteSettings renamed = rig.Chosen();
+  renamed.name = "AULA";
+  rig.program.remoteControl.ChangeSettings(renamed);
+  // Nothing to withdraw first.
+  EXPECT_EQ(rig.Seen(), Log{Announced("AULA", 9990)});
+  EXPECT_EQ(rig.program.remoteControl.StatusText(),
+            "Nasłuchuje na wszystkich adresach, port 9990. Ogłasza się w sieci jako \"AULA\".");
+
+  // One for an announcement withdrawn since changes nothing.
+  renamed.on = false;
+  rig.program.remoteControl.ChangeSettings(renamed);
+  rig.program.AnnouncementRefused();
+  EXPECT_EQ(rig.program.remoteControl.StatusText(), "Wyłączone.");
+}
+
 TEST(RouterAnnouncement, IsWithdrawnWhenTheProgramOrTheSessionEnds) {
   AnnouncingRig rig(kNetworkServer);
   auto program = std::make_unique<TestProgram>(

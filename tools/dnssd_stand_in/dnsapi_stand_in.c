@@ -2,7 +2,9 @@
  * and later) in the end-to-end tests: it announces nothing, but appends one
  * line per registration and per withdrawal to the file named by
  * SELVIX_DNSSD_LOG, and completes each, as the system does, through the
- * caller's callback on a thread of its own:
+ * caller's callback on a thread of its own, with the status
+ * SELVIX_DNSSD_STATUS gives a registration (a number; 0, success, unless
+ * set):
  *
  *   register<TAB>instance<TAB>host<TAB>port<TAB>key=value<TAB>...
  *   deregister<TAB>instance
@@ -96,27 +98,39 @@ static PDNS_SERVICE_INSTANCE CopyInstance(const DNS_SERVICE_INSTANCE* from) {
                                      (PCWSTR*)from->values);
 }
 
+/* The status a registration completes with. */
+static DWORD RegistrationStatus(void) {
+  wchar_t text[16];
+  DWORD status = 0;
+  const wchar_t* digit;
+  if (!GetEnvironmentVariableW(L"SELVIX_DNSSD_STATUS", text, 16)) return ERROR_SUCCESS;
+  for (digit = text; *digit >= L'0' && *digit <= L'9'; ++digit) status = status * 10 + (*digit - L'0');
+  return status;
+}
+
 struct Completion {
   PDNS_SERVICE_REGISTER_COMPLETE callback;
   PVOID context;
   PDNS_SERVICE_INSTANCE instance; /* the caller frees it */
+  DWORD status;
 };
 
 static DWORD WINAPI Complete(LPVOID parameter) {
   struct Completion* completion = parameter;
-  completion->callback(ERROR_SUCCESS, completion->context, completion->instance);
+  completion->callback(completion->status, completion->context, completion->instance);
   HeapFree(GetProcessHeap(), 0, completion);
   return 0;
 }
 
 /* Completes the request on a thread of its own; false when none could start. */
-static BOOL CompleteLater(PDNS_SERVICE_REGISTER_REQUEST request) {
+static BOOL CompleteLater(PDNS_SERVICE_REGISTER_REQUEST request, DWORD status) {
   HANDLE thread;
   struct Completion* completion =
       HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(struct Completion));
   if (!completion) return FALSE;
   completion->callback = request->pRegisterCompletionCallback;
   completion->context = request->pQueryContext;
+  completion->status = status;
   completion->instance = CopyInstance(request->pServiceInstance);
   thread = CreateThread(NULL, 0, Complete, completion, 0, NULL);
   if (!thread) {
@@ -151,7 +165,7 @@ DWORD WINAPI DnsServiceRegister(PDNS_SERVICE_REGISTER_REQUEST request, PDNS_SERV
   }
   Add(line, 4096, L"\n");
   Append(line);
-  return CompleteLater(request) ? REQUEST_PENDING : ERROR_NOT_ENOUGH_MEMORY;
+  return CompleteLater(request, RegistrationStatus()) ? REQUEST_PENDING : ERROR_NOT_ENOUGH_MEMORY;
 }
 
 DWORD WINAPI DnsServiceDeRegister(PDNS_SERVICE_REGISTER_REQUEST request,
@@ -164,7 +178,7 @@ DWORD WINAPI DnsServiceDeRegister(PDNS_SERVICE_REGISTER_REQUEST request,
   Add(line, 512, request->pServiceInstance->pszInstanceName);
   Add(line, 512, L"\n");
   Append(line);
-  return CompleteLater(request) ? REQUEST_PENDING : ERROR_NOT_ENOUGH_MEMORY;
+  return CompleteLater(request, ERROR_SUCCESS) ? REQUEST_PENDING : ERROR_NOT_ENOUGH_MEMORY;
 }
 
 DWORD WINAPI DnsServiceRegisterCancel(PDNS_SERVICE_CANCEL cancel) {
