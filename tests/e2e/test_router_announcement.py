@@ -54,6 +54,21 @@ class RouterAnnouncementTest(E2ETestCase):
         state, _ = self.connect(port).dump()
         self.assertEqual(state[DEVICE][2], "Friendly name: Aula 7")
 
+    def test_a_policys_name_greys_the_field_and_one_that_is_no_name_counts_as_none(self):
+        policies = r"Software\Policies\TAVERON\selvix"
+        self.addCleanup(self.probe.reg_delete_key, "HKLM", policies)
+        for policy, shown, greyed in (("WYKLADY", "WYKLADY", True), ("sala.7", "Aula 7", False)):
+            with self.subTest(policy=policy):
+                self.new_case(policy)
+                self.reg_set("HKLM", policies, "NazwaRoutera", "sz", policy)
+                app, port = self.start_server(NazwaRoutera="Aula 7")
+                self.assertEqual(self.connect(port).dump()[0][DEVICE][2], "Friendly name: " + shown)
+                dialog = self.open_dialog(app)
+                field = self.probe.run("control-text", dialog.hwnd, REMOTE_NAME)
+                self.assertEqual((field["text"], field["enabled"]), (shown, not greyed))
+                dialog.press("OK")
+                self.assertEqual(self.stored()["NazwaRoutera"], ("sz", "Aula 7"))
+
     def test_a_name_changed_in_the_dialog_reaches_a_connected_client_at_once(self):
         computer = self.computer()["name"]
         app, port = self.start_server()
