@@ -25,8 +25,8 @@ class Program;
 
 namespace selvix::win32 {
 
-// How long a second run waits for the running copy, its window included
-// (a copy still starting has none yet).
+// How long a second run waits for the running copy, its key section and
+// window included (a copy still starting has neither yet).
 inline constexpr DWORD kHandOffWaitMs = 5000;
 
 class Win32HandOff : public HandOff {
