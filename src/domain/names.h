@@ -84,6 +84,9 @@ inline constexpr char kInstanceMutexName[] = "selvix.exe";  // installer: MUTEX
 // The named mutex that a start holds while it takes the instance mutex, and
 // a command run that works alone for its whole run (app/instance_guard.h).
 inline constexpr char kStartLockName[] = "selvix.exe start";
+// The named section of the Windows session in which the copy with its window
+// keeps the key that a command handed to it must carry (app/command_key.h).
+inline constexpr char kCommandKeyName[] = "Local\\selvix.exe command key";
 
 // USB descriptions: the switch's, and an unprogrammed controller's.
 inline constexpr char kDeviceDescription[] = "selvix";

@@ -351,7 +351,8 @@ class E2ETestCase(unittest.TestCase):
     def holding(self, name, kind):
         """While the block runs, the probe holds a named object `name`: kind
         "denied-mutex" (a mutex no other process may open, as one created
-        under another token), "event" (another type under that name) or
+        under another token), "event" (another type under that name),
+        "section" (a file mapping of zeros the program may open too) or
         "file" (`name` an existing file's Windows path, held open so that
         nobody may write it, as while a copy of a program runs from it)."""
         self.probe.run("hold-object", name, kind)

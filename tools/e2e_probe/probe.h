@@ -64,6 +64,7 @@ void CloseCommand(const Args& args, Json* json);
 void SysCommandCommand(const Args& args, Json* json);
 void EndSessionCommand(const Args& args, Json* json);
 void SendTopCommand(const Args& args, Json* json);
+void CopyDataCommand(const Args& args, Json* json);
 void TryHotkeyCommand(const Args& args, Json* json);
 void HoldHotkeyCommand(const Args& args, Json* json);
 void ReleaseHotkeysCommand(const Args& args, Json* json);
@@ -92,6 +93,7 @@ void SetFileAttrsCommand(const Args& args, Json* json);
 void LaunchCommand(const Args& args, Json* json);
 void HoldObjectCommand(const Args& args, Json* json);
 void ReleaseObjectCommand(const Args& args, Json* json);
+void SectionCommand(const Args& args, Json* json);
 void ProcessCommand(const Args& args, Json* json);
 
 }  // namespace probe

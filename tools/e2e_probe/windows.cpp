@@ -419,6 +419,29 @@ void SendTopCommand(const Args& args, Json* json) {
   json->EndArray();
 }
 
+// Sends WM_COPYDATA, as any process may, to the message-only window of
+// CLASS: dwData MARK, the bytes HEX (none for "-"), wParam 0. Answers the
+// window's answer; found is false when there is no such window.
+void CopyDataCommand(const Args& args, Json* json) {
+  const HWND window = FindWindowExW(HWND_MESSAGE, nullptr, args.positional[0].c_str(), nullptr);
+  json->Key("found").Bool(window != nullptr);
+  if (window == nullptr) return;
+  const std::wstring hex = args.positional[2] == L"-" ? std::wstring() : args.positional[2];
+  if (hex.size() % 2 != 0) Fail(L"odd hex: " + hex);
+  std::vector<unsigned char> bytes;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    bytes.push_back(static_cast<unsigned char>(ParseNumber(L"0x" + hex.substr(i, 2))));
+  }
+  COPYDATASTRUCT data = {static_cast<ULONG_PTR>(ParseNumber(args.positional[1])),
+                         static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data()};
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                           kSendTimeoutMs, &answer)) {
+    Fail(L"SendMessageTimeout: " + ErrorText(GetLastError()));
+  }
+  json->Key("answer").Int(static_cast<long long>(answer));
+}
+
 namespace {
 
 // The probe's own hotkeys, registered for its thread (no window), by id.
