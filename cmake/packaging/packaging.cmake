@@ -35,6 +35,15 @@ endforeach()
 string(LENGTH "${CPACK_SELVIX_ARG_AUTO}" CPACK_SELVIX_ARG_AUTO_LENGTH)
 set(CPACK_SELVIX_EXE selvix${CMAKE_EXECUTABLE_SUFFIX})
 
+# The inbound rule of Windows' firewall that both installers add for the
+# installed program (with netsh, unless told not to) and remove again: by this
+# name together with the program's path, so that the user's own rules for the
+# program and a rule of this name for another copy stay. It lets in TCP from
+# the domain and private networks; on a public one the program stays blocked.
+set(CPACK_SELVIX_FIREWALL_RULE "selvix - sterowanie zdalne")
+set(CPACK_SELVIX_FIREWALL_RULE_SETTINGS
+    "dir=in action=allow protocol=TCP profile=domain,private enable=yes")
+
 set(CPACK_GENERATOR NSIS ZIP)
 set(CPACK_PACKAGE_NAME selvix)
 set(CPACK_PACKAGE_VENDOR TAVERON)
