@@ -22,7 +22,7 @@ import zipfile
 from app import LaunchedProcess
 from harness import (RUN_KEY, SETTINGS_KEY, STARTUP_APPROVED_RUN, E2ETestCase, control_bytes,
                      windows_path)
-from netsh_firewall import Firewall, our_rule
+from netsh_firewall import RULE_NAME, Firewall, our_rule
 from pe_file import icon_images, version_info, without_signature
 from timestamp_server import TimestampServer
 from wine_session import ROOT
@@ -142,7 +142,8 @@ class ReleaseFilesTest(unittest.TestCase):
         self.assertNotRegex(text, rb"(?<!\r)\n")
         text = text.decode("utf-8-sig")
         for words in ("Przełącznik Video", "sterownik D2XX", "ftd2xx.dll", "selvix.exe uninstal",
-                      "selvix-%s-setup.exe" % VERSION_TEXT, "selvix %s" % VERSION_TEXT):
+                      "selvix-%s-setup.exe" % VERSION_TEXT, "selvix %s" % VERSION_TEXT,
+                      'netsh advfirewall firewall add rule name="%s"' % RULE_NAME):
             self.assertIn(words, text)
 
     def test_program_and_installer_carry_the_project_version(self):
