@@ -252,9 +252,8 @@ class InstallerTest(E2ETestCase):
 
     def place_netsh(self):
         """Puts the stand-in in the place of the system folder's netsh.exe,
-        until the test ends; its Windows path. It logs its runs under
-        stand_in_env(), and without it ends with 1, as netsh does when the
-        firewall refuses."""
+        until the test ends; its Windows path. Under stand_in_env() it logs
+        the runs of netsh."""
         netsh = self.probe.folders()["system"] + r"\netsh.exe"
         self.place_stand_in(netsh)
         # Wine runs its own program of that name, not the file, unless told.
