@@ -47,7 +47,7 @@ struct ServerRig : Rig {
   remote::RouterServer& server() { return program.remote; }
   // Connects a client and takes what it was sent on connect.
   std::string Connect(ClientId client) {
-    EXPECT_TRUE(server().Clients().Accepted(client));
+    EXPECT_TRUE(server().Clients().Accepted(client, kLoopbackAddress));
     return network.Take(client);
   }
   void Request(ClientId client, const std::string& text) { server().Clients().Received(client, text); }
@@ -158,7 +158,7 @@ TEST(RouterServer, LabelsAreStoredAndOutliveTheRun) {
                         rig.application, rig.network, rig.clock, rig.timer}};
   next.StartUp(Mode::Normal);
   rig.network.Take(7);
-  ASSERT_TRUE(next.remote.Clients().Accepted(7));
+  ASSERT_TRUE(next.remote.Clients().Accepted(7, kLoopbackAddress));
   const std::string dump = rig.network.Take(7);
   EXPECT_NE(dump.find("INPUT LABELS:\n0 Wejście 1\n1 Kamera\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("OUTPUT LABELS:\n0 Ekran\n1 Kanał B\n"), std::string::npos) << dump;
@@ -393,10 +393,10 @@ TEST(RouterServer, AWriteThatDropsTheLinkTellsOfTheSwitchGoneBeforeTheRoute) {
 TEST(RouterServer, RefusesClientsPastTheLimit) {
   ServerRig rig;
   for (ClientId client = 1; client <= remote::kMaxClients; ++client) rig.Connect(client);
-  EXPECT_FALSE(rig.server().Clients().Accepted(100));
+  EXPECT_FALSE(rig.server().Clients().Accepted(100, kLoopbackAddress));
   EXPECT_EQ(rig.network.Take(100), "");
   rig.server().Clients().Closed(3);
-  EXPECT_TRUE(rig.server().Clients().Accepted(100));
+  EXPECT_TRUE(rig.server().Clients().Accepted(100, kLoopbackAddress));
 }
 
 TEST(RouterServer, ANewcomerTakesThePlaceOfTheClientSilentForLongestPastTheLimit) {
@@ -425,7 +425,7 @@ TEST(RouterServer, ANewcomerTakesThePlaceOfTheClientSilentForLongestPastTheLimit
     rig.clock.now = start + 20'000;
     if (*c.said) rig.Request(1, c.said);
     rig.clock.now = start + c.comes;
-    const bool admitted = rig.server().Clients().Accepted(100);
+    const bool admitted = rig.server().Clients().Accepted(100, kLoopbackAddress);
     EXPECT_EQ(admitted, !c.closed.empty()) << c.said << c.comes;
     EXPECT_EQ(rig.Only("close"), c.closed) << c.said << c.comes;
     EXPECT_EQ(rig.network.Take(100), admitted ? kPreamble + Everything(true) : "")
@@ -485,7 +485,7 @@ TEST(RouterServer, AClientThatNeverReadsIsDroppedPastItsBound) {
 TEST(RouterServer, ASlowReaderGetsEverythingInOrderOnceItReads) {
   ServerRig rig;
   rig.network.room[1] = 10;
-  EXPECT_TRUE(rig.server().Clients().Accepted(1));
+  EXPECT_TRUE(rig.server().Clients().Accepted(1, kLoopbackAddress));
   rig.Request(1, "PING:\n\n");
   EXPECT_EQ(rig.network.sent[1].size(), 10u);
   rig.network.room.erase(1);
@@ -543,9 +543,14 @@ TEST(RouterServer, APolicyForbidsTheServerOrOtherComputers) {
     Log afterChoice;   // after choosing on, every address, port 9200
   } cases[] = {
       {"server forbidden", {{"Zdalne", Dword(0)}}, {}, {"reg set ZdalnyPort = 9200",
-                                                        "reg set ZdalnySiec = 1"}},
+                                                        "reg set ZdalnySiec = 1",
+                                                        "reg set ZdalniKlienci = \"\""}},
       {"this computer only", {{"ZdalnySiec", Dword(0)}}, {"listen 127.0.0.1:9990"},
-       {"reg set Zdalne = 1", "reg set ZdalnyPort = 9200", "listen 127.0.0.1:9200"}},
+       {"reg set Zdalne = 1", "reg set ZdalnyPort = 9200", "reg set ZdalniKlienci = \"\"",
+        "listen 127.0.0.1:9200"}},
+      {"only these clients", {{"ZdalniKlienci", Sz("10.0.0.0/8")}}, {"listen 0.0.0.0:9990"},
+       {"reg set Zdalne = 1", "reg set ZdalnyPort = 9200", "reg set ZdalnySiec = 1",
+        "listen 0.0.0.0:9200"}},
   };
   for (const auto& c : cases) {
     Rig rig;
@@ -556,7 +561,7 @@ TEST(RouterServer, APolicyForbidsTheServerOrOtherComputers) {
     EXPECT_EQ(rig.Only("listen"), c.listens) << c.name;
 
     rig.log.clear();
-    rig.program.remoteControl.ChangeSettings({true, 9200, true});
+    rig.program.remoteControl.ChangeSettings({true, 9200, true, {}});
     Log seen;
     for (const std::string& line : rig.log) {
       if (line.starts_with("reg set") || line.starts_with("listen") || line.starts_with("stop")) {
@@ -570,15 +575,15 @@ TEST(RouterServer, APolicyForbidsTheServerOrOtherComputers) {
 TEST(RouterServer, NewSettingsTakeEffectAtOnceAndAreStored) {
   ServerRig rig;
   rig.Connect(1);
-  EXPECT_TRUE(rig.program.remoteControl.ChangeSettings({true, 9100, true}));
+  EXPECT_TRUE(rig.program.remoteControl.ChangeSettings({true, 9100, true, {}}));
   EXPECT_EQ(rig.log, (Log{"reg set Zdalne = 1", "reg set ZdalnyPort = 9100", "reg set ZdalnySiec = 1",
-                          "listen 0.0.0.0:9100"}));
+                          "reg set ZdalniKlienci = \"\"", "listen 0.0.0.0:9100"}));
   EXPECT_EQ(rig.server().Clients().Count(), 0u);
   EXPECT_TRUE(rig.program.remoteControl.Status().listening);
 
   rig.log.clear();
   rig.network.result = {false, "Port jest zajęty."};
-  rig.program.remoteControl.ChangeSettings({true, 9101, false});
+  rig.program.remoteControl.ChangeSettings({true, 9101, false, {}});
   EXPECT_EQ(rig.Only("listen"), Log{"listen 127.0.0.1:9101 -> Port jest zajęty."});
   EXPECT_FALSE(rig.program.remoteControl.Status().listening);
   EXPECT_EQ(rig.program.remoteControl.Status().reason, "Port jest zajęty.");
@@ -586,28 +591,28 @@ TEST(RouterServer, NewSettingsTakeEffectAtOnceAndAreStored) {
   // The same settings again: a failed listener is tried again.
   rig.log.clear();
   rig.network.result = {true, ""};
-  rig.program.remoteControl.ChangeSettings({true, 9101, false});
+  rig.program.remoteControl.ChangeSettings({true, 9101, false, {}});
   EXPECT_EQ(rig.Only("listen"), Log{"listen 127.0.0.1:9101"});
   // A listening one keeps its clients.
   rig.Connect(2);
   rig.log.clear();
-  rig.program.remoteControl.ChangeSettings({true, 9101, false});
+  rig.program.remoteControl.ChangeSettings({true, 9101, false, {}});
   EXPECT_EQ(rig.Only("listen"), Log{});
   EXPECT_EQ(rig.server().Clients().Count(), 1u);
 
   // Off after a failed listen: nothing is left to close.
   rig.network.result = {false, "Port jest zajęty."};
-  rig.program.remoteControl.ChangeSettings({true, 9103, false});
+  rig.program.remoteControl.ChangeSettings({true, 9103, false, {}});
   rig.log.clear();
-  rig.program.remoteControl.ChangeSettings({false, 9103, false});
+  rig.program.remoteControl.ChangeSettings({false, 9103, false, {}});
   EXPECT_EQ(rig.Only("listen"), Log{});
   EXPECT_EQ(rig.Only("stop"), Log{});
-  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9103, false}));
+  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9103, false, {}}));
 
   rig.network.result = {true, ""};
-  rig.program.remoteControl.ChangeSettings({true, 9102, false});
+  rig.program.remoteControl.ChangeSettings({true, 9102, false, {}});
   rig.log.clear();
-  rig.program.remoteControl.ChangeSettings({false, 9102, false});
+  rig.program.remoteControl.ChangeSettings({false, 9102, false, {}});
   EXPECT_EQ(rig.Only("listen"), Log{});
   EXPECT_EQ(rig.Only("stop"), Log{"stop listening"});
   EXPECT_FALSE(rig.program.remoteControl.Status().listening);
@@ -617,15 +622,15 @@ TEST(RouterServer, TheDialogShowsTheStateAndAppliesEachChoiceAtOnce) {
   Rig rig;
   rig.program.StartUp(Mode::Normal);
   rig.log.clear();
-  rig.dialogs.remoteChoices = {{true, 9990, false}, {true, 9991, true}};
+  rig.dialogs.remoteChoices = {{true, 9990, false, {}}, {true, 9991, true, {}}};
   rig.program.RemoteControlClick();
   rig.network.result = {false, "Adres jest już używany. (10048)"};
-  rig.dialogs.remoteChoices = {{true, 9992, false}};
+  rig.dialogs.remoteChoices = {{true, 9992, false, {}}};
   rig.registry.failingWrites.insert("Zdalne");
   rig.program.RemoteControlClick();
   rig.network.result = {true, ""};
   rig.registry.failingWrites.clear();
-  rig.dialogs.remoteChoices = {{false, 9992, false}};
+  rig.dialogs.remoteChoices = {{false, 9992, false, {}}};
   rig.program.RemoteControlClick();
   EXPECT_EQ(rig.Only("remote dialog"),
             (Log{"remote dialog: off 9990 loopback, Wyłączone.",
@@ -639,7 +644,7 @@ TEST(RouterServer, TheDialogShowsTheStateAndAppliesEachChoiceAtOnce) {
                  "remote dialog: on 9992 loopback, Nie nasłuchuje na porcie 9992: Adres jest już "
                  "używany. (10048)",
                  "remote dialog applied off 9992 loopback: Wyłączone."}));
-  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9992, false}));
+  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9992, false, {}}));
 }
 
 TEST(RemoteSettings, APortIsTypedAsDigitsFrom1To65535) {
