@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "fakes.h"
 #include "remote/router_server.h"
+#include "settings/allowed_clients.h"
 
 namespace selvix::testing {
 namespace {
@@ -397,6 +398,115 @@ TEST(RouterServer, RefusesClientsPastTheLimit) {
   EXPECT_EQ(rig.network.Take(100), "");
   rig.server().Clients().Closed(3);
   EXPECT_TRUE(rig.server().Clients().Accepted(100, kLoopbackAddress));
+}
+
+Ipv4Address Peer(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+  return {(a << 24) | (b << 16) | (c << 8) | d};
+}
+
+// Other computers may connect, those of 10.1.2.0/24 only.
+const FakeRegistry::Values kOnlyTheStudio = {
+    {"Zdalne", Dword(1)}, {"ZdalnySiec", Dword(1)}, {"ZdalniKlienci", Sz("10.1.2.0/24")}};
+
+// A client from elsewhere is closed as it comes: it is sent nothing (not
+// even the state), what it sends is never read, and the others hear
+// nothing of it.
+TEST(RouterServer, AClientFromElsewhereIsRefusedBeforeAnyByte) {
+  const struct {
+    const char* name;
+    std::optional<Ipv4Address> peer;
+    bool admitted;
+  } cases[] = {
+      {"listed", Peer(10, 1, 2, 9), true},
+      {"this computer", kLoopbackAddress, true},
+      {"another network", Peer(10, 1, 3, 9), false},
+      {"the rest of 127.0.0.0/8", Peer(127, 0, 0, 2), false},
+      {"no IPv4 address", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    ServerRig rig(kOnlyTheStudio);
+    rig.Connect(1);
+    EXPECT_EQ(rig.server().Clients().Accepted(2, c.peer), c.admitted) << c.name;
+    EXPECT_EQ(rig.network.Take(2), c.admitted ? kPreamble + Everything(true) : "") << c.name;
+    rig.Request(2, "VIDEO OUTPUT ROUTING:\n0 2\n\n");
+    EXPECT_EQ(rig.network.Take(2).empty(), !c.admitted) << c.name;
+    EXPECT_EQ(rig.Writes().size(), c.admitted ? 1u : 0u) << c.name;
+    EXPECT_EQ(rig.network.Take(1), c.admitted ? "VIDEO OUTPUT ROUTING:\n0 2\n\n" : "") << c.name;
+    EXPECT_EQ(rig.server().Clients().Count(), c.admitted ? 2u : 1u) << c.name;
+    EXPECT_EQ(rig.Only("close"), Log{}) << c.name;
+  }
+}
+
+// The sixteen places are taken by clients silent past the limit: one from
+// elsewhere is refused without costing any of them its place; one from the
+// list then takes the place of the quietest.
+TEST(RouterServer, AClientFromElsewhereTakesNoPlaceAndEvictsNoOne) {
+  ServerRig rig(kOnlyTheStudio);
+  for (ClientId client = 1; client <= remote::kMaxClients; ++client) {
+    EXPECT_TRUE(rig.server().Clients().Accepted(client, Peer(10, 1, 2, client)));
+  }
+  rig.clock.now += remote::kIdleLimitMs * 2;
+  for (ClientId stranger = 100; stranger < 110; ++stranger) {
+    EXPECT_FALSE(rig.server().Clients().Accepted(stranger, Peer(192, 168, 0, 1)));
+  }
+  EXPECT_EQ(rig.Only("close"), Log{});
+  EXPECT_EQ(rig.server().Clients().Count(), remote::kMaxClients);
+  EXPECT_TRUE(rig.server().Clients().Accepted(200, Peer(10, 1, 2, 200)));
+  EXPECT_EQ(rig.Only("close"), Log{"close #1"});
+}
+
+// A new list takes effect at once, on the same listener: the clients it
+// leaves out are closed, the others stay and the newcomers it leaves out
+// are refused. A list that lets them in again closes no one.
+TEST(RouterServer, ANewListClosesTheClientsItLeavesOutAndNoOneElse) {
+  ServerRig rig({{"Zdalne", Dword(1)}, {"ZdalnySiec", Dword(1)}});
+  rig.server().Clients().Accepted(1, Peer(10, 1, 2, 9));
+  rig.server().Clients().Accepted(2, Peer(10, 9, 9, 9));
+  rig.server().Clients().Accepted(3, kLoopbackAddress);
+  rig.server().Clients().Accepted(4, Peer(192, 168, 10, 20));
+  rig.network.Take(1);
+  rig.log.clear();
+
+  RemoteSettings settings = rig.program.remoteControl.Settings();
+  settings.clients = ParseAllowedClients("10.1.2.0/24 192.168.10.0/24").clients;
+  EXPECT_TRUE(rig.program.remoteControl.ChangeSettings(settings));
+  EXPECT_EQ(rig.log, (Log{"reg set Zdalne = 1", "reg set ZdalnyPort = 9990",
+                          "reg set ZdalnySiec = 1",
+                          "reg set ZdalniKlienci = \"10.1.2.0/24 192.168.10.0/24\"",
+                          "close #2"}));
+  EXPECT_EQ(rig.server().Clients().Count(), 3u);
+  EXPECT_FALSE(rig.server().Clients().Accepted(5, Peer(10, 9, 9, 9)));
+
+  rig.log.clear();
+  settings.clients = ParseAllowedClients("10.1.2.9").clients;
+  rig.program.remoteControl.ChangeSettings(settings);
+  EXPECT_EQ(rig.Only("close"), Log{"close #4"});
+  rig.log.clear();
+  settings.clients = {};
+  rig.program.remoteControl.ChangeSettings(settings);
+  EXPECT_EQ(rig.Only("close"), Log{});
+  EXPECT_EQ(rig.Only("listen"), Log{});
+  EXPECT_EQ(rig.server().Clients().Count(), 2u);
+  EXPECT_TRUE(rig.server().Clients().Accepted(5, Peer(10, 9, 9, 9)));
+  // The clients left go on as they were.
+  rig.Request(1, "PING:\n\n");
+  EXPECT_EQ(rig.network.Take(1), "ACK\n\n");
+}
+
+// A policy that cannot be read lets in this computer alone, whatever the
+// user's list says.
+TEST(RouterServer, AClientsPolicyThatCannotBeReadLetsInThisComputerAlone) {
+  constexpr char kPolicies[] = "Software\\Policies\\TAVERON\\selvix";
+  Rig rig;
+  rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey) = {
+      {"Zdalne", Dword(1)}, {"ZdalnySiec", Dword(1)}, {"ZdalniKlienci", Sz("")}};
+  rig.registry.At(RegistryRoot::LocalMachine, kPolicies, RegistryView::Wide64) = {
+      {"ZdalniKlienci", Dword(1)}};
+  rig.program.StartUp(Mode::Normal);
+  EXPECT_EQ(rig.Only("listen"), Log{"listen 0.0.0.0:9990"});
+  EXPECT_FALSE(rig.program.remote.Clients().Accepted(1, Peer(10, 1, 2, 3)));
+  EXPECT_FALSE(rig.program.remote.Clients().Accepted(2, Peer(0, 0, 0, 0)));
+  EXPECT_TRUE(rig.program.remote.Clients().Accepted(3, kLoopbackAddress));
 }
 
 TEST(RouterServer, ANewcomerTakesThePlaceOfTheClientSilentForLongestPastTheLimit) {
