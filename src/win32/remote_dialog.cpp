@@ -65,7 +65,8 @@ void Fill(HWND dialog, const RemoteDialogContext& context) {
   ShowState(dialog, context.state);
 }
 
-// Applies what the dialog shows; false when the port is not one.
+// Applies what the dialog shows; false when the port is not one, or the
+// list of clients has an entry not read.
 bool Apply(HWND dialog, RemoteDialogContext& context) {
   wchar_t port[8] = L"";
   GetDlgItemTextW(dialog, IDC_REMOTE_PORT, port, static_cast<int>(std::size(port)));
@@ -106,21 +107,35 @@ bool Apply(HWND dialog, RemoteDialogContext& context) {
   return true;
 }
 
+// Apply without letting an exception out of the dialog's procedure: one
+// that escapes (out of memory) keeps the dialog open, as a refusal does.
+bool ApplyInDialog(HWND dialog, RemoteDialogContext& context) {
+  try {
+    return Apply(dialog, context);
+  } catch (...) {
+    return false;
+  }
+}
+
 INT_PTR CALLBACK RemoteDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* context = reinterpret_cast<RemoteDialogContext*>(GetWindowLongPtrW(dialog, DWLP_USER));
   switch (message) {
     case WM_INITDIALOG:
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      Fill(dialog, *reinterpret_cast<RemoteDialogContext*>(lParam));
+      try {
+        Fill(dialog, *reinterpret_cast<RemoteDialogContext*>(lParam));
+      } catch (...) {
+        EndDialog(dialog, IDCANCEL);
+      }
       return TRUE;
     case WM_COMMAND:
       if (!context) return FALSE;
       switch (LOWORD(wParam)) {
         case IDOK:
-          if (Apply(dialog, *context)) EndDialog(dialog, IDOK);
+          if (ApplyInDialog(dialog, *context)) EndDialog(dialog, IDOK);
           return TRUE;
         case IDC_REMOTE_APPLY:
-          Apply(dialog, *context);
+          ApplyInDialog(dialog, *context);
           return TRUE;
         case IDCANCEL:
           EndDialog(dialog, IDCANCEL);
