@@ -25,6 +25,8 @@ inline constexpr char kValueLeft[] = "Pozycja_lewo";
 inline constexpr char kValueRemote[] = "Zdalne";
 inline constexpr char kValueRemotePort[] = "ZdalnyPort";
 inline constexpr char kValueRemoteNetwork[] = "ZdalnySiec";
+// The clients it lets in, REG_SZ (settings/allowed_clients.h); empty: anyone.
+inline constexpr char kValueRemoteClients[] = "ZdalniKlienci";
 // The names of the five inputs (the fifth: a disconnected channel) and of
 // the two channels, REG_SZ; empty or missing means the default name.
 inline constexpr const char* kValueInputNames[5] = {"NazwaWejscia1", "NazwaWejscia2",

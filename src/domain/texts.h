@@ -197,5 +197,14 @@ inline constexpr const char* kRemoteListeningEverywhere = "Nasłuchuje na wszyst
 inline constexpr const char* kRemoteNotListening = "Nie nasłuchuje na porcie %s: %s";
 inline constexpr const char* kRemoteNotStored = " Nie zapisano ustawień w rejestrze.";
 inline constexpr const char* kRemoteBadPort = "Port to liczba od 1 do 65535.";
+inline constexpr const char* kRemoteClients = "Dozwoleni klienci:";
+inline constexpr const char* kRemoteClientsHint =
+    "Adresy IPv4 i sieci, np. 192.168.10.0/24 10.1.2.3; puste: każdy. 127.0.0.1 zawsze.";
+// %s: the entries not read, separated by spaces.
+inline constexpr const char* kRemoteBadClients =
+    "Niepoprawne wpisy na liście klientów: %s\n\nPodaj adresy IPv4 (10.1.2.3) lub sieci "
+    "(192.168.10.0/24), oddzielone spacjami, przecinkami lub średnikami.";
+inline constexpr const char* kRemoteClientsTooLong =
+    "Lista klientów jest za długa (najwyżej 1024 znaki).";
 
 }  // namespace selvix::texts

@@ -5,6 +5,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "ports/network.h"
 
 namespace selvix {
 
@@ -17,11 +20,30 @@ enum class BoxKind {
 
 inline constexpr std::uint16_t kDefaultRemotePort = 9990;
 
+// The addresses whose first `length` bits (0-32) are those of `address`,
+// whose other bits are 0.
+struct Ipv4Prefix {
+  Ipv4Address address;
+  int length = 32;
+
+  bool operator==(const Ipv4Prefix&) const = default;
+};
+
+// Who may connect to the router-control server: anyone who reaches it, or
+// 127.0.0.1 and the addresses of `prefixes` (none listed: 127.0.0.1 alone).
+struct AllowedClients {
+  bool anyone = true;
+  std::vector<Ipv4Prefix> prefixes;
+
+  bool operator==(const AllowedClients&) const = default;
+};
+
 // The router-control server's settings, as stored and as its dialog edits them.
 struct RemoteSettings {
   bool on = false;
   std::uint16_t port = kDefaultRemotePort;
   bool everyAddress = false;  // else the loopback address only
+  AllowedClients clients;
 
   bool operator==(const RemoteSettings&) const = default;
 };
@@ -32,6 +54,7 @@ struct RemoteFixed {
   bool on = false;
   bool port = false;
   bool everyAddress = false;
+  bool clients = false;
 };
 
 // Applies settings the user chose; returns the server's state to show next.

@@ -49,7 +49,8 @@ void RouterServer::Start() {
 
 ServerStatus RouterServer::ListenAs(const RemoteSettings& settings) {
   if (settings.on && uniqueId_.empty()) uniqueId_ = UniqueIdOf(system_.MachineIdentity());
-  const ListenResult result = clients_.Listen(settings.on, settings.port, settings.everyAddress);
+  const ListenResult result =
+      clients_.Listen(settings.on, settings.port, settings.everyAddress, settings.clients);
   return {result.listening, result.reason};
 }
 

@@ -1,9 +1,11 @@
 // The router-control server's settings and the names of the inputs and
 // channels, in values of the settings key. These values are read leniently:
 // a missing value, one of another type or one out of range counts as the
-// default, without any message. The server's settings have two defaults:
-// the machine's (the same key under HKEY_LOCAL_MACHINE, which an installer
-// may write), then the program's.
+// default, without any message; but the allowed clients' list, whose
+// default lets anyone in, counts as 127.0.0.1 alone when it is of another
+// type (settings/allowed_clients.h). The server's settings have two
+// defaults: the machine's (the same key under HKEY_LOCAL_MACHINE, which an
+// installer may write), then the program's.
 #pragma once
 
 #include <array>
@@ -15,6 +17,7 @@
 
 #include "domain/vocabulary.h"
 #include "ports/dialogs.h"
+#include "settings/allowed_clients.h"
 
 namespace selvix {
 
@@ -27,12 +30,15 @@ inline constexpr int kNamedInputs = 5;
 
 // `fixed`, when given, learns which of them a policy sets.
 RemoteSettings LoadRemoteSettings(Registry& registry, RemoteFixed* fixed = nullptr);
-// Writes all three values; false when the key did not open or a write failed.
+// Writes all four values; false when the key did not open or a write failed.
 // A value a policy sets (`fixed`) is not the user's and is not written.
 bool StoreRemoteSettings(Registry& registry, const RemoteSettings& settings,
                          const RemoteFixed& fixed = {});
 // A port as the user types it: decimal digits only, 1-65535.
 std::optional<std::uint16_t> ParsePort(std::string_view text);
+// What keeps a list of allowed clients as typed from being stored, as the
+// dialog says it: its entries not read, or its length; empty when nothing.
+std::string ClientsProblem(const ParsedClients& parsed);
 
 // What the router-control server is doing, as its dialog shows it.
 struct ServerStatus {
@@ -43,7 +49,9 @@ struct ServerStatus {
 // The router-control server as its settings see it.
 class RemoteListener {
  public:
-  // Closes every client, then listens as `settings` say (or stops).
+  // Closes every client, then listens as `settings` say (or stops); while
+  // it listens on that port and those addresses already, it goes on and
+  // closes only the clients that the allowed list leaves out.
   virtual ServerStatus ListenAs(const RemoteSettings& settings) = 0;
 
  protected:
@@ -62,8 +70,9 @@ class RemoteControl {
   const RemoteSettings& Settings() const { return settings_; }
   const ServerStatus& Status() const { return status_; }
   // New settings from the user: stored, and in effect at once (the clients
-  // of the old listener are closed; the same settings again change
-  // nothing). False when they could not be stored; they hold for this run
+  // of the old listener are closed, or, when only the allowed clients
+  // changed, the clients the new list leaves out; the same settings again
+  // change nothing). False when they could not be stored; they hold for this run
   // all the same.
   bool ChangeSettings(const RemoteSettings& settings);
   // The "Sterowanie zdalne…" dialog, each applied choice in effect at once.

@@ -45,7 +45,8 @@ inline constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVer
 
 inline std::string Shown(const RemoteSettings& settings) {
   return std::string(settings.on ? "on" : "off") + " " + std::to_string(settings.port) +
-         (settings.everyAddress ? " every address" : " loopback");
+         (settings.everyAddress ? " every address" : " loopback") +
+         (settings.clients.anyone ? "" : " for \"" + FormatAllowedClients(settings.clients) + "\"");
 }
 
 class FakeDialogs : public Dialogs {

@@ -48,6 +48,7 @@ const Command kCommands[] = {
     {L"snapshot", SnapshotCommand, 0, 0, L"[--pid P]: selvix pids and runs, boxes and main windows"},
     {L"boxes", BoxesCommand, 0, 0, L"[--pid P] [--wait MS]: visible message boxes"},
     {L"press", PressCommand, 2, 2, L"HWND BUTTON: click a box's button, by text or #ID"},
+    {L"dlg-text", DialogTextCommand, 2, 3, L"HWND ID [TEXT]: a dialog control's text, set first"},
     {L"window", WindowCommand, 0, 0, L"[--pid P] [--wait MS]: the main windows and their controls"},
     {L"click", ClickCommand, 1, 1, L"ID [--pid P]: mouse click at a control's centre"},
     {L"command", MenuItemCommand, 1, 1, L"ID [--pid P]: post WM_COMMAND to the main window"},

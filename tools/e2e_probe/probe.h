@@ -56,6 +56,7 @@ void DescribeRuns(Json* json);
 void SnapshotCommand(const Args& args, Json* json);
 void BoxesCommand(const Args& args, Json* json);
 void PressCommand(const Args& args, Json* json);
+void DialogTextCommand(const Args& args, Json* json);
 void WindowCommand(const Args& args, Json* json);
 void ClickCommand(const Args& args, Json* json);
 void MenuItemCommand(const Args& args, Json* json);

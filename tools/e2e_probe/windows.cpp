@@ -4,6 +4,7 @@
 // closing).
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -277,6 +278,31 @@ void PressCommand(const Args& args, Json* json) {
   // The box may be gone (and its process too) by the time the call returns.
   json->Key("delivered").Bool(sent != 0);
   json->Key("elapsed_ms").Int(static_cast<long long>(GetTickCount64() - start));
+}
+
+// A dialog's control by its id: whether it is enabled and its text, which
+// TEXT, when given, replaces first (as typing it would, without the keys).
+void DialogTextCommand(const Args& args, Json* json) {
+  const HWND dialog = ParseHandle(args.positional[0]);
+  if (!IsWindow(dialog)) Fail(L"no such window");
+  const HWND control = GetDlgItem(dialog, static_cast<int>(ParseNumber(args.positional[1])));
+  if (control == nullptr) Fail(L"no control " + args.positional[1]);
+  DWORD_PTR result = 0;
+  if (args.positional.size() > 2 &&
+      !SendMessageTimeoutW(control, WM_SETTEXT, 0,
+                           reinterpret_cast<LPARAM>(args.positional[2].c_str()), SMTO_ABORTIFHUNG,
+                           kSendTimeoutMs, &result)) {
+    Fail(L"WM_SETTEXT: " + ErrorText(GetLastError()));
+  }
+  std::vector<wchar_t> buffer(8192);
+  result = 0;
+  if (!SendMessageTimeoutW(control, WM_GETTEXT, buffer.size(),
+                           reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                           kSendTimeoutMs, &result)) {
+    Fail(L"WM_GETTEXT: " + ErrorText(GetLastError()));
+  }
+  json->Key("text").String(std::wstring(buffer.data(), std::min<std::size_t>(result, buffer.size())));
+  json->Key("enabled").Bool(IsWindowEnabled(control) != FALSE);
 }
 
 // The main windows; with --wait, waits up to that long for one to be visible.

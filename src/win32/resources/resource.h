@@ -21,6 +21,10 @@
 #define IDC_REMOTE_STATE_LABEL 406
 #define IDC_REMOTE_STATE 0xFFFF
 #define IDC_REMOTE_APPLY 407
+// The allowed clients: the label, the line and the hint below it.
+#define IDC_REMOTE_CLIENTS_LABEL 415
+#define IDC_REMOTE_CLIENTS 416
+#define IDC_REMOTE_CLIENTS_HINT 417
 
 // The dialog that asks for a name: its prompt (read as a box's text) and
 // the line for the name.
