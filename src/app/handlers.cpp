@@ -4,6 +4,7 @@
 #include "domain/channel_code.h"
 #include "domain/texts.h"
 #include "panel/layout.h"
+#include "ports/messages.h"
 #include "settings/hotkeys.h"
 #include "settings/presets.h"
 
@@ -90,48 +91,43 @@ void Program::RecallPreset(int slot, Origin origin) {
   }
 }
 
-std::optional<int> Program::AskPresetSlot(const char* title, int proposed) {
-  const std::optional<std::string> typed =
-      dialogs.AskName(title, texts::kPresetSlotPrompt, std::to_string(proposed));
-  if (!typed) return std::nullopt;
-  const std::optional<int> slot = ParseSlot(*typed);
-  if (!slot) {
-    dialogs.Show(BoxKind::Error, texts::kAppTitle, texts::kPresetBadSlot);
-    return std::nullopt;
-  }
-  if (presets.Fixed(*slot)) {
-    dialogs.Show(BoxKind::Error, texts::kAppTitle, WithNumber(texts::kPresetFixed, *slot));
-    return std::nullopt;
-  }
-  return slot;
-}
-
+// The dialog's OK: the slot and the name checked here whatever the dialog
+// let through, and the state as it is then stored (a hotkey or a client may
+// have changed it while the dialog was open).
 void Program::SavePresetClick() {
-  // The slot that matches, else the first free one.
-  int proposed =
-      presets.Matching(switching.Code(Channel::A), switching.Code(Channel::B)).value_or(0);
-  for (int slot = 1; slot <= kPresetSlots && proposed == 0; ++slot) {
-    if (!presets.At(slot) && !presets.Fixed(slot)) proposed = slot;
+  const std::optional<PresetChoice> choice =
+      SaveChoice(presets, switching.Code(Channel::A), switching.Code(Channel::B));
+  if (!choice) {
+    ShowMessage(dialogs, texts::kPresetAllFixed);
+    return;
   }
-  const std::optional<int> slot = AskPresetSlot(texts::kPresetSaveTitle, proposed ? proposed : 1);
-  if (!slot) return;
-  const std::optional<Preset>& current = presets.At(*slot);
-  const std::optional<std::string> name = dialogs.AskName(
-      texts::kPresetSaveTitle, WithNumber(texts::kPresetNamePrompt, *slot),
-      current ? current->name : std::string());
-  // The state as it is once the name is given (a hotkey or a client may
-  // have changed it meanwhile).
-  if (name) {
-    presets.Save(*slot, Preset{*name, {switching.Code(Channel::A), switching.Code(Channel::B)}});
-  }
+  bool stored = true;
+  dialogs.ChoosePreset(*choice, [this, &stored](int slot, const std::string& name) {
+    std::string refusal = RefusalOf(presets, slot, name);
+    if (refusal.empty()) {
+      stored = presets.Save(slot,
+                            Preset{name, {switching.Code(Channel::A), switching.Code(Channel::B)}});
+    }
+    return refusal;
+  });
+  // It holds for this run all the same.
+  if (!stored) ShowMessage(dialogs, texts::kPresetStoreFailed);
 }
 
 void Program::RemovePresetClick() {
-  const int proposed = presets.Matching(switching.Code(Channel::A), switching.Code(Channel::B))
-                           .value_or(1);
-  if (const std::optional<int> slot = AskPresetSlot(texts::kPresetRemoveTitle, proposed)) {
-    presets.Remove(*slot);
+  const std::optional<PresetChoice> choice =
+      RemoveChoice(presets, switching.Code(Channel::A), switching.Code(Channel::B));
+  if (!choice) {
+    ShowMessage(dialogs, texts::kPresetNoneToRemove);
+    return;
   }
+  bool stored = true;
+  dialogs.ChoosePreset(*choice, [this, &stored](int slot, const std::string&) {
+    std::string refusal = RefusalOf(presets, slot, std::string());
+    if (refusal.empty()) stored = presets.Remove(slot);
+    return refusal;
+  });
+  if (!stored) ShowMessage(dialogs, texts::kPresetStoreFailed);
 }
 
 void Program::koniec() {
@@ -179,12 +175,10 @@ std::vector<TrayMenuItem> Program::TrayMenu() const {
   std::vector<TrayMenuItem> menu = selvix::TrayMenu(switching);
   TrayMenuItem presetsItem{0, texts::kMenuPresets};
   for (const PresetMenuItem& item : PresetMenu()) {
-    if (item.command < kPresetRecall + kPresetSlots) {
-      presetsItem.submenu.push_back({item.command, item.text, false, item.checked});
-    }
+    presetsItem.submenu.push_back({item.command, item.text, false, item.checked});
   }
   // Before "Pokaż okno" and "Zakończ".
-  if (!presetsItem.submenu.empty()) menu.insert(menu.end() - 2, {presetsItem, {0, ""}});
+  menu.insert(menu.end() - 2, {presetsItem, {0, ""}});
   return menu;
 }
 
@@ -199,6 +193,10 @@ bool Program::RunTrayCommand(int command) {
     switching.ToggleDisconnect(Channel::A, Origin::Elsewhere);
   } else if (command == kTrayDisconnectB) {
     switching.ToggleDisconnect(Channel::B, Origin::Elsewhere);
+  } else if (command == kPresetSave) {
+    SavePresetClick();
+  } else if (command == kPresetRemove) {
+    RemovePresetClick();
   } else {
     return false;
   }

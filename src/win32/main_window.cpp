@@ -132,6 +132,10 @@ void MainWindow::FillPresetsMenu() {
   if (!presetsMenu_ || !program_) return;
   while (GetMenuItemCount(presetsMenu_) > 0) DeleteMenu(presetsMenu_, 0, MF_BYPOSITION);
   for (const PresetMenuItem& item : program_->PresetMenu()) {
+    if (item.text.empty()) {
+      AppendMenuW(presetsMenu_, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
     AppendMenuW(presetsMenu_, MF_STRING | (item.checked ? UINT{MF_CHECKED} : 0u),
                 static_cast<UINT_PTR>(item.command), Wide(item.text).c_str());
   }

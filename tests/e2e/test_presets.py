@@ -1,8 +1,12 @@
 """Presets: stored routings of both channels, recalled by number or by name
-from the command line, alone or through a running copy, as one change with
-one blanking; `status` names the preset that matches. A preset comes from
-the user's values, else from the machine's default; a malformed value is an
-empty slot."""
+from the command line, alone or through a running copy, from the window's
+menu, the icon's menu and hotkeys, as one change with one blanking; `status`
+names the preset that matches. Saved and removed through the presets'
+dialog, in which a slot fixed by policy is greyed and refused. A preset
+comes from the user's values, else from the machine's default; a malformed
+value is an empty slot."""
+
+import time
 
 from expect import SETTINGS_KEY, control_bytes
 from harness import E2ETestCase
@@ -14,6 +18,11 @@ ROUTING = "VIDEO OUTPUT ROUTING:"
 CMD_SAVE, CMD_REMOVE = 511, 512
 A_INPUT_4 = 1009  # channel A's input 4
 WM_COMMAND = 0x0111
+# The presets' dialog: the slots' radio buttons (450 + row), the name's line.
+SLOT_ROW = 450
+NAME_LINE = 443
+POLICIES = r"Software\Policies\TAVERON\selvix"
+FIXED = "Preset 2 jest ustalony przez administratora i nie może zostać zmieniony !!!"
 
 
 class PresetsTest(E2ETestCase):
@@ -35,6 +44,34 @@ class PresetsTest(E2ETestCase):
         self.assertEqual(seen.boxes, [], "boxes from %s" % (args,))
         out, err = app.output()
         return seen.exit_code, out, err
+
+    def dialog(self, app, title):
+        """The presets' dialog once open: (its box, {row: its radio button as
+        the probe reads it}, its name's line or None, the focused control)."""
+        box = app.wait_box()
+        self.assertEqual(box.caption, title)
+        raw = next(b for b in self.probe.run("boxes", "--pid", app.pid)["boxes"]
+                   if b["hwnd"] == box.hwnd)
+        rows = {b["id"] - SLOT_ROW: b for b in raw["buttons"]
+                if SLOT_ROW <= b["id"] < SLOT_ROW + 8}
+        edits = [e for e in raw["edits"] if e["id"] == NAME_LINE]
+        return box, rows, edits[0] if edits else None, raw["focus"]
+
+    def slots_shown(self, rows):
+        """The rows as (text, enabled, checked)."""
+        return [(r["text"], r["enabled"], r["checked"]) for _row, r in sorted(rows.items())]
+
+    def wait_dialog(self, app, title, check, what):
+        """Reads the dialog until check(rows, name line, focus) holds."""
+        deadline = time.monotonic() + 5
+        while True:
+            box, rows, name, focus = self.dialog(app, title)
+            if check(rows, name, focus):
+                return box, rows, name, focus
+            if time.monotonic() >= deadline:
+                raise AssertionError("%s: %s, %s, focus %s" % (what, self.slots_shown(rows),
+                                                               name, focus))
+            time.sleep(0.1)
 
     def test_a_running_copy_recalls_a_preset_by_name_as_one_blanked_change(self):
         port = free_port()
@@ -79,11 +116,11 @@ class PresetsTest(E2ETestCase):
 
         # Saving proposes the first free slot and the empty name; both taken.
         app.command(CMD_SAVE)
-        for prompt in ("Numer presetu (1..8):",
-                       "Nazwa presetu 1 (obecny stan obu kanałów; najwyżej 64 znaki):"):
-            box = app.wait_box()
-            self.assertEqual((box.caption, box.text), ("Zapisz jako preset", prompt))
-            box.press("OK")
+        box, rows, name, _focus = self.dialog(app, "Zapisz jako preset")
+        self.assertEqual(self.slots_shown(rows)[:2], [("&1 (pusty)", True, True),
+                                                      ("&2 (pusty)", True, False)])
+        self.assertEqual(name["text"], "")
+        box.press("OK")
         self.assertEqual(self.wait_for(lambda: self.reg_get("HKCU", SETTINGS_KEY, "Preset1"),
                                        lambda value: value is not None)[1], "A=2 B=off:3")
         self.assertEqual(self.reg_get("HKCU", SETTINGS_KEY, "NazwaPresetu1")[1], "")
@@ -108,6 +145,145 @@ class PresetsTest(E2ETestCase):
         app.close()
         self.assertEqual(app.wait_exit(), 0)
         self.assertEqual(self.stored_codes(), (2, 13))
+
+    def test_the_dialog_greys_a_policys_slot_refuses_it_and_works_by_keyboard(self):
+        self.addCleanup(self.probe.reg_delete_key, "HKLM", POLICIES)
+        self.reg_set("HKLM", POLICIES, "Preset2", "sz", "A=4 B=4")
+        self.reg_set("HKLM", POLICIES, "NazwaPresetu2", "sz", "Szkoła")
+        self.set_values("HKCU", StanA=3, StanB=12, Preset1="A=1 B=1", NazwaPresetu1="Wykład")
+        app = self.start()
+        app.wait_window()
+
+        app.command(CMD_SAVE)
+        box, rows, name, focus = self.dialog(app, "Zapisz jako preset")
+        self.assertEqual(self.slots_shown(rows), [
+            ("&1 Wykład", True, False), ("&2 Szkoła", False, False), ("&3 (pusty)", True, True)]
+            + [("&%d (pusty)" % n, True, False) for n in range(4, 9)])
+        self.assertEqual((name["text"], focus, box.text), ("", SLOT_ROW + 2, ""))
+        # Up passes over the policy's slot to slot 1, whose name the line takes.
+        self.probe.run("box-keys", box.hwnd, "up")
+        self.wait_dialog(app, "Zapisz jako preset",
+                         lambda rows, name, focus: rows[0]["checked"] and focus == SLOT_ROW
+                         and name["text"] == "Wykład", "up to slot 1")
+        # The policy's access key chooses nothing; slot 4's chooses slot 4.
+        self.probe.run("box-keys", box.hwnd, "2")
+        self.probe.run("box-keys", box.hwnd, "4")
+        _box, rows, name, _focus = self.wait_dialog(
+            app, "Zapisz jako preset",
+            lambda rows, name, focus: rows[3]["checked"] and focus == SLOT_ROW + 3, "slot 4")
+        self.assertFalse(rows[1]["checked"])
+        self.assertEqual(name["text"], "")
+        # Tab to the name's line, the name typed, Enter.
+        self.probe.run("box-keys", box.hwnd, "tab")
+        self.wait_dialog(app, "Zapisz jako preset",
+                         lambda rows, name, focus: focus == NAME_LINE, "the name's line")
+        self.probe.run("type", box.hwnd, "Prezentacja")
+        self.probe.run("box-keys", box.hwnd, "enter")
+        self.assertEqual(self.wait_for(lambda: self.reg_get("HKCU", SETTINGS_KEY, "Preset4"),
+                                       lambda value: value is not None)[1], "A=3 B=off:2")
+        self.assertEqual(self.reg_get("HKCU", SETTINGS_KEY, "NazwaPresetu4")[1], "Prezentacja")
+        self.assertEqual(app.menu().items[504]["text"], "&4 Prezentacja")
+
+        # The policy's slot checked from outside all the same: refused, the
+        # dialog stays open and says why.
+        app.command(CMD_SAVE)
+        box, rows, _name, _focus = self.dialog(app, "Zapisz jako preset")
+        self.probe.run("press", box.hwnd, "#%d" % (SLOT_ROW + 1))
+        self.probe.run("press", box.hwnd, "OK")
+        box = self.wait_for(lambda: self.dialog(app, "Zapisz jako preset")[0],
+                            lambda box: box.text != "")
+        self.assertEqual(box.text, FIXED)
+        self.assertNotIn("Preset2", self.stored())
+        box.press("Anuluj")
+        self.assertEqual(app.boxes(), [])
+
+        # Removing lists the defined presets alone, the policy's greyed, the
+        # matching one chosen.
+        app.command(CMD_REMOVE)
+        box, rows, name, focus = self.dialog(app, "Usuń preset")
+        self.assertEqual(self.slots_shown(rows)[:3], [
+            ("&1 Wykład", True, False), ("&2 Szkoła", False, False),
+            ("&4 Prezentacja", True, True)])
+        self.assertEqual([r["text"] for r in rows.values() if r["text"]],
+                         ["&1 Wykład", "&2 Szkoła", "&4 Prezentacja"])
+        self.assertEqual((name, focus), (None, SLOT_ROW + 2))
+        self.probe.run("box-keys", box.hwnd, "up")
+        self.wait_dialog(app, "Usuń preset",
+                         lambda rows, name, focus: rows[0]["checked"], "up to preset 1")
+        self.probe.run("box-keys", box.hwnd, "enter")
+        self.assertEqual(self.wait_for(lambda: self.reg_get("HKCU", SETTINGS_KEY, "Preset1")[1],
+                                       lambda value: value == ""), "")
+        items = app.menu().items
+        self.assertNotIn(501, items)
+        self.assertEqual((items[502]["text"], items[504]["checked"]), ("&2 Szkoła", True))
+
+    def test_while_the_dialog_is_open_hotkeys_clients_and_commands_are_answered(self):
+        port = free_port()
+        ctrl_alt_5 = 0x0635
+        self.set_values("HKCU", StanA=1, StanB=2, Zdalne=1, ZdalnyPort=port,
+                        Skrot_Preset3=ctrl_alt_5, Preset3="A=4 B=off:1", NazwaPresetu3="Przerwa")
+        app = self.start()
+        app.wait_window()
+        loaded = control_bytes([(1, 1), (1, 2)])
+        self.wait_bytes(app, loaded)
+        client = RouterClient(port)
+        self.addCleanup(client.close)
+        client.dump()
+
+        app.command(CMD_SAVE)
+        box, rows, _name, _focus = self.dialog(app, "Zapisz jako preset")
+        self.assertTrue(rows[0]["checked"])
+        self.assertIn("SelvixDesktop", app.hotkey(15, ctrl_alt_5))  # preset 3: id 15
+        self.wait_bytes(app, loaded + control_bytes([(4, 11)]))
+        app.wait_until(lambda s: (s.lit("A"), s.lit("B")) == ([4], []), what="A 4 lit, B none")
+        self.assertIn(["0 3", "1 4"], [sorted(lines) for header, lines in
+                                       client.blocks_until(ROUTING) if header == ROUTING])
+        client.send("VIDEO OUTPUT ROUTING:\n1 2\n\n")
+        self.assertEqual(client.block(), ("ACK", []))
+        self.wait_bytes(app, loaded + control_bytes([(4, 11), (4, 3)]))
+        app.wait_until(lambda s: (s.lit("A"), s.lit("B")) == ([4], [3]), what="A 4, B 3 lit")
+        code, out, err = self.run_command("status")
+        self.assertEqual((code, out, err), (0, "A=4 B=3 switch=connected\n", ""))
+        # OK stores the state as it is now.
+        self.assertEqual(app.boxes()[0].hwnd, box.hwnd)
+        box.press("OK")
+        self.assertEqual(self.wait_for(lambda: self.reg_get("HKCU", SETTINGS_KEY, "Preset1"),
+                                       lambda value: value is not None)[1], "A=4 B=3")
+
+    def test_the_icons_menu_saves_and_removes_with_the_window_hidden(self):
+        self.set_values("HKCU", Zasobnik=1, StanA=2, StanB=3)
+        app = self.start()
+        app.wait_window()
+        app.sys_command("minimize")
+        app.wait_until(lambda s: not s.visible, what="hidden to the icon")
+
+        self.assertIn("SelvixDesktop", app.post_top(WM_COMMAND, CMD_SAVE, 0, "SelvixDesktop"))
+        box, rows, _name, _focus = self.dialog(app, "Zapisz jako preset")
+        self.assertTrue(rows[0]["checked"])
+        self.assertTrue(box.rect.width > 0 and box.rect.height > 0 and box.rect.left >= 0
+                        and box.rect.top >= 0, "the dialog on the screen: %s" % (box.rect,))
+        # Asked again while it is open: no second dialog.
+        app.post_top(WM_COMMAND, CMD_SAVE, 0, "SelvixDesktop")
+        # The name's access key, then the name.
+        self.probe.run("box-keys", box.hwnd, "alt+n")
+        self.wait_dialog(app, "Zapisz jako preset",
+                         lambda rows, name, focus: focus == NAME_LINE, "the name's line")
+        self.probe.run("type", box.hwnd, "Z ikony")
+        self.assertEqual(len(app.boxes()), 1)
+        box.press("OK")
+        self.assertEqual(self.wait_for(lambda: self.reg_get("HKCU", SETTINGS_KEY, "Preset1"),
+                                       lambda value: value is not None)[1], "A=2 B=3")
+        self.assertEqual(self.reg_get("HKCU", SETTINGS_KEY, "NazwaPresetu1")[1], "Z ikony")
+        self.assertEqual(app.boxes(), [])
+        self.assertFalse(app.window().visible)
+
+        app.post_top(WM_COMMAND, CMD_REMOVE, 0, "SelvixDesktop")
+        box, rows, name, _focus = self.dialog(app, "Usuń preset")
+        self.assertEqual(self.slots_shown(rows)[0], ("&1 Z ikony", True, True))
+        box.press("OK")
+        self.assertEqual(self.wait_for(lambda: self.reg_get("HKCU", SETTINGS_KEY, "Preset1")[1],
+                                       lambda value: value == ""), "")
+        self.assertFalse(app.window().visible)
 
     def test_the_icons_menu_recalls_a_preset_as_one_change(self):
         self.set_values("HKCU", Zasobnik=1, StanA=1, StanB=2, Wygaszenie=1,
