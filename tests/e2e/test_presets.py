@@ -194,8 +194,10 @@ class PresetsTest(E2ETestCase):
                             lambda box: box.text != "")
         self.assertEqual(box.text, FIXED)
         self.assertNotIn("Preset2", self.stored())
-        box.press("Anuluj")
-        self.assertEqual(app.boxes(), [])
+        # Esc closes it, storing nothing.
+        self.probe.run("box-keys", box.hwnd, "escape")
+        self.wait_for(app.boxes, lambda boxes: boxes == [])
+        self.assertNotIn("Preset2", self.stored())
 
         # Removing lists the defined presets alone, the policy's greyed, the
         # matching one chosen.
