@@ -45,6 +45,24 @@ class PresetsTest(E2ETestCase):
         out, err = app.output()
         return seen.exit_code, out, err
 
+    def client(self, app_values):
+        """The remote control on in `app_values`: returns a function that
+        connects a router client, once the program runs, past its prelude."""
+        port = free_port()
+        app_values.update(Zdalne=1, ZdalnyPort=port)
+
+        def connect():
+            client = RouterClient(port)
+            self.addCleanup(client.close)
+            client.dump()
+            return client
+        return connect
+
+    def routed(self, client):
+        """The outputs' lines of the next routing update the client hears,
+        sorted: one update for a preset's both channels."""
+        return sorted(client.blocks_until(ROUTING)[-1][1])
+
     def dialog(self, app, title):
         """The presets' dialog once open: (its box, {row: its radio button as
         the probe reads it}, its name's line or None, the focused control)."""
@@ -108,11 +126,14 @@ class PresetsTest(E2ETestCase):
         self.assertEqual(window.wait_exit(), 0)
 
     def test_a_preset_saved_from_the_window_is_recalled_from_its_menu_with_one_blanking(self):
-        self.set_values("HKCU", StanA=2, StanB=13, Wygaszenie=1)
+        values = dict(StanA=2, StanB=13, Wygaszenie=1)
+        connect = self.client(values)
+        self.set_values("HKCU", **values)
         app = self.start()
         app.wait_window()
         # The load: A blanked on its way to 2, then B disconnected on 3.
         self.wait_bytes(app, control_bytes([(12, 1), (2, 1), (2, 13)]))
+        client = connect()
 
         # Saving proposes the first free slot and the empty name; both taken.
         app.command(CMD_SAVE)
@@ -132,11 +153,14 @@ class PresetsTest(E2ETestCase):
         app.click(A_INPUT_4)
         app.wait_until(lambda s: s.lit("A") == [4], what="A 4 lit")
         self.wait_bytes(app, control_bytes([(12, 1), (2, 1), (2, 13), (14, 13), (4, 13)]))
+        self.assertEqual(self.routed(client), ["0 3"])
         self.assertFalse(app.menu().items[501]["checked"])
         app.command(501)
         writes = self.wait_bytes(app, control_bytes([(12, 1), (2, 1), (2, 13), (14, 13), (4, 13),
                                                     (12, 13), (2, 13)]))
         self.assert_paused(writes, 5, "a preset recalled from the menu")
+        # What changed: B stays disconnected on 3.
+        self.assertEqual(self.routed(client), ["0 1"])
         state = app.wait_until(lambda s: (s.lit("A"), s.lit("B")) == ([2], []),
                                what="A 2 lit, B none")
         self.assertTrue(state.visible)
@@ -288,29 +312,39 @@ class PresetsTest(E2ETestCase):
         self.assertFalse(app.window().visible)
 
     def test_the_icons_menu_recalls_a_preset_as_one_change(self):
-        self.set_values("HKCU", Zasobnik=1, StanA=1, StanB=2, Wygaszenie=1,
-                        Preset3="A=4 B=off:1", NazwaPresetu3="Przerwa")
+        values = dict(Zasobnik=1, StanA=1, StanB=2, Wygaszenie=1,
+                      Preset3="A=4 B=off:1", NazwaPresetu3="Przerwa")
+        connect = self.client(values)
+        self.set_values("HKCU", **values)
         app = self.start()
         app.wait_window()
         loaded = control_bytes([(11, 1), (1, 1), (1, 12), (1, 2)])
         self.wait_bytes(app, loaded)
+        client = connect()
         self.assertIn("SelvixDesktop", app.send_top(WM_COMMAND, 503, 0, "SelvixDesktop"))
         writes = self.wait_bytes(app, loaded + control_bytes([(14, 11), (4, 11)]))
         self.assert_paused(writes, len(loaded), "a preset recalled from the icon's menu")
+        self.assertEqual(self.routed(client), ["0 3", "1 4"])
         app.wait_until(lambda s: (s.lit("A"), s.lit("B")) == ([4], []), what="A 4 lit, B none")
         self.assertTrue(app.menu().items[503]["checked"])
         self.assertEqual(app.boxes(), [])
 
     def test_a_hotkey_recalls_its_preset_as_one_change(self):
         ctrl_alt_5 = 0x0635  # the hotkey control's value: Control+Alt (flags 2|4), key '5'
-        self.set_values("HKCU", StanA=1, StanB=2, Skrot_Preset4=ctrl_alt_5,
-                        Preset4="A=off:3 B=3", NazwaPresetu4="Prezentacja")
+        values = dict(StanA=1, StanB=2, Wygaszenie=1, Skrot_Preset4=ctrl_alt_5,
+                      Preset4="A=off:3 B=3", NazwaPresetu4="Prezentacja")
+        connect = self.client(values)
+        self.set_values("HKCU", **values)
         app = self.start()
         app.wait_window()
-        loaded = control_bytes([(1, 1), (1, 2)])
+        loaded = control_bytes([(11, 1), (1, 1), (1, 12), (1, 2)])
         self.wait_bytes(app, loaded)
+        client = connect()
         self.assertIn("SelvixDesktop", app.hotkey(16, ctrl_alt_5))  # preset 4: id 16
-        self.wait_bytes(app, loaded + control_bytes([(13, 3)]))
+        # B, which ends connected, blanked with A once; A stays disconnected.
+        writes = self.wait_bytes(app, loaded + control_bytes([(13, 13), (13, 3)]))
+        self.assert_paused(writes, len(loaded), "a preset recalled by a hotkey")
+        self.assertEqual(self.routed(client), ["0 4", "1 2"])
         app.wait_until(lambda s: (s.lit("A"), s.lit("B")) == ([], [3]), what="A none, B 3 lit")
         self.assertTrue(app.menu().items[504]["checked"])
 
