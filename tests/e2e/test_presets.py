@@ -22,6 +22,7 @@ WM_COMMAND = 0x0111
 SLOT_ROW = 450
 NAME_LINE = 443
 POLICIES = r"Software\Policies\TAVERON\selvix"
+STATE_UNAVAILABLE = 0x1
 FIXED = "Preset 2 jest ustalony przez administratora i nie może zostać zmieniony !!!"
 
 
@@ -184,6 +185,18 @@ class PresetsTest(E2ETestCase):
             ("&1 Wykład", True, False), ("&2 Szkoła", False, False), ("&3 (pusty)", True, True)]
             + [("&%d (pusty)" % n, True, False) for n in range(4, 9)])
         self.assertEqual((name["text"], focus, box.text), ("", SLOT_ROW + 2, ""))
+        # A screen reader reads each slot by its text, the policy's
+        # unavailable, and the name's line by its label. (Wine's MSAA gives
+        # the system's controls no role or checked state of their own;
+        # Windows reads them as radio buttons and an editable text.)
+        read = {c["id"]: c for c in self.probe.run("acc", box.hwnd)["controls"]
+                if c["visible"]}
+        self.assertEqual([(read[SLOT_ROW + row]["name"],
+                           bool(read[SLOT_ROW + row]["state"] & STATE_UNAVAILABLE))
+                          for row in range(3)],
+                         [("1 Wykład", False), ("2 Szkoła", True), ("3 (pusty)", False)])
+        self.assertEqual(read[NAME_LINE]["name"],
+                         "Nazwa presetu (obecny stan obu kanałów; najwyżej 64 znaki):")
         # Up passes over the policy's slot to slot 1, whose name the line takes.
         self.probe.run("box-keys", box.hwnd, "up")
         self.wait_dialog(app, "Zapisz jako preset",

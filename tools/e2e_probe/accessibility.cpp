@@ -281,11 +281,13 @@ std::vector<INPUT> Chord(const std::wstring& word) {
 
 }  // namespace
 
-// The main window's controls as MSAA reads each (its client object), the
+// The main window's (or a dialog's) controls as MSAA reads each (its client object), the
 // children a screen reader walks from the window, and the focused control.
 void AccessibilityCommand(const Args& args, Json* json) {
   EnsureCom();
-  const HWND window = MainWindow(args.pid);
+  // A box or dialog by its handle, else the main window.
+  const HWND window = args.positional.empty() ? MainWindow(args.pid) : ParseHandle(args.positional[0]);
+  if (!IsWindow(window)) Fail(L"no such window");
   json->Key("controls").BeginArray();
   for (HWND control : ChildWindows(window)) {
     if (GetParent(control) != window) continue;

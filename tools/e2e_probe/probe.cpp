@@ -76,7 +76,7 @@ const Command kCommands[] = {
     // pixels (pixels.cpp)
     {L"box-style", BoxStyleCommand, 1, 1, L"HWND: a box's icon by its pixels, its default button"},
     // a screen reader's and a keyboard user's view (accessibility.cpp)
-    {L"acc", AccessibilityCommand, 0, 0, L"[--pid P]: MSAA names, roles, states and the focus"},
+    {L"acc", AccessibilityCommand, 0, 1, L"[HWND] [--pid P]: MSAA names, roles, states and the focus"},
     {L"acc-focus", AccessibleFocusCommand, 0, 0, L"[--pid P]: MSAA's focused object alone"},
     {L"acc-default", AccessibleDefaultActionCommand, 1, 1,
      L"ID [--pid P]: a control's default action, named and done"},
