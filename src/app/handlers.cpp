@@ -91,43 +91,38 @@ void Program::RecallPreset(int slot, Origin origin) {
   }
 }
 
-// The dialog's OK: the slot and the name checked here whatever the dialog
-// let through, and the state as it is then stored (a hotkey or a client may
-// have changed it while the dialog was open).
-void Program::SavePresetClick() {
-  const std::optional<PresetChoice> choice =
-      SaveChoice(presets, switching.Code(Channel::A), switching.Code(Channel::B));
+// Each OK of the dialog: the slot and the name checked here whatever the
+// dialog let through, then taken; a failed write shows once it has closed
+// (the preset holds for this run all the same).
+void Program::RunPresetDialog(const std::optional<PresetChoice>& choice, const char* noChoice,
+                              const std::function<bool(int, const std::string&)>& take) {
   if (!choice) {
-    ShowMessage(dialogs, texts::kPresetAllFixed);
+    ShowMessage(dialogs, noChoice);
     return;
   }
   bool stored = true;
-  dialogs.ChoosePreset(*choice, [this, &stored](int slot, const std::string& name) {
+  dialogs.ChoosePreset(*choice, [this, &take, &stored](int slot, const std::string& name) {
     std::string refusal = RefusalOf(presets, slot, name);
-    if (refusal.empty()) {
-      stored = presets.Save(slot,
-                            Preset{name, {switching.Code(Channel::A), switching.Code(Channel::B)}});
-    }
+    if (refusal.empty()) stored = take(slot, name);
     return refusal;
   });
-  // It holds for this run all the same.
   if (!stored) ShowMessage(dialogs, texts::kPresetStoreFailed);
 }
 
+// The state as it is at the OK (a hotkey or a client may have changed it
+// while the dialog was open).
+void Program::SavePresetClick() {
+  RunPresetDialog(SaveChoice(presets, switching.Code(Channel::A), switching.Code(Channel::B)),
+                  texts::kPresetAllFixed, [this](int slot, const std::string& name) {
+                    return presets.Save(slot, Preset{name, {switching.Code(Channel::A),
+                                                            switching.Code(Channel::B)}});
+                  });
+}
+
 void Program::RemovePresetClick() {
-  const std::optional<PresetChoice> choice =
-      RemoveChoice(presets, switching.Code(Channel::A), switching.Code(Channel::B));
-  if (!choice) {
-    ShowMessage(dialogs, texts::kPresetNoneToRemove);
-    return;
-  }
-  bool stored = true;
-  dialogs.ChoosePreset(*choice, [this, &stored](int slot, const std::string&) {
-    std::string refusal = RefusalOf(presets, slot, std::string());
-    if (refusal.empty()) stored = presets.Remove(slot);
-    return refusal;
-  });
-  if (!stored) ShowMessage(dialogs, texts::kPresetStoreFailed);
+  RunPresetDialog(RemoveChoice(presets, switching.Code(Channel::A), switching.Code(Channel::B)),
+                  texts::kPresetNoneToRemove,
+                  [this](int slot, const std::string&) { return presets.Remove(slot); });
 }
 
 void Program::koniec() {

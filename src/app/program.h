@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -220,6 +221,11 @@ class Program {
   HandOffReply StoredStatus();
   HandOffReply ChangeAlone(const SwitchCommand& command);
   HandOffReply ReplyOf(ExitCode exit) const;
+  // The presets' dialog of `choice`, `take` storing each slot the core
+  // does not refuse (false when the write failed); the box of `noChoice` in
+  // its place when there is no choice.
+  void RunPresetDialog(const std::optional<PresetChoice>& choice, const char* noChoice,
+                       const std::function<bool(int, const std::string&)>& take);
 };
 
 }  // namespace selvix
