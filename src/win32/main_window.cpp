@@ -9,6 +9,7 @@
 #include "panel/panel_state.h"
 #include "ports/messages.h"
 #include "win32/dpi.h"
+#include "win32/messages.h"
 #include "win32/resources/resource.h"
 #include "win32/text.h"
 #include "win32/window_placement.h"
@@ -270,6 +271,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       return DefWindowProcW(Handle(), message, wParam, lParam);
+    case kPresetsChanged:
+      FillPresetsMenu();
+      return 0;
     case WM_DESTROY:
       OnDestroy();
       return 0;

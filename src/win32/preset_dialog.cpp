@@ -13,6 +13,7 @@
 
 #include "domain/texts.h"
 #include "settings/remote_settings.h"
+#include "win32/messages.h"
 #include "win32/resources/resource.h"
 #include "win32/text.h"
 #include "win32/win32_system.h"
@@ -26,10 +27,6 @@ constexpr int kSlotRows = 8;
 // label and line with the space below them (the template's).
 constexpr int kRowHeight = 12;
 constexpr int kNameHeight = 28;
-// Posted by the dialog to itself once a slot's button was clicked, focused
-// or checked, however (a click, an arrow, an access key): the checked one is
-// read when the dialog manager is done with it.
-constexpr UINT kReadChoice = WM_APP + 1;
 
 struct PresetDialogContext {
   const PresetChoice& choice;
@@ -197,12 +194,13 @@ INT_PTR CALLBACK PresetDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
           return TRUE;
         }
         if (id >= IDC_PRESET_SLOT && id < IDC_PRESET_SLOT + kSlotRows) {
-          PostMessageW(dialog, kReadChoice, 0, 0);
+          // However it was chosen (a click, an arrow, an access key).
+          PostMessageW(dialog, kReadPresetChoice, 0, 0);
           return TRUE;
         }
         return FALSE;
       }
-      case kReadChoice:
+      case kReadPresetChoice:
         if (context) Chosen(dialog, *context, CheckedRow(dialog, *context));
         return TRUE;
       default:

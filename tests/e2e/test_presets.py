@@ -315,6 +315,9 @@ class PresetsTest(E2ETestCase):
         self.assertEqual(self.reg_get("HKCU", SETTINGS_KEY, "NazwaPresetu1")[1], "Z ikony")
         self.assertEqual(app.boxes(), [])
         self.assertFalse(app.window().visible)
+        # The window's menu follows.
+        self.wait_for(lambda: app.menu().items.get(501, {}).get("text"),
+                      lambda text: text == "&1 Z ikony")
 
         app.post_top(WM_COMMAND, CMD_REMOVE, 0, "SelvixDesktop")
         box, rows, name, _focus = self.dialog(app, "Usuń preset")
@@ -323,6 +326,7 @@ class PresetsTest(E2ETestCase):
         self.assertEqual(self.wait_for(lambda: self.reg_get("HKCU", SETTINGS_KEY, "Preset1")[1],
                                        lambda value: value == ""), "")
         self.assertFalse(app.window().visible)
+        self.wait_for(lambda: app.menu().items, lambda items: 501 not in items)
 
     def test_the_icons_menu_recalls_a_preset_as_one_change(self):
         values = dict(Zasobnik=1, StanA=1, StanB=2, Wygaszenie=1,
