@@ -170,12 +170,21 @@ inline constexpr const char* kRenamePrompt =
 // preset's number.
 inline constexpr const char* kPresetSaveTitle = "Zapisz jako preset";
 inline constexpr const char* kPresetRemoveTitle = "Usuń preset";
-inline constexpr const char* kPresetSlotPrompt = "Numer presetu (1..8):";
-inline constexpr const char* kPresetNamePrompt =
-    "Nazwa presetu %s (obecny stan obu kanałów; najwyżej 64 znaki):";
+inline constexpr const char* kPresetSlotsLabel = "Numer presetu";
+inline constexpr const char* kPresetEmpty = "(pusty)";
+inline constexpr const char* kPresetNameLabel =
+    "&Nazwa presetu (obecny stan obu kanałów; najwyżej 64 znaki):";
+inline constexpr const char* kPresetOk = "OK";
+inline constexpr const char* kPresetCancel = "Anuluj";
 inline constexpr const char* kPresetBadSlot = "Numer presetu musi być od 1 do 8 !!!";
+inline constexpr const char* kPresetBadName =
+    "Nazwa może mieć najwyżej 64 znaki i nie może zawierać znaków sterujących !!!";
 inline constexpr const char* kPresetFixed =
     "Preset %s jest ustalony przez administratora i nie może zostać zmieniony !!!";
+inline constexpr const char* kPresetAllFixed =
+    "Wszystkie presety są ustalone przez administratora i nie mogą zostać zmienione !!!";
+inline constexpr const char* kPresetNoneToRemove = "Brak presetów, które można usunąć !!!";
+inline constexpr const char* kPresetStoreFailed = "Błąd w dostępie do rejestru...Zapis presetu";
 
 // The router-control server: the model it gives its clients, and its dialog.
 inline constexpr const char* kRouterModelName = "Przełącznik Video";

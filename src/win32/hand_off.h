@@ -51,6 +51,9 @@ class QuietableDialogs : public Dialogs {
     if (quiet_) return std::nullopt;
     return boxes_.AskName(title, prompt, current);
   }
+  void ChoosePreset(const PresetChoice& choice, const ConfirmPreset& confirm) override {
+    if (!quiet_) boxes_.ChoosePreset(choice, confirm);
+  }
   void SetQuiet(bool quiet) { quiet_ = quiet; }
 
  private:

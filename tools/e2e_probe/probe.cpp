@@ -64,6 +64,8 @@ const Command kCommands[] = {
      L"MSG WPARAM LPARAM [CLASS] --pid P: send it to each of its top-level windows (of CLASS)"},
     {L"copy-data", CopyDataCommand, 3, 3,
      L"CLASS MARK HEX|-: send WM_COPYDATA to the message-only window of CLASS"},
+    {L"post-top", PostTopCommand, 3, 4,
+     L"MSG WPARAM LPARAM [CLASS] --pid P: post it to each of its top-level windows (of CLASS)"},
     // the menu, through the hook (menu.cpp)
     {L"menu", MenuCommand, 0, 0, L"[--pid P]: the main window's menu"},
     {L"dpi-changed", DpiChangedCommand, 5, 5,
@@ -77,12 +79,14 @@ const Command kCommands[] = {
     // pixels (pixels.cpp)
     {L"box-style", BoxStyleCommand, 1, 1, L"HWND: a box's icon by its pixels, its default button"},
     // a screen reader's and a keyboard user's view (accessibility.cpp)
-    {L"acc", AccessibilityCommand, 0, 0, L"[--pid P]: MSAA names, roles, states and the focus"},
+    {L"acc", AccessibilityCommand, 0, 1, L"[HWND] [--pid P]: MSAA names, roles, states and the focus"},
     {L"acc-focus", AccessibleFocusCommand, 0, 0, L"[--pid P]: MSAA's focused object alone"},
     {L"acc-default", AccessibleDefaultActionCommand, 1, 1,
      L"ID [--pid P]: a control's default action, named and done"},
     {L"win-events", WinEventsCommand, 0, 0, L"[--pid P]: focus and state changes since the last call"},
     {L"keys", KeysCommand, 1, 64, L"KEY... [--pid P]: press keys (tab, shift+tab, alt+f4, space*3 held, ...)"},
+    {L"box-keys", BoxKeysCommand, 2, 64, L"HWND KEY...: press keys on a box or dialog"},
+    {L"type", TypeCommand, 2, 2, L"HWND TEXT: type text into a box or dialog"},
     // processes and files (processes_files.cpp)
     {L"ps", PsCommand, 0, 0, L": pids and runs (\"<pid> <created>\") of the running selvix.exe"},
     {L"kill-selvix", KillSelvixCommand, 0, 0, L": terminate every selvix.exe"},

@@ -66,6 +66,7 @@ void SysCommandCommand(const Args& args, Json* json);
 void EndSessionCommand(const Args& args, Json* json);
 void SendTopCommand(const Args& args, Json* json);
 void CopyDataCommand(const Args& args, Json* json);
+void PostTopCommand(const Args& args, Json* json);
 void TryHotkeyCommand(const Args& args, Json* json);
 void HoldHotkeyCommand(const Args& args, Json* json);
 void ReleaseHotkeysCommand(const Args& args, Json* json);
@@ -85,6 +86,8 @@ void AccessibleFocusCommand(const Args& args, Json* json);
 void AccessibleDefaultActionCommand(const Args& args, Json* json);
 void WinEventsCommand(const Args& args, Json* json);
 void KeysCommand(const Args& args, Json* json);
+void BoxKeysCommand(const Args& args, Json* json);
+void TypeCommand(const Args& args, Json* json);
 
 void PsCommand(const Args& args, Json* json);
 void KillSelvixCommand(const Args& args, Json* json);

@@ -75,9 +75,36 @@ void DescribeBox(HWND box, Json* json) {
     json->Key("id").Int(GetDlgCtrlID(button));
     json->Key("text").String(TextOf(button));
     json->Key("enabled").Bool(IsWindowEnabled(button) != FALSE);
+    DWORD_PTR check = 0;
+    SendMessageTimeoutW(button, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &check);
+    json->Key("checked").Bool(check == BST_CHECKED);
     json->EndObject();
   }
   json->EndArray();
+  // A dialog's lines to type in, shown ones only.
+  json->Key("edits").BeginArray();
+  for (HWND child : ChildWindows(box)) {
+    if (GetParent(child) != box || ClassOf(child) != L"Edit" || !StyleVisible(child)) continue;
+    json->BeginObject();
+    json->Key("id").Int(GetDlgCtrlID(child));
+    // An edit control keeps its text itself: asked, not read from the window.
+    std::vector<wchar_t> text(1024);
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(child, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                             SMTO_ABORTIFHUNG, kSendTimeoutMs, &length)) {
+      length = 0;
+    }
+    json->Key("text").String(std::wstring(text.data(), std::min<std::size_t>(length, text.size())));
+    json->Key("enabled").Bool(IsWindowEnabled(child) != FALSE);
+    json->EndObject();
+  }
+  json->EndArray();
+  // The control that has the keyboard focus in the box's thread.
+  GUITHREADINFO thread = {sizeof thread};
+  const bool known = GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &thread) != FALSE;
+  json->Key("focus").Int(known && thread.hwndFocus && GetParent(thread.hwndFocus) == box
+                             ? GetDlgCtrlID(thread.hwndFocus)
+                             : 0);
   RECT rect = {};
   GetWindowRect(box, &rect);
   json->Key("rect").Rect(rect);
@@ -422,8 +449,12 @@ BOOL CALLBACK AddTopLevel(HWND window, LPARAM data) {
 // resume from sleep, WM_POWERBROADCAST; a hotkey, WM_HOTKEY), sent to every
 // top-level window of the process, hidden ones included, or to those of one
 // class. Answers the classes of the windows that answered.
-void SendTopCommand(const Args& args, Json* json) {
-  if (args.pid == 0) Fail(L"send-top needs --pid");
+namespace {
+
+// The message sent (and answered) or posted to the top-level windows of
+// --pid, of the class given or of any.
+void TellTop(const Args& args, bool post, Json* json) {
+  if (args.pid == 0) Fail(L"send-top and post-top need --pid");
   const UINT message = static_cast<UINT>(ParseNumber(args.positional[0]));
   const WPARAM wparam = static_cast<WPARAM>(ParseNumber(args.positional[1]));
   const LPARAM lparam = static_cast<LPARAM>(ParseNumber(args.positional[2]));
@@ -436,14 +467,20 @@ void SendTopCommand(const Args& args, Json* json) {
     GetClassNameW(window, name, 64);
     if (!only.empty() && only != name) continue;
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG, kSendTimeoutMs,
-                             &answer)) {
-      continue;
-    }
-    json->String(name);
+    const bool told = post ? PostMessageW(window, message, wparam, lparam) != FALSE
+                           : SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG,
+                                                 kSendTimeoutMs, &answer) != 0;
+    if (told) json->String(name);
   }
   json->EndArray();
 }
+
+}  // namespace
+
+void SendTopCommand(const Args& args, Json* json) { TellTop(args, false, json); }
+
+// For what opens a dialog, which a send would wait for until it closes.
+void PostTopCommand(const Args& args, Json* json) { TellTop(args, true, json); }
 
 // Sends WM_COPYDATA, as any process may, to the message-only window of
 // CLASS: dwData MARK, the bytes HEX (none for "-"), wParam 0. Answers the

@@ -31,3 +31,13 @@
 #define IDD_NAME 420
 #define IDC_NAME_PROMPT 0xFFFF
 #define IDC_NAME_EDIT 421
+
+// The presets' dialog (saving and removing one): the slots as radio buttons
+// (IDC_PRESET_SLOT + 0 … 7) in their group box, the name's label and line,
+// and the line that says why a choice was not taken (read as a box's text).
+#define IDD_PRESET 440
+#define IDC_PRESET_GROUP 441
+#define IDC_PRESET_NAME_LABEL 442
+#define IDC_PRESET_NAME 443
+#define IDC_PRESET_STATE 0xFFFF
+#define IDC_PRESET_SLOT 450
