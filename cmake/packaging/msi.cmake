@@ -61,9 +61,32 @@ if(failed)
   message(FATAL_ERROR "selvix: wixl failed:\n${output}")
 endif()
 
+# What wixl cannot write: the two actions of the firewall's rule (scheduled in
+# selvix.wxs.in), each a run of the system folder's netsh.exe by its full path
+# (type 34, as WiX's Directory= with ExeCommand; the folder named is only the
+# one it starts in, the drive's root, which is there whatever is installed).
+# Deferred and not impersonated: Windows Installer's service runs netsh as
+# LocalSystem, which may change the firewall, in session 0, so that no
+# console shows. Their exit codes are ignored: a netsh that fails, or that
+# finds no rule to delete, stops nothing. A 32-bit package's system folder on
+# 64-bit Windows is SysWOW64, whose netsh.exe changes the same firewall.
+math(EXPR firewall_action "34 + 64 + 1024 + 2048")  # + continue, in script, no impersonation
+set(netsh "\"[SystemFolder]netsh.exe\" advfirewall firewall")
+set(rule "name=\"${CPACK_SELVIX_FIREWALL_RULE}\" program=\"[INSTALLDIR]${MSI_EXE}\"")
+set(actions
+  "RemoveFirewallRule|${netsh} delete rule ${rule}"
+  "AddFirewallRule|${netsh} add rule ${rule} ${CPACK_SELVIX_FIREWALL_RULE_SETTINGS}")
+set(queries)
+foreach(entry IN LISTS actions)
+  string(REPLACE "|" ";" pair "${entry}")
+  list(GET pair 0 action)
+  list(GET pair 1 command)
+  list(APPEND queries
+       "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('${action}', ${firewall_action}, 'TARGETDIR', '${command}')")
+endforeach()
+
 # What wixl cannot write: which components a property installs. Each holds
 # at the removal of the product too, so that it is removed with the rest.
-set(queries)
 set(conditions
   "AutostartWindow|AUTOSTART = \"window\""
   "AutostartAuto|AUTOSTART = \"auto\""

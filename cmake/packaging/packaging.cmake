@@ -5,8 +5,18 @@
 #   selvix-<version>.msi        the same program for deployment tools (msi.cmake)
 # Both hold the same two files; the version is the project's.
 
+# The inbound rule of Windows' firewall that both installers add for the
+# installed program (with netsh, unless told not to) and remove again: by this
+# name together with the program's path, so that the user's own rules for the
+# program and a rule of this name for another copy stay. It lets in TCP from
+# the domain and private networks; on a public one the program stays blocked.
+set(CPACK_SELVIX_FIREWALL_RULE "selvix - sterowanie zdalne")
+set(CPACK_SELVIX_FIREWALL_RULE_SETTINGS
+    "dir=in action=allow protocol=TCP profile=domain,private enable=yes")
+
 # The short text for a person, in Polish like the program, with Windows line
-# ends so that every Notepad shows it.
+# ends so that every Notepad shows it (with the firewall's rule for a copy
+# from the zip).
 configure_file(${CMAKE_CURRENT_LIST_DIR}/CZYTAJ.txt.in ${PROJECT_BINARY_DIR}/CZYTAJ.txt
                @ONLY NEWLINE_STYLE WIN32)
 

@@ -4,6 +4,7 @@
 #include "domain/channel_code.h"
 #include "domain/texts.h"
 #include "panel/layout.h"
+#include "ports/messages.h"
 #include "settings/hotkeys.h"
 #include "settings/presets.h"
 
@@ -90,48 +91,38 @@ void Program::RecallPreset(int slot, Origin origin) {
   }
 }
 
-std::optional<int> Program::AskPresetSlot(const char* title, int proposed) {
-  const std::optional<std::string> typed =
-      dialogs.AskName(title, texts::kPresetSlotPrompt, std::to_string(proposed));
-  if (!typed) return std::nullopt;
-  const std::optional<int> slot = ParseSlot(*typed);
-  if (!slot) {
-    dialogs.Show(BoxKind::Error, texts::kAppTitle, texts::kPresetBadSlot);
-    return std::nullopt;
+// Each OK of the dialog: the slot and the name checked here whatever the
+// dialog let through, then taken; a failed write shows once it has closed
+// (the preset holds for this run all the same).
+void Program::RunPresetDialog(const std::optional<PresetChoice>& choice, const char* noChoice,
+                              const std::function<bool(int, const std::string&)>& take) {
+  if (!choice) {
+    ShowMessage(dialogs, noChoice);
+    return;
   }
-  if (presets.Fixed(*slot)) {
-    dialogs.Show(BoxKind::Error, texts::kAppTitle, WithNumber(texts::kPresetFixed, *slot));
-    return std::nullopt;
-  }
-  return slot;
+  bool stored = true;
+  dialogs.ChoosePreset(*choice, [this, &take, &stored](int slot, const std::string& name) {
+    std::string refusal = RefusalOf(presets, slot, name);
+    if (refusal.empty()) stored = take(slot, name);
+    return refusal;
+  });
+  if (!stored) ShowMessage(dialogs, texts::kPresetStoreFailed);
 }
 
+// The state as it is at the OK (a hotkey or a client may have changed it
+// while the dialog was open).
 void Program::SavePresetClick() {
-  // The slot that matches, else the first free one.
-  int proposed =
-      presets.Matching(switching.Code(Channel::A), switching.Code(Channel::B)).value_or(0);
-  for (int slot = 1; slot <= kPresetSlots && proposed == 0; ++slot) {
-    if (!presets.At(slot) && !presets.Fixed(slot)) proposed = slot;
-  }
-  const std::optional<int> slot = AskPresetSlot(texts::kPresetSaveTitle, proposed ? proposed : 1);
-  if (!slot) return;
-  const std::optional<Preset>& current = presets.At(*slot);
-  const std::optional<std::string> name = dialogs.AskName(
-      texts::kPresetSaveTitle, WithNumber(texts::kPresetNamePrompt, *slot),
-      current ? current->name : std::string());
-  // The state as it is once the name is given (a hotkey or a client may
-  // have changed it meanwhile).
-  if (name) {
-    presets.Save(*slot, Preset{*name, {switching.Code(Channel::A), switching.Code(Channel::B)}});
-  }
+  RunPresetDialog(SaveChoice(presets, switching.Code(Channel::A), switching.Code(Channel::B)),
+                  texts::kPresetAllFixed, [this](int slot, const std::string& name) {
+                    return presets.Save(slot, Preset{name, {switching.Code(Channel::A),
+                                                            switching.Code(Channel::B)}});
+                  });
 }
 
 void Program::RemovePresetClick() {
-  const int proposed = presets.Matching(switching.Code(Channel::A), switching.Code(Channel::B))
-                           .value_or(1);
-  if (const std::optional<int> slot = AskPresetSlot(texts::kPresetRemoveTitle, proposed)) {
-    presets.Remove(*slot);
-  }
+  RunPresetDialog(RemoveChoice(presets, switching.Code(Channel::A), switching.Code(Channel::B)),
+                  texts::kPresetNoneToRemove,
+                  [this](int slot, const std::string&) { return presets.Remove(slot); });
 }
 
 void Program::koniec() {
@@ -180,12 +171,10 @@ std::vector<TrayMenuItem> Program::TrayMenu() const {
   std::vector<TrayMenuItem> menu = selvix::TrayMenu(switching);
   TrayMenuItem presetsItem{0, texts::kMenuPresets};
   for (const PresetMenuItem& item : PresetMenu()) {
-    if (item.command < kPresetRecall + kPresetSlots) {
-      presetsItem.submenu.push_back({item.command, item.text, false, item.checked});
-    }
+    presetsItem.submenu.push_back({item.command, item.text, false, item.checked});
   }
   // Before "Pokaż okno" and "Zakończ".
-  if (!presetsItem.submenu.empty()) menu.insert(menu.end() - 2, {presetsItem, {0, ""}});
+  menu.insert(menu.end() - 2, {presetsItem, {0, ""}});
   return menu;
 }
 
@@ -200,6 +189,10 @@ bool Program::RunTrayCommand(int command) {
     switching.ToggleDisconnect(Channel::A, Origin::Elsewhere);
   } else if (command == kTrayDisconnectB) {
     switching.ToggleDisconnect(Channel::B, Origin::Elsewhere);
+  } else if (command == kPresetSave) {
+    SavePresetClick();
+  } else if (command == kPresetRemove) {
+    RemovePresetClick();
   } else {
     return false;
   }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,11 +126,14 @@ class Program {
   void RemoteControlClick();
   // "Presety" → a preset (1-8): recalled as one change of both channels.
   void RecallPreset(int slot, Origin origin);
-  // "Zapisz jako preset…": asks for the slot and the name, and stores both
-  // channels as they stand there; a slot fixed by policy is not changed.
+  // "Zapisz jako preset…" (the window's menu or the icon's): the presets'
+  // dialog, in which the user chooses the slot and types the name; both
+  // channels stored there as they stand at its OK. A slot fixed by policy is
+  // never changed: greyed in the dialog, refused if asked for all the same,
+  // and with every slot fixed a box says so in place of the dialog.
   void SavePresetClick();
-  // "Usuń preset…": asks for the slot and empties it; one fixed by policy
-  // is not changed.
+  // "Usuń preset…": the same dialog of the defined presets; the one chosen
+  // is emptied. A box in its place when none may be removed.
   void RemovePresetClick();
   // The "MProg" item: closes a ready link, starts the tool and ends the
   // program; with the tool missing, or not started, the program goes on
@@ -165,8 +169,9 @@ class Program {
   void HotkeyPressed(int id);
   // A command of the icon's menu (panel/tray.h): an input routed to its
   // channel as a command from outside the window is, a disconnect toggle
-  // turned, a preset recalled. False for every other command (the window's own: showing it,
-  // ending the program).
+  // turned, a preset recalled, saved or removed (the dialogs the window's
+  // menu opens). False for every other command (the window's own: showing
+  // it, ending the program).
   bool RunTrayCommand(int command);
   // The pause of a change has run out.
   void PauseElapsed() { switching.PauseElapsed(); }
@@ -181,8 +186,8 @@ class Program {
   void UnwatchChannels(SwitchingObserver& observer) { switching.Detach(observer); }
   NameStore& Names() { return names; }
   TraySetting& Tray() { return tray; }
-  // The icon's menu (panel/tray.h) with, when any preset is defined, a
-  // "Presety" submenu of the presets as the window's menu lists them.
+  // The icon's menu (panel/tray.h) with a "Presety" submenu of the same
+  // items as the window's "Presety" menu.
   std::vector<TrayMenuItem> TrayMenu() const;
   std::vector<PresetMenuItem> PresetMenu() const {
     return selvix::PresetMenu(presets, switching.Code(Channel::A), switching.Code(Channel::B));
@@ -223,9 +228,11 @@ class Program {
   HandOffReply StoredStatus();
   HandOffReply ChangeAlone(const SwitchCommand& command);
   HandOffReply ReplyOf(ExitCode exit) const;
-  // The slot the user typed in the preset dialog titled `title`, one not
-  // fixed by policy; none, after a box saying why, for any other.
-  std::optional<int> AskPresetSlot(const char* title, int proposed);
+  // The presets' dialog of `choice`, `take` storing each slot the core
+  // does not refuse (false when the write failed); the box of `noChoice` in
+  // its place when there is no choice.
+  void RunPresetDialog(const std::optional<PresetChoice>& choice, const char* noChoice,
+                       const std::function<bool(int, const std::string&)>& take);
 };
 
 }  // namespace selvix

@@ -25,6 +25,8 @@ inline constexpr char kValueLeft[] = "Pozycja_lewo";
 inline constexpr char kValueRemote[] = "Zdalne";
 inline constexpr char kValueRemotePort[] = "ZdalnyPort";
 inline constexpr char kValueRemoteNetwork[] = "ZdalnySiec";
+// The clients it lets in, REG_SZ (settings/allowed_clients.h); empty: anyone.
+inline constexpr char kValueRemoteClients[] = "ZdalniKlienci";
 // Whether the server, listening on every address, announces itself on the
 // network (REG_DWORD 0/1), and the router's name (REG_SZ; empty or missing:
 // the computer's name).
@@ -89,6 +91,9 @@ inline constexpr char kInstanceMutexName[] = "selvix.exe";  // installer: MUTEX
 // The named mutex that a start holds while it takes the instance mutex, and
 // a command run that works alone for its whole run (app/instance_guard.h).
 inline constexpr char kStartLockName[] = "selvix.exe start";
+// The named section of the Windows session in which the copy with its window
+// keeps the key that a command handed to it must carry (app/command_key.h).
+inline constexpr char kCommandKeyName[] = "Local\\selvix.exe command key";
 
 // USB descriptions: the switch's, and an unprogrammed controller's.
 inline constexpr char kDeviceDescription[] = "selvix";

@@ -170,12 +170,21 @@ inline constexpr const char* kRenamePrompt =
 // preset's number.
 inline constexpr const char* kPresetSaveTitle = "Zapisz jako preset";
 inline constexpr const char* kPresetRemoveTitle = "Usuń preset";
-inline constexpr const char* kPresetSlotPrompt = "Numer presetu (1..8):";
-inline constexpr const char* kPresetNamePrompt =
-    "Nazwa presetu %s (obecny stan obu kanałów; najwyżej 64 znaki):";
+inline constexpr const char* kPresetSlotsLabel = "Numer presetu";
+inline constexpr const char* kPresetEmpty = "(pusty)";
+inline constexpr const char* kPresetNameLabel =
+    "&Nazwa presetu (obecny stan obu kanałów; najwyżej 64 znaki):";
+inline constexpr const char* kPresetOk = "OK";
+inline constexpr const char* kPresetCancel = "Anuluj";
 inline constexpr const char* kPresetBadSlot = "Numer presetu musi być od 1 do 8 !!!";
+inline constexpr const char* kPresetBadName =
+    "Nazwa może mieć najwyżej 64 znaki i nie może zawierać znaków sterujących !!!";
 inline constexpr const char* kPresetFixed =
     "Preset %s jest ustalony przez administratora i nie może zostać zmieniony !!!";
+inline constexpr const char* kPresetAllFixed =
+    "Wszystkie presety są ustalone przez administratora i nie mogą zostać zmienione !!!";
+inline constexpr const char* kPresetNoneToRemove = "Brak presetów, które można usunąć !!!";
+inline constexpr const char* kPresetStoreFailed = "Błąd w dostępie do rejestru...Zapis presetu";
 
 // The router-control server: the model it gives its clients, and its dialog.
 inline constexpr const char* kRouterModelName = "Przełącznik Video";
@@ -197,6 +206,15 @@ inline constexpr const char* kRemoteListeningEverywhere = "Nasłuchuje na wszyst
 inline constexpr const char* kRemoteNotListening = "Nie nasłuchuje na porcie %s: %s";
 inline constexpr const char* kRemoteNotStored = " Nie zapisano ustawień w rejestrze.";
 inline constexpr const char* kRemoteBadPort = "Port to liczba od 1 do 65535.";
+inline constexpr const char* kRemoteClients = "Dozwoleni klienci:";
+inline constexpr const char* kRemoteClientsHint =
+    "Adresy IPv4 i sieci, np. 192.168.10.0/24 10.1.2.3; puste: każdy. 127.0.0.1 zawsze.";
+// %s: the entries not read, separated by spaces.
+inline constexpr const char* kRemoteBadClients =
+    "Niepoprawne wpisy na liście klientów: %s\n\nPodaj adresy IPv4 (10.1.2.3) lub sieci "
+    "(192.168.10.0/24), oddzielone spacjami, przecinkami lub średnikami.";
+inline constexpr const char* kRemoteClientsTooLong =
+    "Lista klientów jest za długa (najwyżej 1024 znaki).";
 // The router's name and its announcement on the network (DNS-SD).
 inline constexpr const char* kRemoteName = "Nazwa routera:";
 inline constexpr const char* kRemoteAnnounce =

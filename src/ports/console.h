@@ -21,7 +21,8 @@ class HandOff {
   virtual ~HandOff() = default;
   // Gives the command's text to the running copy and waits for its answer
   // (app/command_line.h packs it); none when no running copy answered in
-  // time.
+  // time, or the running copy takes no command from this run (another
+  // user's, or this run below medium integrity: app/command_key.h).
   virtual std::optional<std::uint32_t> Send(const std::string& text) = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,11 +15,22 @@ namespace selvix {
 
 using ClientId = std::uint32_t;
 
+// An IPv4 address, a.b.c.d as (a << 24) | (b << 16) | (c << 8) | d.
+struct Ipv4Address {
+  std::uint32_t bits = 0;
+
+  bool operator==(const Ipv4Address&) const = default;
+};
+
+inline constexpr Ipv4Address kLoopbackAddress{0x7F000001u};  // 127.0.0.1
+
 // What a connection tells the program.
 class NetworkEvents {
  public:
-  // A connection was accepted; false closes it at once.
-  virtual bool Accepted(ClientId client) = 0;
+  // A connection was accepted from `peer` (none when the system did not
+  // give an IPv4 address); false closes it at once, before anything is
+  // written to it or read from it.
+  virtual bool Accepted(ClientId client, std::optional<Ipv4Address> peer) = 0;
   virtual void Received(ClientId client, std::string_view bytes) = 0;
   // A connection that could not take all of a write takes more now.
   virtual void Writable(ClientId client) = 0;

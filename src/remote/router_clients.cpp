@@ -3,10 +3,18 @@
 #include <algorithm>
 #include <vector>
 
+#include "settings/allowed_clients.h"
+
 namespace selvix::remote {
 
-ListenResult RouterClients::Listen(bool on, std::uint16_t port, bool everyAddress) {
+ListenResult RouterClients::Listen(bool on, std::uint16_t port, bool everyAddress,
+                                   const AllowedClients& allowed) {
+  if (on && listening_ && port == port_ && everyAddress == everyAddress_) {
+    Admit(allowed);
+    return {true, {}};
+  }
   clients_.clear();
+  allowed_ = allowed;
   if (!on) {
     if (listening_) network_.StopListening();
     listening_ = false;
@@ -14,7 +22,17 @@ ListenResult RouterClients::Listen(bool on, std::uint16_t port, bool everyAddres
   }
   const ListenResult result = network_.Listen(port, everyAddress, *this);
   listening_ = result.listening;
+  port_ = port;
+  everyAddress_ = everyAddress;
   return result;
+}
+
+void RouterClients::Admit(const AllowedClients& allowed) {
+  allowed_ = allowed;
+  for (auto& [id, client] : clients_) {
+    if (!Allows(allowed_, client.peer)) client.dropped = true;
+  }
+  Sweep();
 }
 
 RouterClients::Client* RouterClients::Find(ClientId id) {
@@ -22,12 +40,16 @@ RouterClients::Client* RouterClients::Find(ClientId id) {
   return found == clients_.end() || found->second.dropped ? nullptr : &found->second;
 }
 
-bool RouterClients::Accepted(ClientId id) {
+bool RouterClients::Accepted(ClientId id, std::optional<Ipv4Address> peer) {
+  // One from elsewhere is refused before it costs anyone a place.
+  if (!peer || !Allows(allowed_, *peer)) return false;
   if (clients_.size() >= kMaxClients && !MakeRoom()) return false;
   inEvent_ = true;
   // What the others hear first comes before the newcomer is among them.
   const std::string welcome = requests_.Welcome();
-  clients_[id].heard = clock_.Now();
+  Client& client = clients_[id];
+  client.peer = *peer;
+  client.heard = clock_.Now();
   Send(id, welcome);
   inEvent_ = false;
   Sweep();

@@ -6,17 +6,21 @@
 // (a socket's event, or a write to every client from elsewhere), so that
 // nothing walking the clients sees one go. When every place is taken, the
 // client that has sent nothing for longest gives its place to a newcomer,
-// once it has been silent for kIdleLimitMs.
+// once it has been silent for kIdleLimitMs. A client from an address the
+// allowed list leaves out is refused as it connects: it is sent nothing,
+// read from never, and takes no place.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "ports/clock.h"
+#include "ports/dialogs.h"
 #include "ports/network.h"
 #include "remote/router_protocol.h"
 
@@ -50,8 +54,12 @@ class RouterClients final : public NetworkEvents {
   RouterClients(const RouterClients&) = delete;
   RouterClients& operator=(const RouterClients&) = delete;
 
-  // Closes every client, then listens (or, for `on` false, stops).
-  ListenResult Listen(bool on, std::uint16_t port, bool everyAddress);
+  // Closes every client, then listens (or, for `on` false, stops), letting
+  // in the clients `allowed` allows. While it listens on that port and
+  // those addresses already, it goes on listening and closes only the
+  // clients `allowed` leaves out.
+  ListenResult Listen(bool on, std::uint16_t port, bool everyAddress,
+                      const AllowedClients& allowed);
 
   // Queues `text` as one write of its own to one client, or to every one.
   void Send(ClientId client, std::string_view text);
@@ -60,13 +68,14 @@ class RouterClients final : public NetworkEvents {
   std::size_t Count() const { return clients_.size(); }
 
   // NetworkEvents
-  bool Accepted(ClientId client) override;
+  bool Accepted(ClientId client, std::optional<Ipv4Address> peer) override;
   void Received(ClientId client, std::string_view bytes) override;
   void Writable(ClientId client) override;
   void Closed(ClientId client) override;
 
  private:
   struct Client {
+    Ipv4Address peer;
     BlockReader reader;
     // The writes waiting; the first may be partly written.
     std::deque<std::string> output;
@@ -83,12 +92,18 @@ class RouterClients final : public NetworkEvents {
   bool MakeRoom();
   // Closes the clients marked to drop, unless an event is under way.
   void Sweep();
+  // From now on lets in only what `allowed` allows; closes the clients it
+  // leaves out.
+  void Admit(const AllowedClients& allowed);
 
   Network& network_;
   const Clock& clock_;
   RouterRequests& requests_;
   std::map<ClientId, Client> clients_;
   bool listening_ = false;
+  std::uint16_t port_ = 0;
+  bool everyAddress_ = false;
+  AllowedClients allowed_;
   bool inEvent_ = false;  // a socket's event is being handled
 };
 

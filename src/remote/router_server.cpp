@@ -50,12 +50,20 @@ void RouterServer::Start() {
 ServerStatus RouterServer::ListenAs(const RemoteSettings& settings,
                                     const RouterPresence& presence) {
   if (settings.on && uniqueId_.empty()) uniqueId_ = UniqueIdOf(system_.MachineIdentity());
+  const bool renamed = presence.name != presence_.name;
   presence_ = presence;
-  // The network forgets the old listener before it goes.
-  announcement_.Withdraw();
-  const ListenResult result = clients_.Listen(settings.on, settings.port, settings.everyAddress);
+  // The network forgets the old listener before it goes (not when only the
+  // allowed clients change: the listener stays).
+  if (settings.on != listening_.on || settings.port != listening_.port ||
+      settings.everyAddress != listening_.everyAddress) {
+    announcement_.Withdraw();
+  }
+  const ListenResult result =
+      clients_.Listen(settings.on, settings.port, settings.everyAddress, settings.clients);
   listening_ = settings;
   listeningNow_ = settings.on && result.listening;
+  // The clients a listener kept hear the new name.
+  if (renamed) clients_.Broadcast(WholeBlock(kDevice));
   Reannounce();
   return {result.listening, result.reason};
 }

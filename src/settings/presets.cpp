@@ -67,6 +67,18 @@ std::optional<int> SlotNumber(std::string_view text) {
   return text[0] - '0';
 }
 
+// "&1 Wykład", "&2 (pusty)": the slot's number its access key, an "&" of
+// the name shown as itself.
+std::string SlotText(const PresetStore& presets, int slot) {
+  std::string text = "&" + std::to_string(slot);
+  const std::optional<Preset>& preset = presets.At(slot);
+  if (!preset) return text + " " + texts::kPresetEmpty;
+  if (preset->name.empty()) return text;
+  text += ' ';
+  for (const char c : preset->name) text += c == '&' ? std::string("&&") : std::string(1, c);
+  return text;
+}
+
 std::optional<Preset> PresetOf(const std::optional<RegistryValue>& channels,
                                const std::optional<RegistryValue>& name) {
   if (!channels || channels->type != RegistryType::String) return std::nullopt;
@@ -181,21 +193,61 @@ std::vector<PresetMenuItem> PresetMenu(const PresetStore& presets, std::int32_t 
   std::vector<PresetMenuItem> items;
   const std::optional<int> matching = presets.Matching(codeA, codeB);
   for (int slot = 1; slot <= kPresetSlots; ++slot) {
-    if (const std::optional<Preset>& preset = presets.At(slot)) {
-      std::string text = "&" + std::to_string(slot);
-      if (!preset->name.empty()) text += " " + preset->name;
-      items.push_back({kPresetRecall + slot - 1, text, matching == slot});
+    if (presets.At(slot)) {
+      items.push_back({kPresetRecall + slot - 1, SlotText(presets, slot), matching == slot});
     }
   }
+  if (!items.empty()) items.push_back({0, std::string()});
   items.push_back({kPresetSave, texts::kMenuPresetSave});
   items.push_back({kPresetRemove, texts::kMenuPresetRemove});
   return items;
 }
 
-std::optional<int> ParseSlot(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return SlotNumber(text);
+std::optional<PresetChoice> SaveChoice(const PresetStore& presets, std::int32_t codeA,
+                                       std::int32_t codeB) {
+  PresetChoice choice{texts::kPresetSaveTitle, {}, 0, true};
+  int firstFree = 0;
+  int firstOpen = 0;
+  for (int slot = 1; slot <= kPresetSlots; ++slot) {
+    const std::optional<Preset>& preset = presets.At(slot);
+    const bool open = !presets.Fixed(slot);
+    choice.slots.push_back({slot, SlotText(presets, slot), open, preset ? preset->name : ""});
+    if (open && !firstOpen) firstOpen = slot;
+    if (open && !preset && !firstFree) firstFree = slot;
+  }
+  if (!firstOpen) return std::nullopt;
+  const std::optional<int> matching = presets.Matching(codeA, codeB);
+  choice.chosen = matching && !presets.Fixed(*matching) ? *matching
+                  : firstFree                            ? firstFree
+                                                         : firstOpen;
+  return choice;
+}
+
+std::optional<PresetChoice> RemoveChoice(const PresetStore& presets, std::int32_t codeA,
+                                         std::int32_t codeB) {
+  PresetChoice choice{texts::kPresetRemoveTitle, {}, 0, false};
+  for (int slot = 1; slot <= kPresetSlots; ++slot) {
+    if (const std::optional<Preset>& preset = presets.At(slot)) {
+      const bool open = !presets.Fixed(slot);
+      choice.slots.push_back({slot, SlotText(presets, slot), open, preset->name});
+      if (open && !choice.chosen) choice.chosen = slot;
+    }
+  }
+  if (!choice.chosen) return std::nullopt;
+  const std::optional<int> matching = presets.Matching(codeA, codeB);
+  if (matching && !presets.Fixed(*matching)) choice.chosen = *matching;
+  return choice;
+}
+
+std::string RefusalOf(const PresetStore& presets, int slot, const std::string& name) {
+  if (slot < 1 || slot > kPresetSlots) return texts::kPresetBadSlot;
+  if (presets.Fixed(slot)) {
+    std::string refusal = texts::kPresetFixed;
+    refusal.replace(refusal.find("%s"), 2, std::to_string(slot));
+    return refusal;
+  }
+  if (!IsValidName(name)) return texts::kPresetBadName;
+  return std::string();
 }
 
 }  // namespace selvix

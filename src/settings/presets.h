@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "domain/vocabulary.h"
+#include "ports/dialogs.h"
 
 namespace selvix {
 
@@ -74,8 +75,9 @@ class PresetStore {
 };
 
 // The "Presety" menu: each defined preset as "&1 Wykład" (its number the
-// access key), the one that matches the channels checked; then saving and
-// removing one.
+// access key), the one that matches the channels checked; a separator after
+// them; then saving and removing one. The window's menu and the icon's
+// "Presety" submenu are both this.
 enum PresetCommand : int {
   kPresetRecall = 501,  // + slot - 1
   kPresetSave = 511,
@@ -83,15 +85,29 @@ enum PresetCommand : int {
 };
 
 struct PresetMenuItem {
-  int command;
-  std::string text;
+  int command;       // 0 for the separator
+  std::string text;  // empty for the separator
   bool checked = false;
 };
 
 std::vector<PresetMenuItem> PresetMenu(const PresetStore& presets, std::int32_t codeA,
                                        std::int32_t codeB);
 
-// The slot a user typed: "1" to "8", blanks around it aside.
-std::optional<int> ParseSlot(std::string_view text);
+// The dialog of "Zapisz jako preset…": all eight slots, those fixed by
+// policy greyed; chosen at first the slot that matches the channels, else
+// the first free one, else the first one, of those not fixed. None when
+// every slot is fixed.
+std::optional<PresetChoice> SaveChoice(const PresetStore& presets, std::int32_t codeA,
+                                       std::int32_t codeB);
+// The dialog of "Usuń preset…": the defined presets, those fixed by policy
+// greyed; chosen at first the one that matches, else the first, of those
+// not fixed. None when no defined preset may be removed.
+std::optional<PresetChoice> RemoveChoice(const PresetStore& presets, std::int32_t codeA,
+                                         std::int32_t codeB);
+
+// Why a slot the user confirmed in a preset's dialog is not taken (a slot
+// out of range or fixed by policy, a name that is not a valid one); empty
+// when it is.
+std::string RefusalOf(const PresetStore& presets, int slot, const std::string& name);
 
 }  // namespace selvix

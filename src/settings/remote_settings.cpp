@@ -6,6 +6,7 @@
 #include "domain/names.h"
 #include "domain/texts.h"
 #include "ports/registry.h"
+#include "settings/allowed_clients.h"
 #include "ports/system.h"
 #include "settings/setting_sources.h"
 
@@ -27,6 +28,35 @@ std::size_t SequenceLength(unsigned char lead) {
   if (lead >= 0xE0 && lead <= 0xEF) return 3;
   if (lead >= 0xF0 && lead <= 0xF4) return 4;
   return 0;
+}
+
+// The clients a value lets in: a REG_SZ as its text says; a value of any
+// other type counts as 127.0.0.1 alone, never as no value (which would let
+// anyone in).
+AllowedClients ClientsOf(const RegistryValue& value) {
+  if (value.type != RegistryType::String) return kOnlyThisComputer;
+  return ParseAllowedClients(value.text).clients;
+}
+
+// The allowed clients as they count: a policy's (which fixes them), else the
+// user's own, else the machine's default, else anyone.
+AllowedClients CountedClients(Registry& registry, const SettingSources& sources, bool& byPolicy) {
+  if (const std::optional<RegistryValue> policy = sources.Policy(names::kValueRemoteClients)) {
+    byPolicy = true;
+    return ClientsOf(*policy);
+  }
+  byPolicy = false;
+  const std::unique_ptr<RegistryKey> key =
+      registry.OpenToRead(RegistryRoot::CurrentUser, names::kSettingsKey, RegistryView::Default);
+  if (key) {
+    if (const std::optional<RegistryValue> own = key->Get(names::kValueRemoteClients)) {
+      return ClientsOf(*own);
+    }
+  }
+  if (const std::optional<RegistryValue> machine = sources.Machine(names::kValueRemoteClients)) {
+    return ClientsOf(*machine);
+  }
+  return {};
 }
 
 }  // namespace
@@ -57,6 +87,7 @@ RemoteSettings LoadRemoteSettings(Registry& registry, RemoteFixed* fixed) {
   } else if (port.value) {
     settings.port = static_cast<std::uint16_t>(*port.value);
   }
+  settings.clients = CountedClients(registry, sources, byPolicy.clients);
   // A policy not 0 or 1 counts as 0: no announcement.
   flag(names::kValueRemoteAnnounce, settings.announce, byPolicy.announce);
   // A name policy that is no router's name counts as none, unlike the
@@ -102,6 +133,8 @@ bool StoreRemoteSettings(Registry& registry, const RemoteSettings& settings,
          (fixed.port || key->SetDword(names::kValueRemotePort, settings.port)) &&
          (fixed.everyAddress ||
           key->SetDword(names::kValueRemoteNetwork, settings.everyAddress ? 1 : 0)) &&
+         (fixed.clients ||
+          key->SetString(names::kValueRemoteClients, FormatAllowedClients(settings.clients))) &&
          (fixed.announce || key->SetDword(names::kValueRemoteAnnounce, settings.announce ? 1 : 0)) &&
          (fixed.name || key->SetString(names::kValueRouterName, settings.name));
 }
@@ -124,6 +157,7 @@ bool RemoteControl::ChangeSettings(const RemoteSettings& chosen) {
   if (fixed_.on) settings.on = settings_.on;
   if (fixed_.port) settings.port = settings_.port;
   if (fixed_.everyAddress) settings.everyAddress = settings_.everyAddress;
+  if (fixed_.clients) settings.clients = settings_.clients;
   if (fixed_.announce) settings.announce = settings_.announce;
   if (fixed_.name) settings.name = settings_.name;
   if (!IsRouterName(settings.name) || (!fixed_.name && settings.name == defaultName_)) {
@@ -134,6 +168,7 @@ bool RemoteControl::ChangeSettings(const RemoteSettings& chosen) {
   // that failed is tried again.
   const bool sameListening = settings.on == settings_.on && settings.port == settings_.port &&
                              settings.everyAddress == settings_.everyAddress &&
+                             settings.clients == settings_.clients &&
                              (status_.listening || !settings.on);
   const RouterPresence before = Presence();
   settings_ = settings;
@@ -193,6 +228,16 @@ std::optional<std::uint16_t> ParsePort(std::string_view text) {
   }
   if (port < 1 || port > 65535) return std::nullopt;
   return static_cast<std::uint16_t>(port);
+}
+
+std::string ClientsProblem(const ParsedClients& parsed) {
+  if (parsed.tooLong) return texts::kRemoteClientsTooLong;
+  if (parsed.bad.empty()) return {};
+  std::string entries;
+  for (const std::string& entry : parsed.bad) entries += (entries.empty() ? "" : " ") + entry;
+  std::string text = texts::kRemoteBadClients;
+  text.replace(text.find("%s"), 2, entries);
+  return text;
 }
 
 bool IsValidName(std::string_view name) {

@@ -1,9 +1,11 @@
 // The router-control server's settings and the names of the inputs and
 // channels, in values of the settings key. These values are read leniently:
 // a missing value, one of another type or one out of range counts as the
-// default, without any message. The server's settings have two defaults:
-// the machine's (the same key under HKEY_LOCAL_MACHINE, which an installer
-// may write), then the program's.
+// default, without any message; but the allowed clients' list, whose
+// default lets anyone in, counts as 127.0.0.1 alone when it is of another
+// type (settings/allowed_clients.h). The server's settings have two
+// defaults: the machine's (the same key under HKEY_LOCAL_MACHINE, which an
+// installer may write), then the program's.
 #pragma once
 
 #include <array>
@@ -15,6 +17,7 @@
 
 #include "domain/vocabulary.h"
 #include "ports/dialogs.h"
+#include "settings/allowed_clients.h"
 
 namespace selvix {
 
@@ -29,12 +32,15 @@ inline constexpr int kNamedInputs = 5;
 // `fixed`, when given, learns which of them a policy sets. The router's name
 // is a policy's or the user's own, else empty (see DefaultRouterName).
 RemoteSettings LoadRemoteSettings(Registry& registry, RemoteFixed* fixed = nullptr);
-// Writes all five values; false when the key did not open or a write failed.
+// Writes all six values; false when the key did not open or a write failed.
 // A value a policy sets (`fixed`) is not the user's and is not written.
 bool StoreRemoteSettings(Registry& registry, const RemoteSettings& settings,
                          const RemoteFixed& fixed = {});
 // A port as the user types it: decimal digits only, 1-65535.
 std::optional<std::uint16_t> ParsePort(std::string_view text);
+// What keeps a list of allowed clients as typed from being stored, as the
+// dialog says it: its entries not read, or its length; empty when nothing.
+std::string ClientsProblem(const ParsedClients& parsed);
 
 // A router's name: a valid name (IsValidName) without the dot and the
 // backslash, which the network's names keep for themselves. Empty (the
@@ -71,7 +77,9 @@ struct RouterPresence {
 class RemoteListener {
  public:
   // Closes every client, then listens as `settings` say (or stops), shown
-  // as `presence` says.
+  // as `presence` says; while it listens on that port and those addresses
+  // already, it goes on and closes only the clients that the allowed list
+  // leaves out.
   virtual ServerStatus ListenAs(const RemoteSettings& settings, const RouterPresence& presence) = 0;
   // A new name or announcement, the listener and its clients kept: the
   // clients and the network hear of it at once.
@@ -97,10 +105,11 @@ class RemoteControl {
   // The router's name and announcement as they count now.
   RouterPresence Presence() const;
   // New settings from the user: stored, and in effect at once (a change of
-  // the listening closes the clients of the old listener; a new name or
-  // announcement alone keeps them; the same settings again change nothing).
-  // A name the same as the default is stored as none. False when they could
-  // not be stored; they hold for this run all the same.
+  // the listening closes the clients of the old listener, or, when only the
+  // allowed clients changed, the clients the new list leaves out; a new name
+  // or announcement alone keeps them; the same settings again change
+  // nothing). A name the same as the default is stored as none. False when
+  // they could not be stored; they hold for this run all the same.
   bool ChangeSettings(const RemoteSettings& settings);
   // The "Sterowanie zdalne…" dialog, each applied choice in effect at once.
   void EditSettings(Dialogs& dialogs);

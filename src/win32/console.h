@@ -42,6 +42,7 @@ class ConsoleDialogs : public Dialogs {
                                      const std::string&) override {
     return std::nullopt;
   }
+  void ChoosePreset(const PresetChoice&, const ConfirmPreset&) override {}
 
  private:
   Console& console_;

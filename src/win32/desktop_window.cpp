@@ -216,7 +216,10 @@ void DesktopWindow::OnTrayCommand(int command) {
     if (const HWND main = main_.Handle()) PostMessageW(main, WM_CLOSE, 0, 0);
     return;
   }
-  program_.RunTrayCommand(command);
+  // A preset saved or removed shows in the window's menu too.
+  if (program_.RunTrayCommand(command)) {
+    if (const HWND main = main_.Handle()) PostMessageW(main, kPresetsChanged, 0, 0);
+  }
 }
 
 void DesktopWindow::ShowMainWindow() {

@@ -9,8 +9,6 @@ namespace selvix::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"SelvixCommand";
-// WM_COPYDATA's dwData for a command's text ("SVX1").
-constexpr ULONG_PTR kCommandMark = 0x53565831;
 constexpr DWORD kLookAgainMs = 50;
 
 // The boxes quiet for as long as it lives.
@@ -27,16 +25,26 @@ class QuietWhile {
 
 }  // namespace
 
+// The running copy is found through its key section, which the copy itself
+// wrote: a window of the same class that another process made (a sandboxed
+// one's, to learn the key) is never sent the key.
 std::optional<std::uint32_t> Win32HandOff::Send(const std::string& text) {
   const DWORD start = GetTickCount();
   for (;;) {
     const DWORD elapsed = GetTickCount() - start;
-    if (HWND target = FindWindowExW(HWND_MESSAGE, nullptr, kClassName, nullptr)) {
-      COPYDATASTRUCT data = {kCommandMark, static_cast<DWORD>(text.size()),
-                             const_cast<char*>(text.data())};
+    const PublishedKey published = ReadPublishedKey();
+    if (published.state == PublishedKey::State::Refused) return std::nullopt;
+    if (published.state == PublishedKey::State::Found) {
+      DWORD owner = 0;
+      if (!GetWindowThreadProcessId(published.window, &owner) || owner != published.process) {
+        return std::nullopt;
+      }
+      const std::string message = CommandMessage(published.key, text);
+      COPYDATASTRUCT data = {kCommandMark, static_cast<DWORD>(message.size()),
+                             const_cast<char*>(message.data())};
       DWORD_PTR answer = 0;
       const DWORD left = elapsed < kHandOffWaitMs ? kHandOffWaitMs - elapsed : 1;
-      if (!SendMessageTimeoutW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+      if (!SendMessageTimeoutW(published.window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
                                SMTO_ABORTIFHUNG | SMTO_BLOCK, left, &answer)) {
         return std::nullopt;
       }
@@ -47,7 +55,9 @@ std::optional<std::uint32_t> Win32HandOff::Send(const std::string& text) {
   }
 }
 
+// The key goes before the window: no sender finds a window that is gone.
 HandOffWindow::~HandOffWindow() {
+  section_.Close();
   if (Handle()) DestroyWindow(Handle());
 }
 
@@ -56,7 +66,10 @@ bool HandOffWindow::Create(HINSTANCE instance) {
     return false;
   }
   // A copy started elevated still takes commands from the user's scripts.
+  // Every integrity level may then send it WM_COPYDATA; only a message with
+  // the key is run.
   ChangeWindowMessageFilterEx(Handle(), WM_COPYDATA, MSGFLT_ALLOW, nullptr);
+  key_ = section_.Publish(Handle());
   return true;
 }
 
@@ -71,14 +84,16 @@ LRESULT HandOffWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 // there to see a box.
 LRESULT HandOffWindow::OnFailure(UINT, const char*) { return 0; }
 
-// The text comes from another process: only a bounded one of ours is read,
-// and it is parsed anew before anything is done. 0 answers what is not ours.
-// The boxes stay quiet while it runs, however it ends.
+// The message comes from any process: only a bounded one of ours that
+// carries the key is read, and its text is parsed anew before anything is
+// done. 0 answers what is not ours. The boxes stay quiet while it runs,
+// however it ends.
 LRESULT HandOffWindow::OnCopyData(const COPYDATASTRUCT& data) {
-  if (data.dwData != kCommandMark || !data.lpData || data.cbData > kLongestHandOffText) return 0;
-  const std::string text(static_cast<const char*>(data.lpData), data.cbData);
+  const std::optional<std::string> text =
+      AcceptedCommand(key_, data.dwData, data.lpData, data.cbData);
+  if (!text) return 0;
   const QuietWhile quiet(dialogs_);
-  return static_cast<LRESULT>(program_.AnswerHandOff(text));
+  return static_cast<LRESULT>(program_.AnswerHandOff(*text));
 }
 
 }  // namespace selvix::win32

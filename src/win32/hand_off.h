@@ -1,14 +1,22 @@
 // A command from the command line handed to the copy of the program that
-// already runs: that copy keeps a message-only window of a known class,
-// which a second run finds with FindWindowEx(HWND_MESSAGE, ...) and sends the
-// command's text to in WM_COPYDATA; the window's answer (the result of
-// SendMessage) is the packed reply of app/command_line.h.
+// already runs: that copy keeps a message-only window and publishes it, with
+// a fresh key, in the session's key section (win32/command_key_section.h). A
+// second run reads the section, checks that the window is the publishing
+// process's, and sends it the key and the command's text in WM_COPYDATA; the
+// window's answer (the result of SendMessage) is the packed reply of
+// app/command_line.h. A process that may not read the section (another user,
+// anything below medium integrity) has no key, and what it sends is not run
+// (app/command_key.h).
 #pragma once
 
 #include <windows.h>
 
+#include <optional>
+
+#include "app/command_key.h"
 #include "ports/console.h"
 #include "ports/dialogs.h"
+#include "win32/command_key_section.h"
 #include "win32/window_class.h"
 
 namespace selvix {
@@ -17,8 +25,8 @@ class Program;
 
 namespace selvix::win32 {
 
-// How long a second run waits for the running copy, its window included
-// (a copy still starting has none yet).
+// How long a second run waits for the running copy, its key section and
+// window included (a copy still starting has neither yet).
 inline constexpr DWORD kHandOffWaitMs = 5000;
 
 class Win32HandOff : public HandOff {
@@ -42,6 +50,9 @@ class QuietableDialogs : public Dialogs {
                                      const std::string& current) override {
     if (quiet_) return std::nullopt;
     return boxes_.AskName(title, prompt, current);
+  }
+  void ChoosePreset(const PresetChoice& choice, const ConfirmPreset& confirm) override {
+    if (!quiet_) boxes_.ChoosePreset(choice, confirm);
   }
   void SetQuiet(bool quiet) { quiet_ = quiet; }
 
@@ -69,6 +80,10 @@ class HandOffWindow final : private Window {
 
   Program& program_;
   QuietableDialogs& dialogs_;
+  CommandKeySection section_;
+  // None when the section could not be made this copy's own: no command is
+  // taken then.
+  std::optional<CommandKey> key_;
 };
 
 }  // namespace selvix::win32

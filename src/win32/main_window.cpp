@@ -9,6 +9,7 @@
 #include "panel/panel_state.h"
 #include "ports/messages.h"
 #include "win32/dpi.h"
+#include "win32/messages.h"
 #include "win32/resources/resource.h"
 #include "win32/text.h"
 #include "win32/window_placement.h"
@@ -132,6 +133,10 @@ void MainWindow::FillPresetsMenu() {
   if (!presetsMenu_ || !program_) return;
   while (GetMenuItemCount(presetsMenu_) > 0) DeleteMenu(presetsMenu_, 0, MF_BYPOSITION);
   for (const PresetMenuItem& item : program_->PresetMenu()) {
+    if (item.text.empty()) {
+      AppendMenuW(presetsMenu_, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
     AppendMenuW(presetsMenu_, MF_STRING | (item.checked ? UINT{MF_CHECKED} : 0u),
                 static_cast<UINT_PTR>(item.command), Wide(item.text).c_str());
   }
@@ -266,6 +271,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       return DefWindowProcW(Handle(), message, wParam, lParam);
+    case kPresetsChanged:
+      FillPresetsMenu();
+      return 0;
     case WM_DESTROY:
       OnDestroy();
       return 0;

@@ -13,6 +13,12 @@ enum ProgramMessage : UINT {
   kSelectByDefaultAction,
   // WSAAsyncSelect -> network window: the socket in wParam, event and error in lParam.
   kSocketMessage,
+  // Desktop window -> main window, after a command of the icon's menu: the
+  // "Presety" menu built anew, a preset saved or removed (posted); no parameters.
+  kPresetsChanged,
+  // A slot's button -> the presets' dialog: the slot checked read once the
+  // dialog manager is done with the button (posted); no parameters.
+  kReadPresetChoice,
   // DNS-SD responder's thread -> announcer window: a registration or its
   // withdrawal completed; the status in wParam, the registration in lParam.
   kAnnouncementMessage,

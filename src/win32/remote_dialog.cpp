@@ -1,13 +1,16 @@
 // The "Sterowanie zdalne…" dialog and the dialog that asks for a name:
 // dialog templates of the resources, their texts from the program's texts.
 // The port is checked as typed; a port that is not one keeps the dialog open
-// with the reason in the state line.
+// with the reason in the state line. So does a list of allowed clients with
+// an entry that is not read, with a box that names it: such a list is never
+// stored.
 #include <windows.h>
 
 #include <exception>
 #include <string>
 
 #include "domain/texts.h"
+#include "settings/allowed_clients.h"
 #include "settings/remote_settings.h"
 #include "win32/resources/resource.h"
 #include "win32/text.h"
@@ -38,6 +41,8 @@ void Fill(HWND dialog, const RemoteDialogContext& context) {
   SetText(dialog, IDC_REMOTE_PORT_LABEL, texts::kRemotePort);
   SetText(dialog, IDC_REMOTE_NETWORK, texts::kRemoteNetwork);
   SetText(dialog, IDC_REMOTE_NO_PASSWORD, texts::kRemoteNoPassword);
+  SetText(dialog, IDC_REMOTE_CLIENTS_LABEL, texts::kRemoteClients);
+  SetText(dialog, IDC_REMOTE_CLIENTS_HINT, texts::kRemoteClientsHint);
   SetText(dialog, IDC_REMOTE_NAME_LABEL, texts::kRemoteName);
   SetText(dialog, IDC_REMOTE_ANNOUNCE, texts::kRemoteAnnounce);
   SetText(dialog, IDC_REMOTE_STATE_LABEL, texts::kRemoteStateLabel);
@@ -50,6 +55,9 @@ void Fill(HWND dialog, const RemoteDialogContext& context) {
                  context.current.everyAddress ? BST_CHECKED : BST_UNCHECKED);
   SetDlgItemTextW(dialog, IDC_REMOTE_PORT, std::to_wstring(context.current.port).c_str());
   // Characters of the basic plane; the core checks the length again.
+  SendDlgItemMessageW(dialog, IDC_REMOTE_CLIENTS, EM_LIMITTEXT, kMaxAllowedClientsText, 0);
+  SetDlgItemTextW(dialog, IDC_REMOTE_CLIENTS,
+                  Wide(FormatAllowedClients(context.current.clients)).c_str());
   SendDlgItemMessageW(dialog, IDC_REMOTE_NAME, EM_LIMITTEXT, kMaxNameChars, 0);
   SetDlgItemTextW(dialog, IDC_REMOTE_NAME, Wide(context.current.name).c_str());
   CheckDlgButton(dialog, IDC_REMOTE_ANNOUNCE,
@@ -59,12 +67,14 @@ void Fill(HWND dialog, const RemoteDialogContext& context) {
   EnableWindow(GetDlgItem(dialog, IDC_REMOTE_ON), !fixed.on);
   EnableWindow(GetDlgItem(dialog, IDC_REMOTE_PORT), !fixed.port);
   EnableWindow(GetDlgItem(dialog, IDC_REMOTE_NETWORK), !fixed.everyAddress);
+  EnableWindow(GetDlgItem(dialog, IDC_REMOTE_CLIENTS), !fixed.clients);
   EnableWindow(GetDlgItem(dialog, IDC_REMOTE_NAME), !fixed.name);
   EnableWindow(GetDlgItem(dialog, IDC_REMOTE_ANNOUNCE), !fixed.announce);
   ShowState(dialog, context.state);
 }
 
-// Applies what the dialog shows; false when the port or the name is not one.
+// Applies what the dialog shows; false when the port or the name is not
+// one, or the list of clients has an entry not read.
 bool Apply(HWND dialog, RemoteDialogContext& context) {
   wchar_t port[8] = L"";
   GetDlgItemTextW(dialog, IDC_REMOTE_PORT, port, static_cast<int>(std::size(port)));
@@ -82,10 +92,21 @@ bool Apply(HWND dialog, RemoteDialogContext& context) {
     SetFocus(GetDlgItem(dialog, IDC_REMOTE_NAME));
     return false;
   }
+  // One character more than the limit, so that a longer text reads as too long.
+  wchar_t clients[kMaxAllowedClientsText + 2] = L"";
+  GetDlgItemTextW(dialog, IDC_REMOTE_CLIENTS, clients, static_cast<int>(std::size(clients)));
+  const ParsedClients allowed = ParseAllowedClients(Utf8(clients));
+  if (const std::string problem = ClientsProblem(allowed); !problem.empty()) {
+    MessageBoxW(dialog, Wide(problem).c_str(), Wide(texts::kRemoteTitle).c_str(),
+                MB_OK | MB_ICONERROR);
+    SetFocus(GetDlgItem(dialog, IDC_REMOTE_CLIENTS));
+    return false;
+  }
   RemoteSettings chosen;
   chosen.on = IsDlgButtonChecked(dialog, IDC_REMOTE_ON) == BST_CHECKED;
   chosen.port = *parsed;
   chosen.everyAddress = IsDlgButtonChecked(dialog, IDC_REMOTE_NETWORK) == BST_CHECKED;
+  chosen.clients = allowed.clients;
   chosen.announce = IsDlgButtonChecked(dialog, IDC_REMOTE_ANNOUNCE) == BST_CHECKED;
   chosen.name = typed;
   try {
@@ -96,8 +117,22 @@ bool Apply(HWND dialog, RemoteDialogContext& context) {
     context.state.clear();
   }
   context.current = chosen;
+  // The list as it is stored.
+  if (!context.fixed.clients) {
+    SetDlgItemTextW(dialog, IDC_REMOTE_CLIENTS, Wide(FormatAllowedClients(chosen.clients)).c_str());
+  }
   ShowState(dialog, context.state);
   return true;
+}
+
+// Apply without letting an exception out of the dialog's procedure: one
+// that escapes (out of memory) keeps the dialog open, as a refusal does.
+bool ApplyInDialog(HWND dialog, RemoteDialogContext& context) {
+  try {
+    return Apply(dialog, context);
+  } catch (...) {
+    return false;
+  }
 }
 
 INT_PTR CALLBACK RemoteDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -105,16 +140,20 @@ INT_PTR CALLBACK RemoteDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
   switch (message) {
     case WM_INITDIALOG:
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      Fill(dialog, *reinterpret_cast<RemoteDialogContext*>(lParam));
+      try {
+        Fill(dialog, *reinterpret_cast<RemoteDialogContext*>(lParam));
+      } catch (...) {
+        EndDialog(dialog, IDCANCEL);
+      }
       return TRUE;
     case WM_COMMAND:
       if (!context) return FALSE;
       switch (LOWORD(wParam)) {
         case IDOK:
-          if (Apply(dialog, *context)) EndDialog(dialog, IDOK);
+          if (ApplyInDialog(dialog, *context)) EndDialog(dialog, IDOK);
           return TRUE;
         case IDC_REMOTE_APPLY:
-          Apply(dialog, *context);
+          ApplyInDialog(dialog, *context);
           return TRUE;
         case IDCANCEL:
           EndDialog(dialog, IDCANCEL);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <optional>
 
 #include "win32/messages.h"
 #include "win32/text.h"
@@ -175,8 +177,17 @@ void Win32Network::OnSocketEvent(SOCKET socket, WORD event) {
 }
 
 void Win32Network::OnAccept() {
-  const SOCKET socket = accept(listener_, nullptr, nullptr);
+  sockaddr_in address = {};
+  int addressSize = sizeof address;
+  const SOCKET socket = accept(listener_, reinterpret_cast<sockaddr*>(&address), &addressSize);
   if (socket == INVALID_SOCKET) return;
+  // The peer's address only from a whole IPv4 address the system filled in.
+  std::optional<Ipv4Address> peer;
+  if (addressSize == static_cast<int>(sizeof address) && address.sin_family == AF_INET) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&address.sin_addr);
+    peer = Ipv4Address{(std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+                       (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]}};
+  }
   setsockopt(socket, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&kSendBuffer),
              sizeof kSendBuffer);
   // Each answer leaves at once, not once the client has acknowledged the
@@ -193,8 +204,9 @@ void Win32Network::OnAccept() {
   const ClientId client = next_++;
   clients_[client] = socket;
   ids_[socket] = client;
-  // Refused: closed at once.
-  if (!events_->Accepted(client)) Close(client);
+  // Refused: closed at once, before anything is read from it; an event
+  // already posted for it finds its handle unknown.
+  if (!events_->Accepted(client, peer)) Close(client);
 }
 
 bool Win32Network::OnRead(ClientId client, SOCKET socket) {

@@ -51,6 +51,8 @@ class Win32Dialogs : public Dialogs {
                           const std::string& state, const ApplyRemoteSettings& apply) override;
   std::optional<std::string> AskName(const std::string& title, const std::string& prompt,
                                      const std::string& current) override;
+  // preset_dialog.cpp
+  void ChoosePreset(const PresetChoice& choice, const ConfirmPreset& confirm) override;
 
  private:
   const OwnerWindow& owner_;

@@ -366,6 +366,13 @@ class App:
         return self.probe.run("send-top", message, wparam, lparam, *only,
                               *self._pid_args())["told"]
 
+    def post_top(self, message, wparam, lparam, window_class=None):
+        """Posts a message to the program's top-level windows (of one class),
+        for what opens a dialog; returns the classes of those it was posted to."""
+        only = [window_class] if window_class else []
+        return self.probe.run("post-top", message, wparam, lparam, *only,
+                              *self._pid_args())["told"]
+
     def close(self):
         """Posts WM_CLOSE to the main window."""
         self.probe.run("close", *self._pid_args())

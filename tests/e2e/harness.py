@@ -332,20 +332,24 @@ class E2ETestCase(unittest.TestCase):
 
     def place_file(self, path, data=b""):
         """Puts a file at a Windows path of the prefix (C: drive); it is
-        removed again when the test ends (or by remove_placed_files())."""
+        removed again when the test ends (or by remove_placed_files()), and a
+        file it replaced (one of Wine's own programs) is put back."""
         target = self.session.unix_path(path)
         if not str(target.resolve()).startswith(str(self.session.prefix.resolve()) + os.sep):
             raise HarnessError("%s lies outside the prefix" % path)
-        target.parent.mkdir(parents=True, exist_ok=True)
-        if target.exists():
-            os.chmod(target, 0o644)
-        target.write_bytes(data)
         placed = getattr(self, "_placed_files", None)
         if placed is None:
-            placed = self._placed_files = []
+            placed = self._placed_files = {}
             self.addCleanup(self.remove_placed_files)
         if target not in placed:
-            placed.append(target)
+            placed[target] = target.read_bytes() if target.is_file() else None
+        target.parent.mkdir(parents=True, exist_ok=True)
+        # Unlinked first: a program file of the prefix is a hard link to the
+        # template's (wine_session.py).
+        if target.exists() or target.is_symlink():
+            os.chmod(target, 0o644)
+            target.unlink()
+        target.write_bytes(data)
         return target
 
     def place_stand_in(self, path):
@@ -355,12 +359,14 @@ class E2ETestCase(unittest.TestCase):
 
     def remove_placed_files(self):
         """Removes what place_file() and place_stand_in() put in the prefix
-        (whatever is still there)."""
-        for target in getattr(self, "_placed_files", []):
+        (whatever is still there), putting back the files they replaced."""
+        for target, original in getattr(self, "_placed_files", {}).items():
             if target.exists() or target.is_symlink():
                 os.chmod(target, 0o644)
                 target.unlink()
-        self._placed_files = []
+            if original is not None:
+                target.write_bytes(original)
+        self._placed_files = {}
 
     def use_dnssd_stand_in(self):
         """Puts the stand-in for the system's DNS-SD responder
@@ -409,7 +415,8 @@ class E2ETestCase(unittest.TestCase):
     def holding(self, name, kind):
         """While the block runs, the probe holds a named object `name`: kind
         "denied-mutex" (a mutex no other process may open, as one created
-        under another token), "event" (another type under that name) or
+        under another token), "event" (another type under that name),
+        "section" (a file mapping of zeros the program may open too) or
         "file" (`name` an existing file's Windows path, held open so that
         nobody may write it, as while a copy of a program runs from it)."""
         self.probe.run("hold-object", name, kind)

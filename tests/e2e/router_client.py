@@ -21,15 +21,19 @@ class Closed(Exception):
 
 class RouterClient:
 
-    def __init__(self, port, timeout=10.0, receive_buffer=None):
+    def __init__(self, port, timeout=10.0, receive_buffer=None, source=None):
         """Connects to the program's port on 127.0.0.1, again and again until
         it listens or `timeout` seconds have passed; receive_buffer: a small
-        SO_RCVBUF for a client that means not to read."""
+        SO_RCVBUF for a client that means not to read; source: the address
+        the client connects from (another of 127.0.0.0/8 stands for another
+        computer)."""
         deadline = time.monotonic() + timeout
         while True:
             self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
             if receive_buffer:
                 self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+            if source:
+                self.sock.bind((source, 0))
             try:
                 self.sock.connect(("127.0.0.1", port))
                 break

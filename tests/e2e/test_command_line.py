@@ -1,10 +1,18 @@
 """Switching from the command line: `selvix.exe A=2`, `B=off`, `B=on`,
 `status`. With no copy running the run does it itself, as an auto start
 does, and stores the codes (`status` only reads them, and sends nothing);
-with a copy running it hands the command to that copy, whose window follows.
-A command, or a window, started while a command works alone waits for it
-and then starts as the first copy. Neither shows a window or a box; the
-result is in the exit code, standard output and standard error."""
+with a copy running it hands the command to that copy, whose window follows,
+carrying the key that copy publishes for its user; a message without it is
+not run. A command, or a window, started while a command works alone waits
+for it and then starts as the first copy. Neither shows a window or a box;
+the result is in the exit code, standard output and standard error.
+
+Wine has no integrity levels: that a process below medium may not read the
+key is the section's label, asked for in the unit tests (CommandKey); here
+the key itself, the section's access list and its squatting."""
+
+import os
+import struct
 
 from expect import SETTINGS_KEY, control_bytes
 from harness import E2ETestCase, created_ms
@@ -17,6 +25,13 @@ USAGE = ("Użycie: selvix.exe A=1..4|A=off|A=on [B=1..4|B=off|B=on]  lub  selvix
 # A command run waits at most 5 s for the running copy; under emulation the
 # whole run takes a good while longer.
 COMMAND_RUN_TIMEOUT = 60
+# The running copy's key section (src/domain/names.h) and what it holds
+# (src/win32/command_key_section.cpp): the process, the command window, the
+# key of 32 bytes.
+KEY_SECTION = r"Local\selvix.exe command key"
+KEY_BLOCK = struct.Struct("<II32s")
+COMMAND_WINDOW_CLASS = "SelvixCommand"
+COMMAND_MARK = 0x53565831
 
 
 class CommandLineTest(E2ETestCase):
@@ -29,6 +44,27 @@ class CommandLineTest(E2ETestCase):
     def stored_codes(self):
         stored = self.stored() or {}
         return tuple(stored.get(name, (None, None))[1] for name in ("StanA", "StanB"))
+
+    def key_section(self):
+        """The probe's view of the key section: {"exists", "bytes" (hex),
+        "writable", "access" (SDDL), "user" (the probe's SID)}."""
+        return self.probe.run("section", KEY_SECTION, KEY_BLOCK.size)
+
+    def published(self, app):
+        """(process, window, key) that `app` published, once it has."""
+        section = self.wait_for(self.key_section, lambda s: s["exists"] and s["bytes"].strip("0"))
+        self.assertTrue(section["exists"], "no key section")
+        process, window, key = KEY_BLOCK.unpack(bytes.fromhex(section["bytes"]))
+        self.assertEqual(process, app.pid)
+        return process, window, key
+
+    def copy_data(self, message):
+        """Sends WM_COPYDATA marked as a command, from the probe, to the
+        command window; its answer."""
+        answer = self.probe.run("copy-data", COMMAND_WINDOW_CLASS, COMMAND_MARK,
+                                message.hex() or "-")
+        self.assertTrue(answer["found"], "no command window")
+        return answer["answer"]
 
     def run_command(self, *args, device="selvix"):
         """Runs selvix.exe with `args` to its end: (exit code, stdout,
@@ -221,3 +257,71 @@ class CommandLineTest(E2ETestCase):
         self.assertEqual(self.log.driver_calls(), [])
         self.assertEqual(self.stored_codes(), (3, 4))
 
+
+    # Who may hand a command over -------------------------------------------------
+
+    def test_a_message_without_the_running_copys_key_is_not_run(self):
+        self.store(3, 4)
+        window = self.start()
+        window.wait_window()
+        _process, _window, key = self.published(window)
+        startup = self.log.write_bytes(window.run)
+        wrong = bytes([key[0] ^ 1]) + key[1:]
+        cases = [
+            ("the command alone", b"A=2"),
+            ("a key one bit off", wrong + b"A=2"),
+            ("another key", os.urandom(32) + b"A=2"),
+            ("half the key", key[:16] + b"A=2"),
+            ("nothing", b""),
+        ]
+        for name, message in cases:
+            with self.subTest(name):
+                # The window answers at once, having run nothing.
+                self.assertEqual(self.copy_data(message), 0)
+                self.assertEqual(self.log.write_bytes(window.run), startup)
+                self.assertEqual(self.stored_codes(), (3, 4))
+                state = window.window()
+                self.assertEqual((state.lit("A"), state.lit("B")), ([3], [4]))
+        # The same message with the key is run: the refusals were the key's.
+        answer = self.copy_data(key + b"A=2")
+        self.assertEqual((answer >> 8 & 0x7F, answer >> 16 & 0xFF, answer >> 24 & 0xFF), (0, 2, 4))
+        self.assertEqual(self.log.write_bytes(window.run), startup + control_bytes([(2, 4)]))
+        window.wait_until(lambda s: s.lit("A") == [2], what="A 2 lit")
+        self.assertEqual(self.wait_for(self.stored_codes, lambda codes: codes == (2, 4)), (2, 4))
+        self.assertEqual(window.boxes(), [])
+
+    def test_the_key_is_new_at_each_start_readable_by_the_user_alone_and_gone_at_the_end(self):
+        keys = []
+        for start in (1, 2):
+            with self.step("start %d" % start):
+                window = self.start()
+                window.wait_window()
+                _process, command_window, key = self.published(window)
+                keys.append(key)
+                self.assertNotEqual(command_window, 0)
+                section = self.key_section()
+                # Read by this user's programs, written by no one but the
+                # copy, through the handle it made the section with.
+                self.assertFalse(section["writable"])
+                self.assertEqual(section["access"], "D:P(A;;GR;;;%s)" % section["user"])
+                window.close()
+                self.assertEqual(window.wait_exit(), 0)
+                self.assertFalse(self.key_section()["exists"], "the key outlived its copy")
+        self.assertNotEqual(keys[0], keys[1])
+        self.assertNotIn(bytes(32), keys)
+
+    def test_a_copy_that_finds_its_key_section_made_by_another_takes_no_command(self):
+        # Another process made the name first: the copy does not trust the
+        # section, and the command gets no answer.
+        self.store(3, 4)
+        with self.holding(KEY_SECTION, "section"):
+            window = self.start()
+            window.wait_window()
+            startup = self.log.write_bytes(window.run)
+            code, out, err, _app = self.run_command("A=2")
+            self.assertEqual((code, out, err), (3, "", NO_ANSWER))
+            # Nor does a message with the section's zeros for a key switch.
+            self.assertEqual(self.copy_data(bytes(32) + b"A=2"), 0)
+            self.assertEqual(self.log.write_bytes(window.run), startup)
+            self.assertEqual(self.stored_codes(), (3, 4))
+            self.assertTrue(window.running)

@@ -22,6 +22,7 @@ import zipfile
 from app import LaunchedProcess
 from harness import (RUN_KEY, SETTINGS_KEY, STARTUP_APPROVED_RUN, E2ETestCase, control_bytes,
                      windows_path)
+from netsh_firewall import RULE_NAME, Firewall, our_rule
 from pe_file import icon_images, version_info, without_signature
 from timestamp_server import TimestampServer
 from wine_session import ROOT
@@ -49,6 +50,17 @@ EXIT_CANCELLED = 2
 EXIT_FOLDER_REFUSED = 3
 # Windows' mark of a start-up entry the user turned off (its first byte odd).
 TURNED_OFF_MARK = "030000000000000000000000"
+
+# Rules the firewall may hold before selvix is installed, which its
+# installers must leave: the user's own for the program, and one of our name
+# for a copy unpacked from the zip elsewhere (as the README has it added).
+OTHER_RULES = [
+    {"name": "Videohub", "program": EXE, "dir": "in", "action": "allow", "protocol": "TCP",
+     "localport": "9990"},
+    our_rule(r"C:\Narzedzia\selvix\selvix.exe"),
+]
+
+WINE_DLL_OVERRIDES = r"Software\Wine\DllOverrides"
 
 INSTALL_TIMEOUT = 180   # one run of the installer, under a loaded machine
 UNINSTALL_TIMEOUT = 120
@@ -130,7 +142,8 @@ class ReleaseFilesTest(unittest.TestCase):
         self.assertNotRegex(text, rb"(?<!\r)\n")
         text = text.decode("utf-8-sig")
         for words in ("Przełącznik Video", "sterownik D2XX", "ftd2xx.dll", "selvix.exe uninstal",
-                      "selvix-%s-setup.exe" % VERSION_TEXT, "selvix %s" % VERSION_TEXT):
+                      "selvix-%s-setup.exe" % VERSION_TEXT, "selvix %s" % VERSION_TEXT,
+                      'netsh advfirewall firewall add rule name="%s"' % RULE_NAME):
             self.assertIn(words, text)
 
     def test_program_and_installer_carry_the_project_version(self):
@@ -232,10 +245,28 @@ class InstallerTest(E2ETestCase):
         except subprocess.TimeoutExpired:
             self.fail("%s still running after %ss" % (command_line, timeout))
 
-    def install(self, *options, setup=SETUP):
+    def install(self, *options, setup=SETUP, env=None):
         """Runs the installer with `options`; its exit code."""
         command = " ".join(['"%s"' % windows_path(setup)] + list(options))
-        return self.run_windows_program(command, INSTALL_TIMEOUT)
+        return self.run_windows_program(command, INSTALL_TIMEOUT, env)
+
+    def place_netsh(self):
+        """Puts the stand-in in the place of the system folder's netsh.exe,
+        until the test ends; its Windows path. Under stand_in_env() it logs
+        the runs of netsh."""
+        netsh = self.probe.folders()["system"] + r"\netsh.exe"
+        self.place_stand_in(netsh)
+        # Wine runs its own program of that name, not the file, unless told.
+        self.reg_set("HKCU", WINE_DLL_OVERRIDES, "netsh.exe", "sz", "native")
+        self.addCleanup(self.reg_delete_value, "HKCU", WINE_DLL_OVERRIDES, "netsh.exe")
+        return netsh
+
+    def firewall_after(self, firewall, netsh, step):
+        """Runs `step` (a callable) and plays the netsh commands it ran on
+        `firewall`; its rules."""
+        seen = len(self.stand_in_runs())
+        step()
+        return firewall.replay(self.stand_in_runs()[seen:], netsh)
 
     def uninstall_silently(self, env=None):
         """Runs the uninstall command that "Apps and features" keeps for a
@@ -358,6 +389,7 @@ class InstallerTest(E2ETestCase):
             # why, installer options, how a copy of the program runs (None:
             # none runs), the exit code
             ("unknown autostart choice", ["/S", "/AUTOSTART=sometimes"], None, EXIT_CANCELLED),
+            ("unknown firewall choice", ["/S", "/FIREWALLRULE=yes"], None, EXIT_CANCELLED),
             ("the program runs", ["/S", "/AUTOSTART=auto"], "here", EXIT_CANCELLED),
             # Its mutex exists but may not be opened.
             ("the program runs under another token", ["/S"], "another token", EXIT_CANCELLED),
@@ -383,6 +415,39 @@ class InstallerTest(E2ETestCase):
                 # (A running program has written its settings itself.)
                 self.assertEqual(self.traces(settings=False), [])
                 self.assertFalse(self.unix(r"C:\selvix").exists())
+
+    def test_firewall_rule_one_for_the_installed_program_and_removed_with_it(self):
+        netsh, env = self.place_netsh(), self.stand_in_env()
+        firewall = Firewall(OTHER_RULES)
+        ours = our_rule(EXE)
+        cases = [
+            # installer options, the rules after it: an install over one
+            # replaces the rule, /FIREWALLRULE=0 leaves none of ours
+            (["/S", "/AUTOSTART=none"], OTHER_RULES + [ours]),
+            (["/S"], OTHER_RULES + [ours]),
+            (["/S", "/FIREWALLRULE=0"], OTHER_RULES),
+            (["/S", "/FIREWALLRULE=1"], OTHER_RULES + [ours]),
+        ]
+        for options, rules in cases:
+            with self.subTest(options=options):
+                def install():
+                    self.assertEqual(self.install(*options, env=env), 0)
+                self.assertEqual(self.firewall_after(firewall, netsh, install), rules)
+                self.assertEqual(self.installed_files(), INSTALLED_FILES)
+
+        def uninstall():
+            self.assertEqual(self.uninstall_silently(env=env), [])
+        self.assertEqual(self.firewall_after(firewall, netsh, uninstall), OTHER_RULES)
+
+    def test_a_netsh_that_fails_fails_no_install_or_uninstall(self):
+        # netsh ends with 1 when the firewall refuses (or has no rule to delete).
+        self.place_netsh()
+        env = dict(self.stand_in_env(), SELVIX_STANDIN_EXIT="1")
+        self.assertEqual(self.install("/S", "/AUTOSTART=window", env=env), 0)
+        self.assertEqual(self.installed_files(), INSTALLED_FILES)
+        self.assertEqual(self.run_value(), ("sz", '"%s"' % EXE))
+        self.assertEqual(self.uninstall_silently(env), [])
+        self.assertEqual([run.words[3] for run in self.stand_in_runs()], ["delete", "add", "delete"])
 
     def test_a_folder_below_program_files_is_taken_in_any_spelling(self):
         folder = PROGRAM_FILES + r"\Other\selvix"

@@ -2,9 +2,10 @@
 quiet installs under Wine's msiexec with the public properties (the Run
 value and the machine-wide defaults written, the installed program's auto
 start sending its bytes), a major upgrade that keeps the users' settings and
-a downgrade refused, a quiet uninstall that leaves nothing of ours, and the
-two installers refusing each other's installation. Every test removes what
-is left of an installation when it ends."""
+a downgrade refused, a quiet uninstall that leaves nothing of ours, the
+firewall's rule through the netsh commands it runs, and the two installers
+refusing each other's installation. Every test removes what is left of an
+installation when it ends."""
 
 import shutil
 import subprocess
@@ -12,23 +13,30 @@ import unittest
 
 import test_installer
 from harness import RUN_KEY, SETTINGS_KEY, E2ETestCase, control_bytes, windows_path
-from test_installer import (BUILD, EXE, INSTALL_DIR, INSTALL_TIMEOUT, PROGRAM_FILES, SETUP,
-                            UNINSTALL_KEY, VERSION_TEXT, same_program)
+from netsh_firewall import Firewall, our_rule
+from test_installer import (BUILD, EXE, INSTALL_DIR, INSTALL_TIMEOUT, OTHER_RULES, PROGRAM_FILES,
+                            SETUP, UNINSTALL_KEY, VERSION_TEXT, same_program)
 
 MSI = BUILD / ("selvix-%s.msi" % VERSION_TEXT)
 ARP_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall"
 MSI_FILES = ["CZYTAJ.txt", "selvix.exe"]
 
 
+def msi_rows(path, table):
+    """The rows of one of the MSI's tables, read with msitools: {the first
+    column: the other columns}."""
+    export = subprocess.run(["msiinfo", "export", str(path), table], capture_output=True,
+                            text=True, check=True).stdout
+    rows = [line.split("\t") for line in export.splitlines()[3:]]
+    return {row[0]: row[1:] for row in rows}
+
+
 def msi_property(path, name):
-    """A property of the MSI's Property table, read with msitools."""
-    table = subprocess.run(["msiinfo", "export", str(path), "Property"], capture_output=True,
-                           text=True, check=True).stdout
-    for line in table.splitlines():
-        key, _tab, value = line.partition("\t")
-        if key == name:
-            return value
-    raise AssertionError("%s has no property %s" % (path.name, name))
+    """A property of the MSI's Property table."""
+    properties = msi_rows(path, "Property")
+    if name not in properties:
+        raise AssertionError("%s has no property %s" % (path.name, name))
+    return properties[name][0]
 
 
 def newer_copy(folder, version, product_code):
@@ -82,16 +90,19 @@ class MsiTest(E2ETestCase):
     run_windows_program = test_installer.InstallerTest.run_windows_program
     installed_files = test_installer.InstallerTest.installed_files
     assert_link_to_program = test_installer.InstallerTest.assert_link_to_program
+    place_netsh = test_installer.InstallerTest.place_netsh
+    firewall_after = test_installer.InstallerTest.firewall_after
 
-    def msiexec(self, *arguments):
+    def msiexec(self, *arguments, env=None):
         """Runs Wine's msiexec with `arguments`; its exit code."""
-        return self.run_windows_program(" ".join(["msiexec"] + list(arguments)), INSTALL_TIMEOUT)
+        return self.run_windows_program(" ".join(["msiexec"] + list(arguments)), INSTALL_TIMEOUT,
+                                        env)
 
-    def install(self, package=MSI, *properties):
-        return self.msiexec("/i", '"%s"' % windows_path(package), "/qn", *properties)
+    def install(self, package=MSI, *properties, env=None):
+        return self.msiexec("/i", '"%s"' % windows_path(package), "/qn", *properties, env=env)
 
-    def uninstall(self, product_code):
-        return self.msiexec("/x", product_code, "/qn")
+    def uninstall(self, product_code, *properties, env=None):
+        return self.msiexec("/x", product_code, "/qn", *properties, env=env)
 
     def arp_entry(self, product_code):
         return self.reg_list("HKLM", ARP_KEY + "\\" + product_code)
@@ -116,13 +127,16 @@ class MsiTest(E2ETestCase):
         shutil.rmtree(self.unix(INSTALL_DIR), ignore_errors=True)
         for link in self.links:
             self.unix(link).unlink(missing_ok=True)
-        # Wine's msiexec removes a desktop folder that its uninstall leaves
-        # empty; the other tests need them.
-        for desktop in self.desktops:
-            self.unix(desktop).mkdir(parents=True, exist_ok=True)
+        self.restore_desktops()
         self.probe.reg_delete_key("HKLM", SETTINGS_KEY)
         self.probe.reg_delete_key("HKLM", UNINSTALL_KEY)
         self.reset_registry()
+
+    def restore_desktops(self):
+        """Wine's msiexec removes a desktop folder that its uninstall leaves
+        empty; the probe and the other tests need them."""
+        for desktop in self.desktops:
+            self.unix(desktop).mkdir(parents=True, exist_ok=True)
 
     def product_codes(self):
         """The product codes of selvix's MSI installations in Apps and features."""
@@ -136,10 +150,30 @@ class MsiTest(E2ETestCase):
 
     def test_the_package_is_per_machine_with_shortcuts_in_the_shared_folders(self):
         self.assertEqual(msi_property(MSI, "ALLUSERS"), "1")
-        table = subprocess.run(["msiinfo", "export", str(MSI), "Shortcut"], capture_output=True,
-                               text=True, check=True).stdout
-        folders = sorted(line.split("\t")[1] for line in table.splitlines()[3:])
+        folders = sorted(row[0] for row in msi_rows(MSI, "Shortcut").values())
         self.assertEqual(folders, ["DesktopFolder", "ProgramMenuFolder"])
+
+    def test_the_firewall_actions_run_netsh_as_windows_needs_them(self):
+        # What Wine's msiexec does not enforce: each action runs a program
+        # by its full path (type 34), waited for with its exit code ignored,
+        # deferred and not impersonated (as LocalSystem, which may change the
+        # firewall), in a folder that is always there (the drive's root);
+        # both between InstallInitialize and InstallFinalize, the old rule
+        # removed before the files, the new one added after them.
+        actions = msi_rows(MSI, "CustomAction")
+        directories = msi_rows(MSI, "Directory")
+        sequence = {action: int(row[1])
+                    for action, row in msi_rows(MSI, "InstallExecuteSequence").items()}
+        continue_, in_script, no_impersonation = 0x40, 0x400, 0x800
+        for action in ("RemoveFirewallRule", "AddFirewallRule"):
+            with self.subTest(action):
+                kind, folder, _command = actions[action][:3]
+                self.assertEqual(int(kind), 34 | continue_ | in_script | no_impersonation)
+                self.assertEqual(directories[folder][0], "", "%s is not the root" % folder)
+        order = sorted(("InstallInitialize", "RemoveFirewallRule", "RemoveFiles", "InstallFiles",
+                        "AddFirewallRule", "InstallFinalize"), key=sequence.get)
+        self.assertEqual(order, ["InstallInitialize", "RemoveFirewallRule", "RemoveFiles",
+                                 "InstallFiles", "AddFirewallRule", "InstallFinalize"])
 
     def test_quiet_install_with_properties_then_auto_start_then_quiet_uninstall(self):
         code = msi_property(MSI, "ProductCode")
@@ -201,10 +235,51 @@ class MsiTest(E2ETestCase):
         self.assertEqual(self.product_codes(), [new_code])
         self.assertEqual(self.reg_get("HKLM", RUN_KEY, "selvix"), ("sz", '"%s"' % EXE))
 
+    def test_firewall_rule_one_for_the_installed_program_kept_by_an_upgrade_removed_with_it(self):
+        netsh, env = self.place_netsh(), self.stand_in_env()
+        firewall = Firewall(OTHER_RULES)
+        ours = our_rule(EXE)
+        old_code = msi_property(MSI, "ProductCode")
+        new_code = "{0B5C7D2E-4F61-4A38-9C07-8E2D1F3A6B59}"
+        newer = '"%s"' % windows_path(newer_copy(self.test_dir / "next", "1.0.1", new_code))
+        older = '"%s"' % windows_path(MSI)
+        self.remember(old_code, new_code)
+        cases = [
+            # what is run (msiexec's arguments), the rules after it
+            ("install", ["/i", older, "/qn"], OTHER_RULES + [ours]),
+            ("upgrade", ["/i", newer, "/qn"], OTHER_RULES + [ours]),
+            # An upgrade that removes the old version after installing the
+            # new one leaves the new one's rule.
+            ("removed by an upgrade",
+             ["/x", new_code, "/qn", "UPGRADINGPRODUCTCODE=" + old_code], OTHER_RULES + [ours]),
+            ("install without the rule", ["/i", older, "/qn", "FIREWALLRULE=0"], OTHER_RULES),
+            ("uninstall", ["/x", old_code, "/qn"], OTHER_RULES),
+            ("install again", ["/i", older, "/qn", "FIREWALLRULE=1"], OTHER_RULES + [ours]),
+            ("uninstall again", ["/x", old_code, "/qn"], OTHER_RULES),
+        ]
+        for name, arguments, rules in cases:
+            with self.subTest(name):
+                def run():
+                    self.assertEqual(self.msiexec(*arguments, env=env), 0)
+                    self.restore_desktops()
+                self.assertEqual(self.firewall_after(firewall, netsh, run), rules)
+
+    def test_a_netsh_that_fails_fails_no_install_or_uninstall(self):
+        code = msi_property(MSI, "ProductCode")
+        self.remember(code)
+        self.place_netsh()
+        env = dict(self.stand_in_env(), SELVIX_STANDIN_EXIT="1")
+        self.assertEqual(self.install(MSI, "AUTOSTART=window", env=env), 0)
+        self.assertEqual(self.installed_files(), MSI_FILES)
+        self.assertEqual(self.uninstall(code, env=env), 0)
+        self.restore_desktops()
+        self.assertEqual(self.traces(), [])
+        self.assertEqual([run.words[3] for run in self.stand_in_runs()], ["delete", "add", "delete"])
+
     def test_a_property_out_of_range_is_refused_and_places_nothing(self):
         self.remember(msi_property(MSI, "ProductCode"))
         for properties in (["AUTOSTART=sometimes"], ["REMOTEPORT=70000"], ["REMOTE=2"],
-                           [r'INSTALLDIR="C:\selvix"']):
+                           ["FIREWALLRULE=yes"], [r'INSTALLDIR="C:\selvix"']):
             with self.subTest(properties=properties):
                 self.assertNotEqual(self.install(MSI, *properties), 0)
                 self.assertEqual(self.traces(), [])

@@ -11,7 +11,7 @@ from router_client import RouterClient, free_port
 DEVICE = "VIDEOHUB DEVICE:"
 # The controls of the dialog "Sterowanie zdalne…".
 REMOTE_PORT, REMOTE_NETWORK, REMOTE_APPLY = 403, 404, 407
-REMOTE_NAME, REMOTE_ANNOUNCE = 421, 422
+REMOTE_NAME, REMOTE_ANNOUNCE = 431, 432
 SERVICE = "._blackmagic._tcp.local"
 NO_RESPONDER = ("Ta wersja Windows nie ogłasza go w sieci: systemy sterowania nie znajdą go po "
                 "nazwie, tylko po adresie.")
@@ -38,8 +38,7 @@ class RouterAnnouncementTest(E2ETestCase):
         return self.wait_for(lambda: app.boxes()[0].text, lambda text: text != previous)
 
     def set_name(self, dialog, name):
-        self.assertTrue(self.probe.run("set-control-text", dialog.hwnd, REMOTE_NAME,
-                                       name)["delivered"])
+        self.assertEqual(self.probe.run("dlg-text", dialog.hwnd, REMOTE_NAME, name)["text"], name)
 
     def test_the_dump_names_the_router_after_the_computer_or_as_stored(self):
         computer = self.computer()["name"]
@@ -64,7 +63,7 @@ class RouterAnnouncementTest(E2ETestCase):
                 app, port = self.start_server(NazwaRoutera="Aula 7")
                 self.assertEqual(self.connect(port).dump()[0][DEVICE][2], "Friendly name: " + shown)
                 dialog = self.open_dialog(app)
-                field = self.probe.run("control-text", dialog.hwnd, REMOTE_NAME)
+                field = self.probe.run("dlg-text", dialog.hwnd, REMOTE_NAME)
                 self.assertEqual((field["text"], field["enabled"]), (shown, not greyed))
                 dialog.press("OK")
                 self.assertEqual(self.stored()["NazwaRoutera"], ("sz", "Aula 7"))
@@ -76,7 +75,7 @@ class RouterAnnouncementTest(E2ETestCase):
         client.dump()
 
         dialog = self.open_dialog(app)
-        shown = self.probe.run("control-text", dialog.hwnd, REMOTE_NAME)
+        shown = self.probe.run("dlg-text", dialog.hwnd, REMOTE_NAME)
         self.assertEqual((shown["text"], shown["enabled"]), (computer, True))
         # A name the network cannot hold keeps the dialog open, with why.
         self.set_name(dialog, "sala.7")
@@ -155,8 +154,7 @@ class RouterAnnouncementTest(E2ETestCase):
         with self.step("every address again, on another port"):
             # Another port: the old one may linger in TIME_WAIT.
             new_port = free_port()
-            self.assertTrue(self.probe.run("set-control-text", dialog.hwnd, REMOTE_PORT,
-                                           str(new_port))["delivered"])
+            self.probe.run("dlg-text", dialog.hwnd, REMOTE_PORT, str(new_port))
             self.assertEqual(change([REMOTE_NETWORK], registered("AULA-3", new_port)),
                              'Nasłuchuje na wszystkich adresach, port %d. Ogłasza się w sieci '
                              'jako "AULA-3".' % new_port)

@@ -15,7 +15,9 @@ DEVICE = "VIDEOHUB DEVICE:"
 ROUTING = "VIDEO OUTPUT ROUTING:"
 INPUT_LABELS = "INPUT LABELS:"
 # The controls of the dialog "Sterowanie zdalne…".
-REMOTE_ON, REMOTE_APPLY = 401, 407
+REMOTE_ON, REMOTE_APPLY, REMOTE_CLIENTS = 401, 407, 416
+# Another computer, as the server sees it: another address of 127.0.0.0/8.
+ELSEWHERE = "127.0.0.2"
 DEFAULT_INPUT_LABELS = ["0 Wejście 1", "1 Wejście 2", "2 Wejście 3", "3 Wejście 4",
                         "4 Rozłączony"]
 
@@ -394,6 +396,89 @@ class RouterControlTest(E2ETestCase):
             newcomer.close()
             for _ in range(200):
                 busy.block()
+
+    def assert_closed_without_a_byte(self, port):
+        stranger = self.connect(port, source=ELSEWHERE)
+        self.assertTrue(stranger.wait_closed(), "a client from elsewhere stays connected")
+        self.assertEqual(stranger.received, 0)
+
+    def test_a_client_the_list_leaves_out_is_closed_without_a_byte(self):
+        app, port = self.start_server(ZdalnySiec=1, ZdalniKlienci="10.1.2.0/24")
+        local = self.connect(port)
+        local.dump()
+        self.assert_closed_without_a_byte(port)
+        # It took no place and cost no one anything: this computer's client
+        # goes on, and is told nothing of it.
+        local.send("PING:\n\n")
+        self.assertEqual(local.block(), ("ACK", []))
+        self.assertTrue(local.quiet(0.5))
+
+    def test_the_dialogs_list_is_stored_in_effect_at_once_and_refused_with_a_bad_entry(self):
+        app, port = self.start_server(ZdalnySiec=1, ZdalniKlienci="10.1.2.0/24")
+        local = self.connect(port)
+        local.dump()
+
+        app.command(CMD_REMOTE_CONTROL)
+        dialog = app.wait_box()
+        field = self.probe.run("dlg-text", dialog.hwnd, REMOTE_CLIENTS)
+        self.assertEqual((field["text"], field["enabled"]), ("10.1.2.0/24", True))
+        self.probe.run("dlg-text", dialog.hwnd, REMOTE_CLIENTS, "10.1.2.0/24, %s" % ELSEWHERE)
+        dialog.press("OK")
+        self.assertEqual(
+            self.wait_for(lambda: self.stored().get("ZdalniKlienci"),
+                          lambda value: value == ("sz", "10.1.2.0/24 %s" % ELSEWHERE)),
+            ("sz", "10.1.2.0/24 %s" % ELSEWHERE))
+        admitted = self.connect(port, source=ELSEWHERE)
+        state, _ = admitted.dump()
+        self.assertEqual(state[ROUTING], ["0 0", "1 0"])
+
+        # A bad entry: a box names it, the dialog stays open and nothing is
+        # stored or changed.
+        app.command(CMD_REMOTE_CONTROL)
+        dialog = app.wait_box()
+        self.probe.run("dlg-text", dialog.hwnd, REMOTE_CLIENTS, "10.1 192.168.10.5/24")
+        self.probe.run("press", dialog.hwnd, "#%d" % REMOTE_APPLY)
+        box = self.wait_for(lambda: [b for b in app.boxes() if b.owner == dialog.hwnd],
+                            lambda boxes: boxes)
+        self.assertEqual(len(box), 1, "a box over the dialog")
+        self.assertEqual((box[0].caption, box[0].text_lf),
+                         ("Sterowanie zdalne",
+                          "Niepoprawne wpisy na liście klientów: 10.1 192.168.10.5/24\n\n"
+                          "Podaj adresy IPv4 (10.1.2.3) lub sieci (192.168.10.0/24), oddzielone "
+                          "spacjami, przecinkami lub średnikami."))
+        box[0].press("OK")
+        self.assertEqual(self.wait_for(lambda: [b.hwnd for b in app.boxes()],
+                                       lambda boxes: len(boxes) == 1), [dialog.hwnd])
+        self.assertEqual(self.stored()["ZdalniKlienci"], ("sz", "10.1.2.0/24 %s" % ELSEWHERE))
+        admitted.send("PING:\n\n")
+        self.assertEqual(admitted.block(), ("ACK", []))
+
+        # A list that leaves it out again closes it at once; this computer's
+        # client stays, on the same listener.
+        self.probe.run("dlg-text", dialog.hwnd, REMOTE_CLIENTS, ";10.1.2.0/24;")
+        self.probe.run("press", dialog.hwnd, "#%d" % REMOTE_APPLY)
+        self.assertTrue(admitted.wait_closed(), "the client left out stays connected")
+        self.assertEqual(self.probe.run("dlg-text", dialog.hwnd, REMOTE_CLIENTS)["text"],
+                         "10.1.2.0/24")
+        self.assertEqual(self.stored()["ZdalniKlienci"], ("sz", "10.1.2.0/24"))
+        local.send("PING:\n\n")
+        self.assertEqual(local.block(), ("ACK", []))
+        self.assert_closed_without_a_byte(port)
+        dialog.press("Anuluj")
+
+    def test_a_clients_policy_greys_the_field_and_one_not_read_lets_in_this_computer_alone(self):
+        policies = r"Software\Policies\TAVERON\selvix"
+        self.addCleanup(self.probe.reg_delete_key, "HKLM", policies)
+        self.reg_set("HKLM", policies, "ZdalniKlienci", "dword", 1)
+        app, port = self.start_server(ZdalnySiec=1, ZdalniKlienci="")
+        self.connect(port).dump()
+        self.assert_closed_without_a_byte(port)
+        app.command(CMD_REMOTE_CONTROL)
+        dialog = app.wait_box()
+        field = self.probe.run("dlg-text", dialog.hwnd, REMOTE_CLIENTS)
+        self.assertEqual((field["text"], field["enabled"]), ("127.0.0.1", False))
+        dialog.press("OK")
+        self.assertEqual(self.stored()["ZdalniKlienci"], ("sz", ""), "the user's own value stays")
 
     def test_bad_clients_cost_only_their_own_connection(self):
         app, port = self.start_server()

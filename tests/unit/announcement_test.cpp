@@ -9,6 +9,7 @@
 #include "fakes.h"
 #include "remote/router_announcement.h"
 #include "remote/router_server.h"
+#include "settings/allowed_clients.h"
 
 namespace selvix::testing {
 namespace {
@@ -49,7 +50,7 @@ struct AnnouncingRig : Rig {
   // The dump's friendly name, as a client connecting now reads it.
   std::string FriendlyName() {
     ClientId client = next++;
-    EXPECT_TRUE(program.remote.Clients().Accepted(client));
+    EXPECT_TRUE(program.remote.Clients().Accepted(client, kLoopbackAddress));
     const std::string dump = network.Take(client);
     const std::size_t at = dump.find("Friendly name: ");
     if (at == std::string::npos) return "(none)";
@@ -199,6 +200,17 @@ TEST(RouterAnnouncement, IsWithdrawnAndMadeAnewAsTheSettingsChange) {
   // Back to the default: the computer's name.
   EXPECT_EQ(change([](RemoteSettings& s) { s.name = ""; }),
             (Log{Withdrawn("AULA 3"), Announced("SALA-101", 9400)}));
+  // A new list of clients and a new name together: the listener and its
+  // clients stay, and they hear the name.
+  rig.FriendlyName();
+  const ClientId kept = rig.next - 1;
+  EXPECT_EQ(change([](RemoteSettings& s) {
+              s.clients = ParseAllowedClients("10.0.0.0/8").clients;
+              s.name = "AULA 4";
+            }),
+            (Log{Withdrawn("SALA-101"), Announced("AULA 4", 9400)}));
+  EXPECT_NE(rig.network.Take(kept).find("Friendly name: AULA 4\n"), std::string::npos);
+  EXPECT_EQ(rig.program.remote.Clients().Count(), 1u);
 }
 
 // The system's responder may refuse a registration only once it completes.
@@ -298,10 +310,10 @@ TEST(RouterName, TheDialogShowsTheNameThatCountsAndStoresTheUsersOwn) {
   AnnouncingRig rig({{"Zdalne", Dword(1)}});
   rig.Start();
   rig.log.clear();
-  rig.dialogs.remoteChoices = {{true, 9990, false, true, "SALA-7"},
-                               {true, 9990, false, true, "SALA-101"}};
+  rig.dialogs.remoteChoices = {{true, 9990, false, {}, true, "SALA-7"},
+                               {true, 9990, false, {}, true, "SALA-101"}};
   rig.program.RemoteControlClick();
-  rig.dialogs.remoteChoices = {{true, 9990, false, false, "SALA-7"}};
+  rig.dialogs.remoteChoices = {{true, 9990, false, {}, false, "SALA-7"}};
   rig.program.RemoteControlClick();
   EXPECT_EQ(rig.Only("remote dialog"),
             (Log{"remote dialog: on 9990 loopback \"SALA-101\", Nasłuchuje na 127.0.0.1, port 9990.",
@@ -325,7 +337,7 @@ TEST(RouterName, TheDialogShowsTheNameThatCountsAndStoresTheUsersOwn) {
       {"NazwaRoutera", Sz("WYKŁADY")}, {"ZdalneOgloszenie", Dword(1)}};
   fixed.Start();
   fixed.log.clear();
-  fixed.program.remoteControl.ChangeSettings({true, 9990, true, false, "SALA-7"});
+  fixed.program.remoteControl.ChangeSettings({true, 9990, true, {}, false, "SALA-7"});
   EXPECT_EQ(fixed.Only("reg set N"), Log{});
   EXPECT_EQ(fixed.Only("reg set ZdalneO"), Log{});
   EXPECT_EQ(fixed.Seen(), Log{});

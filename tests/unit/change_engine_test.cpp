@@ -180,7 +180,7 @@ TEST(ChangeEngine, AFailedWriteShowsABoxOnlyForTheWindowAndOnlyOnceTheChangeIsDo
        [](Rig& rig) {
          rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey)["Zdalne"] = Dword(1);
          rig.program.remote.Start();
-         rig.program.remote.Clients().Accepted(1);
+         rig.program.remote.Clients().Accepted(1, kLoopbackAddress);
          rig.program.remote.Clients().Received(1, "VIDEO OUTPUT ROUTING:\n0 1\n\n");
        },
        false},

@@ -46,6 +46,7 @@ inline constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVer
 inline std::string Shown(const RemoteSettings& settings) {
   return std::string(settings.on ? "on" : "off") + " " + std::to_string(settings.port) +
          (settings.everyAddress ? " every address" : " loopback") +
+         (settings.clients.anyone ? "" : " for \"" + FormatAllowedClients(settings.clients) + "\"") +
          (settings.announce ? "" : " unannounced") +
          (settings.name.empty() ? "" : " \"" + settings.name + "\"");
 }
@@ -92,6 +93,34 @@ class FakeDialogs : public Dialogs {
       log_.push_back("remote dialog applied " + Shown(chosen) + ": " + next);
     }
   }
+
+  // What the user confirms in the presets' dialog, in order (slot, name),
+  // until one is taken (the dialog closes); the rest stay for the next.
+  std::deque<std::pair<int, std::string>> presetChoices;
+  // The last presets' dialog as it opened.
+  PresetChoice presetDialog;
+
+  void ChoosePreset(const PresetChoice& choice, const ConfirmPreset& confirm) override {
+    presetDialog = choice;
+    std::string line = "preset dialog [" + choice.title + "]";
+    for (const PresetSlotChoice& slot : choice.slots) {
+      line += std::string(slot.slot == choice.chosen ? " (o) " : " ( ) ") + slot.text +
+              (slot.enabled ? "" : " [greyed]");
+    }
+    for (const PresetSlotChoice& slot : choice.slots) {
+      if (choice.withName && slot.slot == choice.chosen) line += ", name \"" + slot.name + "\"";
+    }
+    log_.push_back(line);
+    while (!presetChoices.empty()) {
+      const auto [slot, name] = presetChoices.front();
+      presetChoices.pop_front();
+      const std::string refused = confirm(slot, name);
+      log_.push_back("preset dialog OK " + std::to_string(slot) + " \"" + name + "\"" +
+                     (refused.empty() ? "" : ": " + refused));
+      if (refused.empty()) return;
+    }
+  }
+
 
  private:
   Log& log_;

@@ -13,6 +13,7 @@
 #include "domain/names.h"
 #include "domain/texts.h"
 #include "fakes.h"
+#include "settings/allowed_clients.h"
 #include "settings/hotkeys.h"
 #include "settings/remote_settings.h"
 
@@ -237,6 +238,52 @@ TEST(Policies, ANameIsTheDefaultUnlessThePolicyIsAValidName) {
       EXPECT_EQ(name.shown(rig.program.names), isTheName ? "Sala" : name.defaultName)
           << name.value << " " << Describe(policy);
     }
+  }
+}
+
+// The allowed clients: a policy that is not a REG_SZ, or too long, lets in
+// 127.0.0.1 alone; one with bad entries lets in what its other entries
+// allow, and 127.0.0.1 alone when none is left. The user lets anyone in
+// (an empty list), which a policy counted as none would keep; the user's
+// own list is stored as they set it, never over the policy's.
+TEST(Policies, TheClientsAreOnly127001UnlessThePolicyIsAListThatIsRead) {
+  const std::vector<std::pair<RegistryValue, std::string>> cases = {
+      {Sz("10.1.2.3 192.168.10.0/24"), "10.1.2.3 192.168.10.0/24"},
+      {Sz("10.1;10.1.2.3,192.168.10.5/24"), "10.1.2.3"},
+      {Sz("10.1 192.168.10.5/24"), "127.0.0.1"},
+      {Sz("::1"), "127.0.0.1"},
+      {Sz(std::string(kMaxAllowedClientsText, ' ') + "10.1.2.3"), "127.0.0.1"},
+      // An empty list is read, as the user's is: anyone.
+      {Sz(""), ""},
+      {Sz("0.0.0.0/0", RegistryType::ExpandString), "127.0.0.1"},
+      {Dword(0), "127.0.0.1"},
+      {Dword(1), "127.0.0.1"},
+      {ShortDword(), "127.0.0.1"},
+      {Binary({'1', 0, '0', 0}), "127.0.0.1"},
+      {OtherType(8), "127.0.0.1"},
+      {OtherType(0), "127.0.0.1"},
+  };
+  for (const auto& [policy, allows] : cases) {
+    Rig rig;
+    FakeRegistry::Values& own = rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey);
+    own["Zdalne"] = Dword(1);
+    own["ZdalniKlienci"] = Sz("");
+    rig.registry.At(RegistryRoot::LocalMachine, kPolicies, RegistryView::Wide64)["ZdalniKlienci"] =
+        policy;
+    RemoteFixed fixed;
+    const RemoteSettings settings = LoadRemoteSettings(rig.registry, &fixed);
+    EXPECT_EQ(FormatAllowedClients(settings.clients), allows) << Describe(policy);
+    EXPECT_TRUE(fixed.clients && !fixed.on && !fixed.port && !fixed.everyAddress)
+        << Describe(policy);
+    EXPECT_TRUE(settings.on) << Describe(policy);
+
+    // Nothing chosen changes it, and the user's own value is not written.
+    rig.program.remoteControl.Start();
+    rig.log.clear();
+    rig.program.remoteControl.ChangeSettings({true, 9990, false, {}});
+    EXPECT_EQ(rig.program.remoteControl.Settings().clients, settings.clients) << Describe(policy);
+    EXPECT_EQ(rig.Only("reg set ZdalniKlienci"), Log{}) << Describe(policy);
+    EXPECT_EQ(own["ZdalniKlienci"].text, "") << Describe(policy);
   }
 }
 

@@ -302,19 +302,19 @@ std::vector<std::string> MenuLines(const Rig& rig) {
   return lines;
 }
 
-// The window: the menu lists the presets, the matching one checked; its
-// items recall them as the window's own change; saving asks for the slot and
-// the name and stores the state; a slot fixed by policy is not changed.
-TEST(Presets, TheWindowsMenuRecallsSavesAndRemoves) {
+// The window: the menu lists the presets, the matching one checked, a name's
+// "&" shown as itself; its items recall them as the window's own change.
+TEST(Presets, TheWindowsMenuRecallsThePresets) {
   Rig rig;
   User(rig) = {{"Preset1", Sz("A=2 B=off:3")}, {"NazwaPresetu1", Sz("Wykład")},
-               {"Preset3", Sz("A=1 B=1")}};
+               {"Preset3", Sz("A=1 B=1")}, {"Preset4", Sz("A=1 B=2")}, {"NazwaPresetu4", Sz("R&D")}};
   Policy(rig) = {{"Preset2", Sz("A=4 B=4")}, {"NazwaPresetu2", Sz("Szkoła")}};
   rig.program.presets.Load();
   rig.OpenLink();
   Show(rig, Channel::A, 3);
   Show(rig, Channel::B, 4);
   EXPECT_EQ(MenuLines(rig), (std::vector<std::string>{"501 &1 Wykład", "502 &2 Szkoła", "503 &3",
+                                                      "504 &4 R&&D", "0 ",
                                                       "511 Zapisz jako preset…",
                                                       "512 Usuń preset…"}));
 
@@ -323,50 +323,164 @@ TEST(Presets, TheWindowsMenuRecallsSavesAndRemoves) {
   EXPECT_EQ(rig.log, (Log{WriteOf(2, 13)}));
   EXPECT_EQ(Look(rig.panel, Channel::B), "Kanał B - Rozłączony ! (red), none lit");
   EXPECT_EQ(MenuLines(rig)[0], "501 &1 Wykład [x]");
-  EXPECT_TRUE(rig.program.MenuCommand(504));  // slot 4 is empty: nothing to recall
+  EXPECT_TRUE(rig.program.MenuCommand(505));  // slot 5 is empty: nothing to recall
   EXPECT_EQ(rig.log, (Log{WriteOf(2, 13)}));
 
-  // Saving proposes the matching slot; a slot fixed by policy is refused
-  // with a box; the name typed is stored with the state.
-  rig.log.clear();
-  rig.dialogs.typedNames = {"2", "4", "Prezentacja", "x", std::nullopt};
-  rig.program.MenuCommand(511);
-  rig.program.MenuCommand(511);
-  rig.program.MenuCommand(511);  // a slot that is none
-  rig.program.MenuCommand(511);  // cancelled
-  EXPECT_EQ(rig.log,
-            (Log{"ask [Zapisz jako preset] Numer presetu (1..8): \"1\"",
-                 "error box: Preset 2 jest ustalony przez administratora i nie może zostać "
-                 "zmieniony !!!",
-                 "ask [Zapisz jako preset] Numer presetu (1..8): \"1\"",
-                 "ask [Zapisz jako preset] Nazwa presetu 4 (obecny stan obu kanałów; najwyżej "
-                 "64 znaki): \"\"",
-                 "reg set Preset4 = \"A=2 B=off:3\"", "reg set NazwaPresetu4 = \"Prezentacja\"",
-                 "ask [Zapisz jako preset] Numer presetu (1..8): \"1\"",
-                 "error box: Numer presetu musi być od 1 do 8 !!!",
-                 "ask [Zapisz jako preset] Numer presetu (1..8): \"1\""}));
-  EXPECT_EQ(rig.program.presets.Find("PREZENTACJA"), 4);
-
-  // Removing proposes the matching slot too; the policy's stays.
-  rig.log.clear();
-  rig.dialogs.typedNames = {"2", " 1 "};
-  rig.program.MenuCommand(512);
-  rig.program.MenuCommand(512);
-  EXPECT_EQ(rig.log, (Log{"ask [Usuń preset] Numer presetu (1..8): \"1\"",
-                          "error box: Preset 2 jest ustalony przez administratora i nie może "
-                          "zostać zmieniony !!!",
-                          "ask [Usuń preset] Numer presetu (1..8): \"1\"",
-                          "reg set Preset1 = \"\"", "reg set NazwaPresetu1 = \"\""}));
-  EXPECT_EQ(MenuLines(rig), (std::vector<std::string>{"502 &2 Szkoła", "503 &3",
-                                                      "504 &4 Prezentacja [x]",
-                                                      "511 Zapisz jako preset…",
-                                                      "512 Usuń preset…"}));
+  // Without presets, only saving and removing.
+  Rig none;
+  EXPECT_EQ(MenuLines(none),
+            (std::vector<std::string>{"511 Zapisz jako preset…", "512 Usuń preset…"}));
 }
 
-// The icon's menu: a "Presety" submenu of the presets before "Pokaż okno",
-// the matching one checked; its items and the hotkeys recall them as one
-// change.
-TEST(Presets, TheIconsMenuAndTheHotkeysRecallThePresets) {
+// Saving: the dialog lists all eight slots, the policy's greyed, the
+// matching slot chosen with its name; the core refuses a fixed slot, a slot
+// out of range and a name that is not valid whatever the dialog sends, and
+// stores the state as it is at the OK.
+TEST(Presets, SavingChoosesTheSlotInTheDialogAndNeverWritesAPolicysSlot) {
+  Rig rig;
+  User(rig) = {{"Preset1", Sz("A=2 B=off:3")}, {"NazwaPresetu1", Sz("Wykład")},
+               {"Preset3", Sz("A=1 B=1")}};
+  Policy(rig) = {{"Preset2", Sz("A=4 B=4")}, {"NazwaPresetu2", Sz("Szkoła")}};
+  rig.program.presets.Load();
+  rig.OpenLink();
+  Show(rig, Channel::A, 2);
+  Show(rig, Channel::B, 13);
+  rig.log.clear();
+  rig.dialogs.presetChoices = {{2, "Mój"},          {9, "Za daleko"},  {0, "Żaden"},
+                               {4, "Tab\tulator"},  {4, std::string(65, 'x')},
+                               {4, "Prezentacja"}};
+  EXPECT_TRUE(rig.program.MenuCommand(kPresetSave));
+  const char* const fixed =
+      "Preset 2 jest ustalony przez administratora i nie może zostać zmieniony !!!";
+  const char* const badName =
+      "Nazwa może mieć najwyżej 64 znaki i nie może zawierać znaków sterujących !!!";
+  EXPECT_EQ(rig.log,
+            (Log{"preset dialog [Zapisz jako preset] (o) &1 Wykład ( ) &2 Szkoła [greyed] ( ) &3 "
+                 "( ) &4 (pusty) ( ) &5 (pusty) ( ) &6 (pusty) ( ) &7 (pusty) ( ) &8 (pusty), "
+                 "name \"Wykład\"",
+                 std::string("preset dialog OK 2 \"Mój\": ") + fixed,
+                 "preset dialog OK 9 \"Za daleko\": Numer presetu musi być od 1 do 8 !!!",
+                 "preset dialog OK 0 \"Żaden\": Numer presetu musi być od 1 do 8 !!!",
+                 std::string("preset dialog OK 4 \"Tab\tulator\": ") + badName,
+                 "preset dialog OK 4 \"" + std::string(65, 'x') + "\": " + badName,
+                 "reg set Preset4 = \"A=2 B=off:3\"", "reg set NazwaPresetu4 = \"Prezentacja\"",
+                 "preset dialog OK 4 \"Prezentacja\""}));
+  EXPECT_EQ(rig.program.presets.Find("PREZENTACJA"), 4);
+  EXPECT_EQ(rig.program.presets.At(2)->name, "Szkoła");
+
+  // Cancelled: nothing stored. With no slot matching, the first free one is
+  // chosen.
+  rig.log.clear();
+  Show(rig, Channel::A, 3);
+  rig.log.clear();
+  rig.program.MenuCommand(kPresetSave);
+  EXPECT_EQ(rig.log, (Log{"preset dialog [Zapisz jako preset] ( ) &1 Wykład ( ) &2 Szkoła "
+                          "[greyed] ( ) &3 ( ) &4 Prezentacja (o) &5 (pusty) ( ) &6 (pusty) ( ) "
+                          "&7 (pusty) ( ) &8 (pusty), name \"\""}));
+
+  // A write that fails: the preset holds for this run, and a box says so.
+  rig.registry.failingWrites = {"NazwaPresetu6"};
+  rig.dialogs.presetChoices = {{6, "Próba"}};
+  rig.log.clear();
+  rig.program.MenuCommand(kPresetSave);
+  EXPECT_EQ(rig.Only("box"), (Log{"box: Błąd w dostępie do rejestru...Zapis presetu"}));
+  EXPECT_EQ(rig.program.presets.Find("próba"), 6);
+}
+
+// Removing: the dialog lists the defined presets, the policy's greyed; the
+// one chosen is emptied, a fixed one never.
+TEST(Presets, RemovingChoosesADefinedPresetAndNeverAPolicys) {
+  Rig rig;
+  User(rig) = {{"Preset1", Sz("A=2 B=off:3")}, {"NazwaPresetu1", Sz("Wykład")},
+               {"Preset4", Sz("A=1 B=1")}};
+  Policy(rig) = {{"Preset2", Sz("A=4 B=4")}, {"NazwaPresetu2", Sz("Szkoła")}};
+  rig.program.presets.Load();
+  rig.OpenLink();
+  Show(rig, Channel::A, 1);
+  Show(rig, Channel::B, 1);
+  rig.log.clear();
+  rig.dialogs.presetChoices = {{2, ""}, {4, ""}};
+  EXPECT_TRUE(rig.program.MenuCommand(kPresetRemove));
+  EXPECT_EQ(rig.log, (Log{"preset dialog [Usuń preset] ( ) &1 Wykład ( ) &2 Szkoła [greyed] (o) &4",
+                          "preset dialog OK 2 \"\": Preset 2 jest ustalony przez administratora "
+                          "i nie może zostać zmieniony !!!",
+                          "reg set Preset4 = \"\"", "reg set NazwaPresetu4 = \"\"",
+                          "preset dialog OK 4 \"\""}));
+  EXPECT_FALSE(rig.program.presets.At(4));
+  EXPECT_TRUE(rig.program.presets.At(2));
+}
+
+// The slot chosen as the dialog opens, and a box in place of a dialog that
+// would offer nothing.
+TEST(Presets, TheDialogsChooseTheMatchingSlotElseAFreeOneNeverAFixedOne) {
+  const PresetCodes state{3, 14};
+  const auto all = [](const char* channels) {
+    FakeRegistry::Values values;
+    for (int slot = 1; slot <= kPresetSlots; ++slot) {
+      values["Preset" + std::to_string(slot)] = Sz(channels);
+    }
+    return values;
+  };
+  const struct {
+    const char* name;
+    FakeRegistry::Values user;
+    FakeRegistry::Values policy;
+    std::optional<int> save;    // the slot chosen; none: a box
+    std::optional<int> remove;
+  } cases[] = {
+      {"none defined", {}, {}, 1, std::nullopt},
+      {"the first fixed", {}, {{"Preset1", Sz("A=1 B=1")}}, 2, std::nullopt},
+      {"the matching one", {{"Preset1", Sz("A=1 B=1")}, {"Preset5", Sz("A=3 B=off:4")}}, {}, 5, 5},
+      {"the matching one fixed",
+       {{"Preset1", Sz("A=1 B=1")}},
+       {{"Preset2", Sz("A=3 B=off:4")}, {"Preset3", Sz("zły")}},
+       4,
+       1},
+      {"all defined, none matching", all("A=1 B=1"), {}, 1, 1},
+      {"all fixed", {}, all("A=1 B=1"), std::nullopt, std::nullopt},
+      {"all fixed, malformed", {}, all("?"), std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    User(rig) = c.user;
+    Policy(rig) = c.policy;
+    rig.program.presets.Load();
+    const std::optional<PresetChoice> save = SaveChoice(rig.program.presets, state[0], state[1]);
+    const std::optional<PresetChoice> remove =
+        RemoveChoice(rig.program.presets, state[0], state[1]);
+    EXPECT_EQ(save ? std::optional<int>(save->chosen) : std::nullopt, c.save) << c.name;
+    EXPECT_EQ(remove ? std::optional<int>(remove->chosen) : std::nullopt, c.remove) << c.name;
+    if (save) {
+      EXPECT_EQ(save->slots.size(), 8u) << c.name;
+      for (const PresetSlotChoice& slot : save->slots) {
+        EXPECT_EQ(slot.enabled, !rig.program.presets.Fixed(slot.slot)) << c.name << slot.slot;
+      }
+    }
+    if (remove) {
+      for (const PresetSlotChoice& slot : remove->slots) {
+        EXPECT_TRUE(rig.program.presets.At(slot.slot)) << c.name << slot.slot;
+      }
+    }
+
+    rig.log.clear();
+    rig.program.MenuCommand(kPresetSave);
+    rig.program.MenuCommand(kPresetRemove);
+    Log boxes;
+    if (!c.save) {
+      boxes.push_back("box: Wszystkie presety są ustalone przez administratora i nie mogą zostać "
+                      "zmienione !!!");
+    }
+    if (!c.remove) boxes.push_back("box: Brak presetów, które można usunąć !!!");
+    EXPECT_EQ(rig.Only("box"), boxes) << c.name;
+    EXPECT_EQ(rig.Only("preset dialog").size(), 2 - boxes.size()) << c.name;
+  }
+}
+
+// The icon's menu: a "Presety" submenu of the window's menu's items before
+// "Pokaż okno", the matching preset checked; its items and the hotkeys
+// recall them as one change, and its saving and removing open the same
+// dialogs.
+TEST(Presets, TheIconsMenuAndTheHotkeysRecallSaveAndRemoveThePresets) {
   Rig rig;
   User(rig) = {{"Preset2", Sz("A=off:1 B=4")}, {"NazwaPresetu2", Sz("Przerwa")},
                {"Preset5", Sz("A=3 B=off:4")}};
@@ -383,7 +497,8 @@ TEST(Presets, TheIconsMenuAndTheHotkeysRecallThePresets) {
   for (const TrayMenuItem& item : presetsItem.submenu) {
     lines.push_back(std::to_string(item.command) + " " + item.text + (item.checked ? " [x]" : ""));
   }
-  EXPECT_EQ(lines, (std::vector<std::string>{"502 &2 Przerwa", "505 &5 [x]"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"502 &2 Przerwa", "505 &5 [x]", "0 ",
+                                             "511 Zapisz jako preset…", "512 Usuń preset…"}));
 
   EXPECT_TRUE(rig.program.RunTrayCommand(502));
   EXPECT_EQ(rig.log, (Log{WriteOf(11, 4)}));
@@ -396,9 +511,15 @@ TEST(Presets, TheIconsMenuAndTheHotkeysRecallThePresets) {
   rig.program.HotkeyPressed(20);
   EXPECT_EQ(rig.log, (Log{WriteOf(3, 14)}));
 
-  // Without presets, no submenu.
-  Rig none;
-  EXPECT_EQ(none.program.TrayMenu().size(), 16u);
+  rig.log.clear();
+  rig.dialogs.presetChoices = {{1, "Z ikony"}, {5, ""}};
+  EXPECT_TRUE(rig.program.RunTrayCommand(kPresetSave));
+  EXPECT_TRUE(rig.program.RunTrayCommand(kPresetRemove));
+  EXPECT_EQ(rig.Only("reg set"),
+            (Log{"reg set Preset1 = \"A=3 B=off:4\"", "reg set NazwaPresetu1 = \"Z ikony\"",
+                 "reg set Preset5 = \"\"", "reg set NazwaPresetu5 = \"\""}));
+  EXPECT_EQ(rig.dialogs.presetDialog.title, "Usuń preset");
+  EXPECT_EQ(rig.program.presets.Matching(3, 14), 1);
 }
 
 }  // namespace

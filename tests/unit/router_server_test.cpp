@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "fakes.h"
 #include "remote/router_server.h"
+#include "settings/allowed_clients.h"
 
 namespace selvix::testing {
 namespace {
@@ -47,7 +48,7 @@ struct ServerRig : Rig {
   remote::RouterServer& server() { return program.remote; }
   // Connects a client and takes what it was sent on connect.
   std::string Connect(ClientId client) {
-    EXPECT_TRUE(server().Clients().Accepted(client));
+    EXPECT_TRUE(server().Clients().Accepted(client, kLoopbackAddress));
     return network.Take(client);
   }
   void Request(ClientId client, const std::string& text) { server().Clients().Received(client, text); }
@@ -159,7 +160,7 @@ TEST(RouterServer, LabelsAreStoredAndOutliveTheRun) {
                         rig.announcer}};
   next.StartUp(Mode::Normal);
   rig.network.Take(7);
-  ASSERT_TRUE(next.remote.Clients().Accepted(7));
+  ASSERT_TRUE(next.remote.Clients().Accepted(7, kLoopbackAddress));
   const std::string dump = rig.network.Take(7);
   EXPECT_NE(dump.find("INPUT LABELS:\n0 Wejście 1\n1 Kamera\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("OUTPUT LABELS:\n0 Ekran\n1 Kanał B\n"), std::string::npos) << dump;
@@ -394,10 +395,120 @@ TEST(RouterServer, AWriteThatDropsTheLinkTellsOfTheSwitchGoneBeforeTheRoute) {
 TEST(RouterServer, RefusesClientsPastTheLimit) {
   ServerRig rig;
   for (ClientId client = 1; client <= remote::kMaxClients; ++client) rig.Connect(client);
-  EXPECT_FALSE(rig.server().Clients().Accepted(100));
+  EXPECT_FALSE(rig.server().Clients().Accepted(100, kLoopbackAddress));
   EXPECT_EQ(rig.network.Take(100), "");
   rig.server().Clients().Closed(3);
-  EXPECT_TRUE(rig.server().Clients().Accepted(100));
+  EXPECT_TRUE(rig.server().Clients().Accepted(100, kLoopbackAddress));
+}
+
+Ipv4Address Peer(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+  return {(a << 24) | (b << 16) | (c << 8) | d};
+}
+
+// Other computers may connect, those of 10.1.2.0/24 only.
+const FakeRegistry::Values kOnlyTheStudio = {
+    {"Zdalne", Dword(1)}, {"ZdalnySiec", Dword(1)}, {"ZdalniKlienci", Sz("10.1.2.0/24")}};
+
+// A client from elsewhere is closed as it comes: it is sent nothing (not
+// even the state), what it sends is never read, and the others hear
+// nothing of it.
+TEST(RouterServer, AClientFromElsewhereIsRefusedBeforeAnyByte) {
+  const struct {
+    const char* name;
+    std::optional<Ipv4Address> peer;
+    bool admitted;
+  } cases[] = {
+      {"listed", Peer(10, 1, 2, 9), true},
+      {"this computer", kLoopbackAddress, true},
+      {"another network", Peer(10, 1, 3, 9), false},
+      {"the rest of 127.0.0.0/8", Peer(127, 0, 0, 2), false},
+      {"no IPv4 address", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    ServerRig rig(kOnlyTheStudio);
+    rig.Connect(1);
+    EXPECT_EQ(rig.server().Clients().Accepted(2, c.peer), c.admitted) << c.name;
+    EXPECT_EQ(rig.network.Take(2), c.admitted ? kPreamble + Everything(true) : "") << c.name;
+    rig.Request(2, "VIDEO OUTPUT ROUTING:\n0 2\n\n");
+    EXPECT_EQ(rig.network.Take(2).empty(), !c.admitted) << c.name;
+    EXPECT_EQ(rig.Writes().size(), c.admitted ? 1u : 0u) << c.name;
+    EXPECT_EQ(rig.network.Take(1), c.admitted ? "VIDEO OUTPUT ROUTING:\n0 2\n\n" : "") << c.name;
+    EXPECT_EQ(rig.server().Clients().Count(), c.admitted ? 2u : 1u) << c.name;
+    EXPECT_EQ(rig.Only("close"), Log{}) << c.name;
+  }
+}
+
+// The sixteen places are taken by clients silent past the limit: one from
+// elsewhere is refused without costing any of them its place; one from the
+// list then takes the place of the quietest.
+TEST(RouterServer, AClientFromElsewhereTakesNoPlaceAndEvictsNoOne) {
+  ServerRig rig(kOnlyTheStudio);
+  for (ClientId client = 1; client <= remote::kMaxClients; ++client) {
+    EXPECT_TRUE(rig.server().Clients().Accepted(client, Peer(10, 1, 2, client)));
+  }
+  rig.clock.now += remote::kIdleLimitMs * 2;
+  for (ClientId stranger = 100; stranger < 110; ++stranger) {
+    EXPECT_FALSE(rig.server().Clients().Accepted(stranger, Peer(192, 168, 0, 1)));
+  }
+  EXPECT_EQ(rig.Only("close"), Log{});
+  EXPECT_EQ(rig.server().Clients().Count(), remote::kMaxClients);
+  EXPECT_TRUE(rig.server().Clients().Accepted(200, Peer(10, 1, 2, 200)));
+  EXPECT_EQ(rig.Only("close"), Log{"close #1"});
+}
+
+// A new list takes effect at once, on the same listener: the clients it
+// leaves out are closed, the others stay and the newcomers it leaves out
+// are refused. A list that lets them in again closes no one.
+TEST(RouterServer, ANewListClosesTheClientsItLeavesOutAndNoOneElse) {
+  ServerRig rig({{"Zdalne", Dword(1)}, {"ZdalnySiec", Dword(1)}});
+  rig.server().Clients().Accepted(1, Peer(10, 1, 2, 9));
+  rig.server().Clients().Accepted(2, Peer(10, 9, 9, 9));
+  rig.server().Clients().Accepted(3, kLoopbackAddress);
+  rig.server().Clients().Accepted(4, Peer(192, 168, 10, 20));
+  rig.network.Take(1);
+  rig.log.clear();
+
+  RemoteSettings settings = rig.program.remoteControl.Settings();
+  settings.clients = ParseAllowedClients("10.1.2.0/24 192.168.10.0/24").clients;
+  EXPECT_TRUE(rig.program.remoteControl.ChangeSettings(settings));
+  EXPECT_EQ(rig.log, (Log{"reg set Zdalne = 1", "reg set ZdalnyPort = 9990",
+                          "reg set ZdalnySiec = 1",
+                          "reg set ZdalniKlienci = \"10.1.2.0/24 192.168.10.0/24\"",
+                          "reg set ZdalneOgloszenie = 1", "reg set NazwaRoutera = \"\"",
+                          "close #2"}));
+  EXPECT_EQ(rig.server().Clients().Count(), 3u);
+  EXPECT_FALSE(rig.server().Clients().Accepted(5, Peer(10, 9, 9, 9)));
+
+  rig.log.clear();
+  settings.clients = ParseAllowedClients("10.1.2.9").clients;
+  rig.program.remoteControl.ChangeSettings(settings);
+  EXPECT_EQ(rig.Only("close"), Log{"close #4"});
+  rig.log.clear();
+  settings.clients = {};
+  rig.program.remoteControl.ChangeSettings(settings);
+  EXPECT_EQ(rig.Only("close"), Log{});
+  EXPECT_EQ(rig.Only("listen"), Log{});
+  EXPECT_EQ(rig.server().Clients().Count(), 2u);
+  EXPECT_TRUE(rig.server().Clients().Accepted(5, Peer(10, 9, 9, 9)));
+  // The clients left go on as they were.
+  rig.Request(1, "PING:\n\n");
+  EXPECT_EQ(rig.network.Take(1), "ACK\n\n");
+}
+
+// A policy that cannot be read lets in this computer alone, whatever the
+// user's list says.
+TEST(RouterServer, AClientsPolicyThatCannotBeReadLetsInThisComputerAlone) {
+  constexpr char kPolicies[] = "Software\\Policies\\TAVERON\\selvix";
+  Rig rig;
+  rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey) = {
+      {"Zdalne", Dword(1)}, {"ZdalnySiec", Dword(1)}, {"ZdalniKlienci", Sz("")}};
+  rig.registry.At(RegistryRoot::LocalMachine, kPolicies, RegistryView::Wide64) = {
+      {"ZdalniKlienci", Dword(1)}};
+  rig.program.StartUp(Mode::Normal);
+  EXPECT_EQ(rig.Only("listen"), Log{"listen 0.0.0.0:9990"});
+  EXPECT_FALSE(rig.program.remote.Clients().Accepted(1, Peer(10, 1, 2, 3)));
+  EXPECT_FALSE(rig.program.remote.Clients().Accepted(2, Peer(0, 0, 0, 0)));
+  EXPECT_TRUE(rig.program.remote.Clients().Accepted(3, kLoopbackAddress));
 }
 
 TEST(RouterServer, ANewcomerTakesThePlaceOfTheClientSilentForLongestPastTheLimit) {
@@ -426,7 +537,7 @@ TEST(RouterServer, ANewcomerTakesThePlaceOfTheClientSilentForLongestPastTheLimit
     rig.clock.now = start + 20'000;
     if (*c.said) rig.Request(1, c.said);
     rig.clock.now = start + c.comes;
-    const bool admitted = rig.server().Clients().Accepted(100);
+    const bool admitted = rig.server().Clients().Accepted(100, kLoopbackAddress);
     EXPECT_EQ(admitted, !c.closed.empty()) << c.said << c.comes;
     EXPECT_EQ(rig.Only("close"), c.closed) << c.said << c.comes;
     EXPECT_EQ(rig.network.Take(100), admitted ? kPreamble + Everything(true) : "")
@@ -486,7 +597,7 @@ TEST(RouterServer, AClientThatNeverReadsIsDroppedPastItsBound) {
 TEST(RouterServer, ASlowReaderGetsEverythingInOrderOnceItReads) {
   ServerRig rig;
   rig.network.room[1] = 10;
-  EXPECT_TRUE(rig.server().Clients().Accepted(1));
+  EXPECT_TRUE(rig.server().Clients().Accepted(1, kLoopbackAddress));
   rig.Request(1, "PING:\n\n");
   EXPECT_EQ(rig.network.sent[1].size(), 10u);
   rig.network.room.erase(1);
@@ -545,11 +656,15 @@ TEST(RouterServer, APolicyForbidsTheServerOrOtherComputers) {
   } cases[] = {
       {"server forbidden", {{"Zdalne", Dword(0)}}, {}, {"reg set ZdalnyPort = 9200",
                                                         "reg set ZdalnySiec = 1",
+                                                        "reg set ZdalniKlienci = \"\"",
                                                         "reg set ZdalneOgloszenie = 1",
                                                         "reg set NazwaRoutera = \"\""}},
       {"this computer only", {{"ZdalnySiec", Dword(0)}}, {"listen 127.0.0.1:9990"},
-       {"reg set Zdalne = 1", "reg set ZdalnyPort = 9200", "reg set ZdalneOgloszenie = 1",
-        "reg set NazwaRoutera = \"\"", "listen 127.0.0.1:9200"}},
+       {"reg set Zdalne = 1", "reg set ZdalnyPort = 9200", "reg set ZdalniKlienci = \"\"",
+        "reg set ZdalneOgloszenie = 1", "reg set NazwaRoutera = \"\"", "listen 127.0.0.1:9200"}},
+      {"only these clients", {{"ZdalniKlienci", Sz("10.0.0.0/8")}}, {"listen 0.0.0.0:9990"},
+       {"reg set Zdalne = 1", "reg set ZdalnyPort = 9200", "reg set ZdalnySiec = 1",
+        "reg set ZdalneOgloszenie = 1", "reg set NazwaRoutera = \"\"", "listen 0.0.0.0:9200"}},
   };
   for (const auto& c : cases) {
     Rig rig;
@@ -560,7 +675,7 @@ TEST(RouterServer, APolicyForbidsTheServerOrOtherComputers) {
     EXPECT_EQ(rig.Only("listen"), c.listens) << c.name;
 
     rig.log.clear();
-    rig.program.remoteControl.ChangeSettings({true, 9200, true});
+    rig.program.remoteControl.ChangeSettings({true, 9200, true, {}});
     Log seen;
     for (const std::string& line : rig.log) {
       if (line.starts_with("reg set") || line.starts_with("listen") || line.starts_with("stop")) {
@@ -574,10 +689,10 @@ TEST(RouterServer, APolicyForbidsTheServerOrOtherComputers) {
 TEST(RouterServer, NewSettingsTakeEffectAtOnceAndAreStored) {
   ServerRig rig;
   rig.Connect(1);
-  EXPECT_TRUE(rig.program.remoteControl.ChangeSettings({true, 9100, true}));
+  EXPECT_TRUE(rig.program.remoteControl.ChangeSettings({true, 9100, true, {}}));
   EXPECT_EQ(rig.log, (Log{"reg set Zdalne = 1", "reg set ZdalnyPort = 9100", "reg set ZdalnySiec = 1",
-                          "reg set ZdalneOgloszenie = 1", "reg set NazwaRoutera = \"\"",
-                          "listen 0.0.0.0:9100",
+                          "reg set ZdalniKlienci = \"\"", "reg set ZdalneOgloszenie = 1",
+                          "reg set NazwaRoutera = \"\"", "listen 0.0.0.0:9100",
                           "announce SALA-101._blackmagic._tcp.local:9100 [class=Videohub, "
                           "name=SALA-101, protocol version=2.8, unique id=" +
                               remote::UniqueIdOf(kGuid) + "]"}));
@@ -586,7 +701,7 @@ TEST(RouterServer, NewSettingsTakeEffectAtOnceAndAreStored) {
 
   rig.log.clear();
   rig.network.result = {false, "Port jest zajęty."};
-  rig.program.remoteControl.ChangeSettings({true, 9101, false});
+  rig.program.remoteControl.ChangeSettings({true, 9101, false, {}});
   EXPECT_EQ(rig.Only("listen"), Log{"listen 127.0.0.1:9101 -> Port jest zajęty."});
   EXPECT_FALSE(rig.program.remoteControl.Status().listening);
   EXPECT_EQ(rig.program.remoteControl.Status().reason, "Port jest zajęty.");
@@ -594,28 +709,28 @@ TEST(RouterServer, NewSettingsTakeEffectAtOnceAndAreStored) {
   // The same settings again: a failed listener is tried again.
   rig.log.clear();
   rig.network.result = {true, ""};
-  rig.program.remoteControl.ChangeSettings({true, 9101, false});
+  rig.program.remoteControl.ChangeSettings({true, 9101, false, {}});
   EXPECT_EQ(rig.Only("listen"), Log{"listen 127.0.0.1:9101"});
   // A listening one keeps its clients.
   rig.Connect(2);
   rig.log.clear();
-  rig.program.remoteControl.ChangeSettings({true, 9101, false});
+  rig.program.remoteControl.ChangeSettings({true, 9101, false, {}});
   EXPECT_EQ(rig.Only("listen"), Log{});
   EXPECT_EQ(rig.server().Clients().Count(), 1u);
 
   // Off after a failed listen: nothing is left to close.
   rig.network.result = {false, "Port jest zajęty."};
-  rig.program.remoteControl.ChangeSettings({true, 9103, false});
+  rig.program.remoteControl.ChangeSettings({true, 9103, false, {}});
   rig.log.clear();
-  rig.program.remoteControl.ChangeSettings({false, 9103, false});
+  rig.program.remoteControl.ChangeSettings({false, 9103, false, {}});
   EXPECT_EQ(rig.Only("listen"), Log{});
   EXPECT_EQ(rig.Only("stop"), Log{});
-  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9103, false}));
+  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9103, false, {}}));
 
   rig.network.result = {true, ""};
-  rig.program.remoteControl.ChangeSettings({true, 9102, false});
+  rig.program.remoteControl.ChangeSettings({true, 9102, false, {}});
   rig.log.clear();
-  rig.program.remoteControl.ChangeSettings({false, 9102, false});
+  rig.program.remoteControl.ChangeSettings({false, 9102, false, {}});
   EXPECT_EQ(rig.Only("listen"), Log{});
   EXPECT_EQ(rig.Only("stop"), Log{"stop listening"});
   EXPECT_FALSE(rig.program.remoteControl.Status().listening);
@@ -625,15 +740,15 @@ TEST(RouterServer, TheDialogShowsTheStateAndAppliesEachChoiceAtOnce) {
   Rig rig;
   rig.program.StartUp(Mode::Normal);
   rig.log.clear();
-  rig.dialogs.remoteChoices = {{true, 9990, false}, {true, 9991, true}};
+  rig.dialogs.remoteChoices = {{true, 9990, false, {}}, {true, 9991, true, {}}};
   rig.program.RemoteControlClick();
   rig.network.result = {false, "Adres jest już używany. (10048)"};
-  rig.dialogs.remoteChoices = {{true, 9992, false}};
+  rig.dialogs.remoteChoices = {{true, 9992, false, {}}};
   rig.registry.failingWrites.insert("Zdalne");
   rig.program.RemoteControlClick();
   rig.network.result = {true, ""};
   rig.registry.failingWrites.clear();
-  rig.dialogs.remoteChoices = {{false, 9992, false}};
+  rig.dialogs.remoteChoices = {{false, 9992, false, {}}};
   rig.program.RemoteControlClick();
   EXPECT_EQ(rig.Only("remote dialog"),
             (Log{"remote dialog: off 9990 loopback \"SALA-101\", Wyłączone.",
@@ -647,7 +762,7 @@ TEST(RouterServer, TheDialogShowsTheStateAndAppliesEachChoiceAtOnce) {
                  "remote dialog: on 9992 loopback \"SALA-101\", Nie nasłuchuje na porcie 9992: "
                  "Adres jest już używany. (10048)",
                  "remote dialog applied off 9992 loopback: Wyłączone."}));
-  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9992, false}));
+  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9992, false, {}}));
 }
 
 TEST(RemoteSettings, APortIsTypedAsDigitsFrom1To65535) {

@@ -23,16 +23,19 @@ TEST(Tray, TheTooltipGivesBothChannels) {
   }
 }
 
-// The menu as lines: "[x]" checked, "(o)" a checked radio item, "( )" one not.
-Log Lines(const std::vector<TrayMenuItem>& menu) {
+// The menu as lines: "[x]" checked, "(o)" a checked radio item, "( )" one
+// not; a submenu's items after its own, indented.
+Log Lines(const std::vector<TrayMenuItem>& menu, const std::string& indent = "") {
   Log lines;
   for (const TrayMenuItem& item : menu) {
     if (item.text.empty()) {
-      lines.push_back("---");
+      lines.push_back(indent + "---");
       continue;
     }
     std::string mark = item.radio ? (item.checked ? "(o) " : "( ) ") : (item.checked ? "[x] " : "");
-    lines.push_back(mark + item.text + (item.command ? " " + std::to_string(item.command) : ""));
+    lines.push_back(indent + mark + item.text +
+                    (item.command ? " " + std::to_string(item.command) : ""));
+    for (std::string& line : Lines(item.submenu, indent + "  ")) lines.push_back(std::move(line));
   }
   return lines;
 }
@@ -45,7 +48,8 @@ TEST(Tray, TheMenuListsEachChannelsInputsAndToggles) {
             (Log{"Kanał A", "( ) Wejście 1 401", "( ) Wejście 2 402", "(o) Wejście 3 403",
                  "( ) Wejście 4 404", "Rozłącz kanał \"A\" 421", "---", "Kanał B",
                  "( ) Wejście 1 411", "( ) Wejście 2 412", "( ) Wejście 3 413",
-                 "( ) Wejście 4 414", "[x] Rozłącz kanał \"B\" 422", "---", "Pokaż okno 431",
+                 "( ) Wejście 4 414", "[x] Rozłącz kanał \"B\" 422", "---", "Presety",
+                 "  Zapisz jako preset… 511", "  Usuń preset… 512", "---", "Pokaż okno 431",
                  "Zakończ 432"}));
 }
 

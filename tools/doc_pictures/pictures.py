@@ -31,6 +31,7 @@ from harness import (CMD_BLANKING, CMD_DISCONNECT_A, CMD_HOTKEYS, CMD_REMOTE_CON
 from test_installer import (INSTALL_DIR, INSTALL_TIMEOUT, SETUP, UNINSTALL_TIMEOUT,  # noqa: E402
                             UNINSTALLER, require_packages)
 from test_hotkeys import CTRL_ALT_2  # noqa: E402
+from test_presets import CMD_SAVE as CMD_PRESET_SAVE  # noqa: E402
 from test_tray import ICON_ID, TRAY_MESSAGE  # noqa: E402
 
 DOCS = ROOT / "docs"
@@ -118,7 +119,41 @@ def menu_ustawienia(bench, take):
 
 def menu_serwis(bench, take):
     app = started(bench)
+    # Start, Ustawienia, Presety, then Serwis.
+    take(with_menu_opened(bench, lambda: app.keys("f10", "right", "right", "right", "down")))
+
+
+# Three presets, the first matching the state the window starts in.
+PRESETS = dict(StanA=2, StanB=13, Preset1="A=2 B=off:3", NazwaPresetu1="Wykład",
+               Preset2="A=off:1 B=off:1", NazwaPresetu2="Przerwa", Preset3="A=4 B=4",
+               NazwaPresetu3="Prezentacja")
+POLICIES = r"Software\Policies\TAVERON\selvix"
+
+
+def menu_presety(bench, take):
+    app = started(bench, **PRESETS)
+    items = app.menu().items
+    require("the matching preset's mark", [items[501]["checked"], items[502]["checked"]],
+            [True, False])
     take(with_menu_opened(bench, lambda: app.keys("f10", "right", "right", "down")))
+
+
+def dialog_preset(bench, take):
+    # Slot 4 fixed by policy; the state matches none, so the first free slot
+    # (5) is chosen.
+    bench.reg_set("HKLM", POLICIES, "Preset4", "sz", "A=1 B=1")
+    bench.reg_set("HKLM", POLICIES, "NazwaPresetu4", "sz", "Szkoła")
+    try:
+        app = started(bench, **dict(PRESETS, StanB=3))
+        # The pointer out of the way, or the slot under it shows hovered.
+        subprocess.run(["xdotool", "mousemove", "0", "0"], check=True, timeout=30,
+                       env=bench.session.wine_env())
+        app.command(CMD_PRESET_SAVE)
+        shown = app.wait_box()
+        require("the dialog's title", shown.caption, "Zapisz jako preset")
+        take([shown.rect])
+    finally:
+        bench.probe.reg_delete_key("HKLM", POLICIES)
 
 
 def open_input_menu(bench):
@@ -204,12 +239,15 @@ PICTURES = {
     "menu-ustawienia": ('the "Ustawienia" menu, channel A disconnected and blanking on',
                         menu_ustawienia),
     "menu-serwis": ('the "Serwis" menu', menu_serwis),
+    "menu-presety": ('the "Presety" menu, three presets, "1 Wykład" matching', menu_presety),
+    "dialog-preset": ("Presety → Zapisz jako preset…, slot 4 fixed by policy", dialog_preset),
     "menu-input": ("an input's context menu", menu_input),
     "tray-menu": ("the notification-area icon's menu", tray_menu),
     "box-not-connected": ("the message of a start without the switch", box_not_connected),
-    "dialog-remote": ("Ustawienia → Sterowanie zdalne…, on for every address, the router named",
+    "dialog-remote": ("Ustawienia → Sterowanie zdalne…, on for every address, the router named, "
+                      "other computers of a list allowed",
                       dialog(CMD_REMOTE_CONTROL, "Sterowanie zdalne", Zdalne=1, ZdalnySiec=1,
-                             NazwaRoutera="SALA-101")),
+                             NazwaRoutera="SALA-101", ZdalniKlienci="192.168.10.0/24 10.1.2.3")),
     "dialog-hotkeys": ("Ustawienia → Skróty klawiszowe…, one combination set",
                        dialog(CMD_HOTKEYS, "Skróty klawiszowe", Skrot_A2=CTRL_ALT_2)),
     "dialog-rename": ("an input's Zmień nazwę…", dialog_rename),

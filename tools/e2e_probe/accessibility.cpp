@@ -233,9 +233,13 @@ const KeyName kKeys[] = {
     {L"f10", VK_F10},
 };
 
+// A key by its name, or a letter or digit by itself ("a", "1").
 WORD KeyOf(const std::wstring& name) {
   for (const KeyName& key : kKeys) {
     if (name == key.name) return key.key;
+  }
+  if (name.size() == 1 && ((name[0] >= L'a' && name[0] <= L'z') || (name[0] >= L'0' && name[0] <= L'9'))) {
+    return static_cast<WORD>(towupper(name[0]));
   }
   Fail(L"unknown key " + name);
 }
@@ -277,11 +281,13 @@ std::vector<INPUT> Chord(const std::wstring& word) {
 
 }  // namespace
 
-// The main window's controls as MSAA reads each (its client object), the
+// The main window's (or a dialog's) controls as MSAA reads each (its client object), the
 // children a screen reader walks from the window, and the focused control.
 void AccessibilityCommand(const Args& args, Json* json) {
   EnsureCom();
-  const HWND window = MainWindow(args.pid);
+  // A box or dialog by its handle, else the main window.
+  const HWND window = args.positional.empty() ? MainWindow(args.pid) : ParseHandle(args.positional[0]);
+  if (!IsWindow(window)) Fail(L"no such window");
   json->Key("controls").BeginArray();
   for (HWND control : ChildWindows(window)) {
     if (GetParent(control) != window) continue;
@@ -357,22 +363,61 @@ void WinEventsCommand(const Args& args, Json* json) {
   json->EndArray();
 }
 
-// Brings the main window to the foreground and presses the keys, one chord
-// a word ("tab", "shift+tab", "space", "alt", ...).
-void KeysCommand(const Args& args, Json* json) {
-  const HWND window = MainWindow(args.pid);
-  std::vector<INPUT> inputs;
-  for (const std::wstring& word : args.positional) {
-    const std::vector<INPUT> chord = Chord(word);
-    inputs.insert(inputs.end(), chord.begin(), chord.end());
-  }
+namespace {
+
+// Brings `window` to the foreground and sends the inputs.
+void SendTo(HWND window, std::vector<INPUT>& inputs, Json* json) {
   SetForegroundWindow(window);
   const ULONGLONG deadline = GetTickCount64() + 3000;
   while (GetForegroundWindow() != window && GetTickCount64() < deadline) Sleep(20);
-  if (GetForegroundWindow() != window) Fail(L"the main window did not come to the foreground");
+  if (GetForegroundWindow() != window) Fail(L"the window did not come to the foreground");
   const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
   if (sent != inputs.size()) Fail(L"SendInput: " + ErrorText(GetLastError()));
   json->Key("sent").Int(sent);
+}
+
+std::vector<INPUT> Chords(const std::vector<std::wstring>& words, std::size_t from) {
+  std::vector<INPUT> inputs;
+  for (std::size_t at = from; at < words.size(); ++at) {
+    const std::vector<INPUT> chord = Chord(words[at]);
+    inputs.insert(inputs.end(), chord.begin(), chord.end());
+  }
+  return inputs;
+}
+
+}  // namespace
+
+// Brings the main window to the foreground and presses the keys, one chord
+// a word ("tab", "shift+tab", "space", "alt", ...).
+void KeysCommand(const Args& args, Json* json) {
+  std::vector<INPUT> inputs = Chords(args.positional, 0);
+  SendTo(MainWindow(args.pid), inputs, json);
+}
+
+// The same on a box or dialog, by its handle.
+void BoxKeysCommand(const Args& args, Json* json) {
+  const HWND box = ParseHandle(args.positional[0]);
+  if (!IsWindow(box)) Fail(L"no such window");
+  std::vector<INPUT> inputs = Chords(args.positional, 1);
+  SendTo(box, inputs, json);
+}
+
+// Types text into a box or dialog, brought to the foreground, as the
+// keyboard would (each character a key of its own, Unicode included).
+void TypeCommand(const Args& args, Json* json) {
+  const HWND box = ParseHandle(args.positional[0]);
+  if (!IsWindow(box)) Fail(L"no such window");
+  std::vector<INPUT> inputs;
+  for (const wchar_t c : args.positional[1]) {
+    for (const bool up : {false, true}) {
+      INPUT input = {};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wScan = c;
+      input.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0u);
+      inputs.push_back(input);
+    }
+  }
+  SendTo(box, inputs, json);
 }
 
 }  // namespace probe

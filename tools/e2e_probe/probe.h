@@ -56,8 +56,7 @@ void DescribeRuns(Json* json);
 void SnapshotCommand(const Args& args, Json* json);
 void BoxesCommand(const Args& args, Json* json);
 void PressCommand(const Args& args, Json* json);
-void ControlTextCommand(const Args& args, Json* json);
-void SetControlTextCommand(const Args& args, Json* json);
+void DialogTextCommand(const Args& args, Json* json);
 void WindowCommand(const Args& args, Json* json);
 void ClickCommand(const Args& args, Json* json);
 void MenuItemCommand(const Args& args, Json* json);
@@ -66,6 +65,8 @@ void CloseCommand(const Args& args, Json* json);
 void SysCommandCommand(const Args& args, Json* json);
 void EndSessionCommand(const Args& args, Json* json);
 void SendTopCommand(const Args& args, Json* json);
+void CopyDataCommand(const Args& args, Json* json);
+void PostTopCommand(const Args& args, Json* json);
 void TryHotkeyCommand(const Args& args, Json* json);
 void HoldHotkeyCommand(const Args& args, Json* json);
 void ReleaseHotkeysCommand(const Args& args, Json* json);
@@ -85,6 +86,8 @@ void AccessibleFocusCommand(const Args& args, Json* json);
 void AccessibleDefaultActionCommand(const Args& args, Json* json);
 void WinEventsCommand(const Args& args, Json* json);
 void KeysCommand(const Args& args, Json* json);
+void BoxKeysCommand(const Args& args, Json* json);
+void TypeCommand(const Args& args, Json* json);
 
 void PsCommand(const Args& args, Json* json);
 void KillSelvixCommand(const Args& args, Json* json);
@@ -95,6 +98,7 @@ void SetFileAttrsCommand(const Args& args, Json* json);
 void LaunchCommand(const Args& args, Json* json);
 void HoldObjectCommand(const Args& args, Json* json);
 void ReleaseObjectCommand(const Args& args, Json* json);
+void SectionCommand(const Args& args, Json* json);
 void ProcessCommand(const Args& args, Json* json);
 
 }  // namespace probe

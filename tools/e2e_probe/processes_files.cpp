@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <map>
 #include <string>
@@ -187,8 +189,9 @@ void ComputerCommand(const Args&, Json* json) {
 
 // Creates a named object and holds it until release-object: KIND is
 // denied-mutex (a mutex no other process may open), event (an object of
-// another type than a mutex under that name) or file (NAME is an existing
-// file's path, held open so that nobody may write it).
+// another type than a mutex under that name), section (a file mapping of a
+// page, all zeros, that the program may open too) or file (NAME is an
+// existing file's path, held open so that nobody may write it).
 void HoldObjectCommand(const Args& args, Json* json) {
   const std::wstring& name = args.positional[0];
   const std::wstring& kind = args.positional[1];
@@ -198,6 +201,8 @@ void HoldObjectCommand(const Args& args, Json* json) {
     object = CreateDeniedMutex(name);
   } else if (kind == L"event") {
     object = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+  } else if (kind == L"section") {
+    object = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str());
   } else if (kind == L"file") {
     // Open to read, sharing reading alone: nobody may write the file, as
     // while Windows runs it as a program (a copy in another session).
@@ -221,6 +226,58 @@ void ReleaseObjectCommand(const Args& args, Json* json) {
   if (found == Held().end()) return;
   CloseHandle(found->second);
   Held().erase(found);
+}
+
+// A named section (file mapping) as another program of the same user meets
+// it: whether it is there, its first SIZE bytes in hex when it may be read,
+// whether it may be opened to write, and its access list as SDDL beside the
+// probe's own user.
+void SectionCommand(const Args& args, Json* json) {
+  const std::wstring& name = args.positional[0];
+  const SIZE_T size = static_cast<SIZE_T>(ParseNumber(args.positional[1]));
+  const HANDLE section = OpenFileMappingW(FILE_MAP_READ | READ_CONTROL, FALSE, name.c_str());
+  json->Key("exists").Bool(section != nullptr);
+  if (section == nullptr) {
+    json->Key("error").Int(GetLastError());
+    return;
+  }
+  std::wstring hex;
+  if (const void* view = MapViewOfFile(section, FILE_MAP_READ, 0, 0, size)) {
+    const auto* bytes = static_cast<const unsigned char*>(view);
+    for (SIZE_T i = 0; i < size; ++i) {
+      wchar_t pair[3] = {};
+      swprintf(pair, 3, L"%02x", bytes[i]);
+      hex += pair;
+    }
+    UnmapViewOfFile(view);
+  }
+  json->Key("bytes").String(hex);
+  const HANDLE writable = OpenFileMappingW(FILE_MAP_WRITE, FALSE, name.c_str());
+  json->Key("writable").Bool(writable != nullptr);
+  if (writable != nullptr) CloseHandle(writable);
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  wchar_t* sddl = nullptr;
+  if (GetSecurityInfo(section, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                      nullptr, &descriptor) == ERROR_SUCCESS &&
+      ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
+                                                           DACL_SECURITY_INFORMATION, &sddl, nullptr)) {
+    json->Key("access").String(sddl);
+    LocalFree(sddl);
+  }
+  if (descriptor != nullptr) LocalFree(descriptor);
+  CloseHandle(section);
+  HANDLE token = nullptr;
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    unsigned char user[256] = {};
+    DWORD length = 0;
+    wchar_t* sid = nullptr;
+    if (GetTokenInformation(token, TokenUser, user, sizeof user, &length) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user)->User.Sid, &sid)) {
+      json->Key("user").String(sid);
+      LocalFree(sid);
+    }
+    CloseHandle(token);
+  }
 }
 
 // A file's attributes, or that it is missing.

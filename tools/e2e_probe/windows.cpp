@@ -4,6 +4,7 @@
 // closing).
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,9 +75,36 @@ void DescribeBox(HWND box, Json* json) {
     json->Key("id").Int(GetDlgCtrlID(button));
     json->Key("text").String(TextOf(button));
     json->Key("enabled").Bool(IsWindowEnabled(button) != FALSE);
+    DWORD_PTR check = 0;
+    SendMessageTimeoutW(button, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &check);
+    json->Key("checked").Bool(check == BST_CHECKED);
     json->EndObject();
   }
   json->EndArray();
+  // A dialog's lines to type in, shown ones only.
+  json->Key("edits").BeginArray();
+  for (HWND child : ChildWindows(box)) {
+    if (GetParent(child) != box || ClassOf(child) != L"Edit" || !StyleVisible(child)) continue;
+    json->BeginObject();
+    json->Key("id").Int(GetDlgCtrlID(child));
+    // An edit control keeps its text itself: asked, not read from the window.
+    std::vector<wchar_t> text(1024);
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(child, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                             SMTO_ABORTIFHUNG, kSendTimeoutMs, &length)) {
+      length = 0;
+    }
+    json->Key("text").String(std::wstring(text.data(), std::min<std::size_t>(length, text.size())));
+    json->Key("enabled").Bool(IsWindowEnabled(child) != FALSE);
+    json->EndObject();
+  }
+  json->EndArray();
+  // The control that has the keyboard focus in the box's thread.
+  GUITHREADINFO thread = {sizeof thread};
+  const bool known = GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &thread) != FALSE;
+  json->Key("focus").Int(known && thread.hwndFocus && GetParent(thread.hwndFocus) == box
+                             ? GetDlgCtrlID(thread.hwndFocus)
+                             : 0);
   RECT rect = {};
   GetWindowRect(box, &rect);
   json->Key("rect").Rect(rect);
@@ -279,35 +307,29 @@ void PressCommand(const Args& args, Json* json) {
   json->Key("elapsed_ms").Int(static_cast<long long>(GetTickCount64() - start));
 }
 
-// A dialog's control by its id; fails when there is none.
-static HWND DialogControl(const Args& args) {
+// A dialog's control by its id: whether it is enabled and its text, which
+// TEXT, when given, replaces first (as typing it would, without the keys).
+void DialogTextCommand(const Args& args, Json* json) {
   const HWND dialog = ParseHandle(args.positional[0]);
   if (!IsWindow(dialog)) Fail(L"no such window");
   const HWND control = GetDlgItem(dialog, static_cast<int>(ParseNumber(args.positional[1])));
   if (control == nullptr) Fail(L"no control " + args.positional[1]);
-  return control;
-}
-
-// The text of a dialog's control (an edit field).
-void ControlTextCommand(const Args& args, Json* json) {
-  const HWND control = DialogControl(args);
-  // Another process's edit field tells its text only when asked by message.
-  wchar_t text[1024] = {};
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(control, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
-                      SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied);
-  json->Key("text").String(text);
-  json->Key("enabled").Bool(IsWindowEnabled(control) != FALSE);
-}
-
-// Puts a text in a dialog's control (an edit field), as typing it leaves it.
-void SetControlTextCommand(const Args& args, Json* json) {
-  const HWND control = DialogControl(args);
   DWORD_PTR result = 0;
-  const LRESULT sent = SendMessageTimeoutW(control, WM_SETTEXT, 0,
-                                           reinterpret_cast<LPARAM>(args.positional[2].c_str()),
-                                           SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
-  json->Key("delivered").Bool(sent != 0);
+  if (args.positional.size() > 2 &&
+      !SendMessageTimeoutW(control, WM_SETTEXT, 0,
+                           reinterpret_cast<LPARAM>(args.positional[2].c_str()), SMTO_ABORTIFHUNG,
+                           kSendTimeoutMs, &result)) {
+    Fail(L"WM_SETTEXT: " + ErrorText(GetLastError()));
+  }
+  std::vector<wchar_t> buffer(8192);
+  result = 0;
+  if (!SendMessageTimeoutW(control, WM_GETTEXT, buffer.size(),
+                           reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                           kSendTimeoutMs, &result)) {
+    Fail(L"WM_GETTEXT: " + ErrorText(GetLastError()));
+  }
+  json->Key("text").String(std::wstring(buffer.data(), std::min<std::size_t>(result, buffer.size())));
+  json->Key("enabled").Bool(IsWindowEnabled(control) != FALSE);
 }
 
 // The main windows; with --wait, waits up to that long for one to be visible.
@@ -427,8 +449,12 @@ BOOL CALLBACK AddTopLevel(HWND window, LPARAM data) {
 // resume from sleep, WM_POWERBROADCAST; a hotkey, WM_HOTKEY), sent to every
 // top-level window of the process, hidden ones included, or to those of one
 // class. Answers the classes of the windows that answered.
-void SendTopCommand(const Args& args, Json* json) {
-  if (args.pid == 0) Fail(L"send-top needs --pid");
+namespace {
+
+// The message sent (and answered) or posted to the top-level windows of
+// --pid, of the class given or of any.
+void TellTop(const Args& args, bool post, Json* json) {
+  if (args.pid == 0) Fail(L"send-top and post-top need --pid");
   const UINT message = static_cast<UINT>(ParseNumber(args.positional[0]));
   const WPARAM wparam = static_cast<WPARAM>(ParseNumber(args.positional[1]));
   const LPARAM lparam = static_cast<LPARAM>(ParseNumber(args.positional[2]));
@@ -441,13 +467,42 @@ void SendTopCommand(const Args& args, Json* json) {
     GetClassNameW(window, name, 64);
     if (!only.empty() && only != name) continue;
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG, kSendTimeoutMs,
-                             &answer)) {
-      continue;
-    }
-    json->String(name);
+    const bool told = post ? PostMessageW(window, message, wparam, lparam) != FALSE
+                           : SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG,
+                                                 kSendTimeoutMs, &answer) != 0;
+    if (told) json->String(name);
   }
   json->EndArray();
+}
+
+}  // namespace
+
+void SendTopCommand(const Args& args, Json* json) { TellTop(args, false, json); }
+
+// For what opens a dialog, which a send would wait for until it closes.
+void PostTopCommand(const Args& args, Json* json) { TellTop(args, true, json); }
+
+// Sends WM_COPYDATA, as any process may, to the message-only window of
+// CLASS: dwData MARK, the bytes HEX (none for "-"), wParam 0. Answers the
+// window's answer; found is false when there is no such window.
+void CopyDataCommand(const Args& args, Json* json) {
+  const HWND window = FindWindowExW(HWND_MESSAGE, nullptr, args.positional[0].c_str(), nullptr);
+  json->Key("found").Bool(window != nullptr);
+  if (window == nullptr) return;
+  const std::wstring hex = args.positional[2] == L"-" ? std::wstring() : args.positional[2];
+  if (hex.size() % 2 != 0) Fail(L"odd hex: " + hex);
+  std::vector<unsigned char> bytes;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    bytes.push_back(static_cast<unsigned char>(ParseNumber(L"0x" + hex.substr(i, 2))));
+  }
+  COPYDATASTRUCT data = {static_cast<ULONG_PTR>(ParseNumber(args.positional[1])),
+                         static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data()};
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                           kSendTimeoutMs, &answer)) {
+    Fail(L"SendMessageTimeout: " + ErrorText(GetLastError()));
+  }
+  json->Key("answer").Int(static_cast<long long>(answer));
 }
 
 namespace {

@@ -1,8 +1,10 @@
-/* A stand-in for the vendor's programs (the EEPROM tool MProg.exe and the
- * driver uninstaller FTDIUNIN.EXE) in the end-to-end tests: it appends one
- * line, its own path and its whole command line, to the file named by
- * SELVIX_STANDIN_LOG, then ends. */
+/* A stand-in for the programs that selvix and its installers start (the
+ * vendor's EEPROM tool MProg.exe and driver uninstaller FTDIUNIN.EXE,
+ * Windows' netsh.exe) in the end-to-end tests: it appends one line, its own
+ * path and its whole command line, to the file named by SELVIX_STANDIN_LOG,
+ * then ends, with the exit code SELVIX_STANDIN_EXIT gives (0 without it). */
 #include <windows.h>
+#include <wchar.h>
 
 static void Append(HANDLE file, const wchar_t* text) {
   char utf8[4096];
@@ -14,6 +16,7 @@ static void Append(HANDLE file, const wchar_t* text) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR arguments, int show) {
   wchar_t logPath[MAX_PATH];
   wchar_t self[MAX_PATH];
+  wchar_t exitCode[16];
   HANDLE file;
   (void)instance;
   (void)previous;
@@ -29,5 +32,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR arguments, int
   Append(file, GetCommandLineW());
   Append(file, L"\n");
   CloseHandle(file);
-  return 0;
+  if (!GetEnvironmentVariableW(L"SELVIX_STANDIN_EXIT", exitCode, 16)) return 0;
+  return (int)wcstol(exitCode, NULL, 10);
 }

@@ -21,13 +21,27 @@
 #define IDC_REMOTE_STATE_LABEL 406
 #define IDC_REMOTE_STATE 0xFFFF
 #define IDC_REMOTE_APPLY 407
+// The allowed clients: the label, the line and the hint below it.
+#define IDC_REMOTE_CLIENTS_LABEL 415
+#define IDC_REMOTE_CLIENTS 416
+#define IDC_REMOTE_CLIENTS_HINT 417
 // The router's name and its announcement on the network.
-#define IDC_REMOTE_NAME_LABEL 420
-#define IDC_REMOTE_NAME 421
-#define IDC_REMOTE_ANNOUNCE 422
+#define IDC_REMOTE_NAME_LABEL 430
+#define IDC_REMOTE_NAME 431
+#define IDC_REMOTE_ANNOUNCE 432
 
 // The dialog that asks for a name: its prompt (read as a box's text) and
 // the line for the name.
 #define IDD_NAME 420
 #define IDC_NAME_PROMPT 0xFFFF
 #define IDC_NAME_EDIT 421
+
+// The presets' dialog (saving and removing one): the slots as radio buttons
+// (IDC_PRESET_SLOT + 0 … 7) in their group box, the name's label and line,
+// and the line that says why a choice was not taken (read as a box's text).
+#define IDD_PRESET 440
+#define IDC_PRESET_GROUP 441
+#define IDC_PRESET_NAME_LABEL 442
+#define IDC_PRESET_NAME 443
+#define IDC_PRESET_STATE 0xFFFF
+#define IDC_PRESET_SLOT 450
