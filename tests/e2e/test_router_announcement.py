@@ -191,6 +191,33 @@ class RouterAnnouncementTest(E2ETestCase):
         app.wait_exit()
         self.assertEqual(len(self.dnssd_log()), 1, "nothing was announced to withdraw")
 
+    def test_a_registration_still_under_way_is_withdrawn_once_it_completes(self):
+        self.use_dnssd_stand_in()
+        name = self.computer()["name"]
+        # Each call completes 3 s after it was made: far longer than a
+        # rename in the dialog, or the end of the program, takes.
+        def slow():
+            return dict(self.dnssd_env(), SELVIX_DNSSD_DELAY_MS="3000")
+
+        with self.step("renamed while the first registration is under way"):
+            app, _port = self.start_server(env=slow(), ZdalnySiec=1)
+            self.wait_dnssd_log(1)
+            dialog = self.open_dialog(app)
+            self.set_name(dialog, "AULA-3")
+            self.apply(app, dialog, dialog.text)
+            dialog.press("OK")
+            # The new name at once, the old one withdrawn once it is registered.
+            self.assertEqual([line[:2] for line in self.wait_dnssd_log(3)],
+                             [["register", name + SERVICE], ["register", "AULA-3" + SERVICE],
+                              ["deregister", name + SERVICE]])
+        self.new_case("the program ends")
+        with self.step("the program ends while its registration is under way"):
+            app, _port = self.start_server(env=slow(), ZdalnySiec=1)
+            self.wait_dnssd_log(1)
+            app.close()
+            app.wait_exit()
+            self.assertEqual([line[:2] for line in self.dnssd_log()],
+                             [["register", name + SERVICE], ["cancel"]])
 
 if __name__ == "__main__":
     import unittest

@@ -4,7 +4,7 @@
  * SELVIX_DNSSD_LOG, and completes each, as the system does, through the
  * caller's callback on a thread of its own, with the status
  * SELVIX_DNSSD_STATUS gives a registration (a number; 0, success, unless
- * set):
+ * set), SELVIX_DNSSD_DELAY_MS milliseconds after the call (0 unless set):
  *
  *   register<TAB>instance<TAB>host<TAB>port<TAB>key=value<TAB>...
  *   deregister<TAB>instance
@@ -98,14 +98,14 @@ static PDNS_SERVICE_INSTANCE CopyInstance(const DNS_SERVICE_INSTANCE* from) {
                                      (PCWSTR*)from->values);
 }
 
-/* The status a registration completes with. */
-static DWORD RegistrationStatus(void) {
+/* The number an environment variable gives; 0 when it is not set. */
+static DWORD Number(const wchar_t* name) {
   wchar_t text[16];
-  DWORD status = 0;
+  DWORD number = 0;
   const wchar_t* digit;
-  if (!GetEnvironmentVariableW(L"SELVIX_DNSSD_STATUS", text, 16)) return ERROR_SUCCESS;
-  for (digit = text; *digit >= L'0' && *digit <= L'9'; ++digit) status = status * 10 + (*digit - L'0');
-  return status;
+  if (!GetEnvironmentVariableW(name, text, 16)) return 0;
+  for (digit = text; *digit >= L'0' && *digit <= L'9'; ++digit) number = number * 10 + (*digit - L'0');
+  return number;
 }
 
 struct Completion {
@@ -117,6 +117,8 @@ struct Completion {
 
 static DWORD WINAPI Complete(LPVOID parameter) {
   struct Completion* completion = parameter;
+  /* The responder's own thread, not the caller's: it may take its time. */
+  Sleep(Number(L"SELVIX_DNSSD_DELAY_MS"));
   completion->callback(completion->status, completion->context, completion->instance);
   HeapFree(GetProcessHeap(), 0, completion);
   return 0;
@@ -165,7 +167,8 @@ DWORD WINAPI DnsServiceRegister(PDNS_SERVICE_REGISTER_REQUEST request, PDNS_SERV
   }
   Add(line, 4096, L"\n");
   Append(line);
-  return CompleteLater(request, RegistrationStatus()) ? REQUEST_PENDING : ERROR_NOT_ENOUGH_MEMORY;
+  return CompleteLater(request, Number(L"SELVIX_DNSSD_STATUS")) ? REQUEST_PENDING
+                                                               : ERROR_NOT_ENOUGH_MEMORY;
 }
 
 DWORD WINAPI DnsServiceDeRegister(PDNS_SERVICE_REGISTER_REQUEST request,
