@@ -132,6 +132,7 @@ void Program::koniec() {
 
 void Program::SessionEnds() {
   switching.Settle();
+  remote.EndAnnouncement();
   settings.SaveSettingsAtSessionEnd();
 }
 

@@ -20,6 +20,7 @@
 #include "panel/tray.h"
 #include "link/switch_link.h"
 #include "panel/panel_looks.h"
+#include "ports/announcer.h"
 #include "ports/clock.h"
 #include "ports/console.h"
 #include "ports/dialogs.h"
@@ -49,6 +50,7 @@ struct Platform {
   Network& network;
   Clock& clock;
   PauseTimer& timer;
+  Announcer& announcer;
 };
 
 class Program {
@@ -68,8 +70,9 @@ class Program {
         tray(platform.registry, platform.dialogs, platform.panel, platform.application),
         names(platform.registry),
         presets(platform.registry),
-        remote(platform.network, platform.clock, platform.system, switching, link, names),
-        remoteControl(platform.registry, remote),
+        remote(platform.network, platform.announcer, platform.clock, platform.system, switching,
+               link, names),
+        remoteControl(platform.registry, platform.system, remote),
         serviceTool(platform.system, platform.dialogs, link, platform.application) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -147,7 +150,8 @@ class Program {
   // window then stays open.
   void koniec();
   // The session ends with the window open: the change under way finished at
-  // once, the position and both codes saved without any box.
+  // once, the position and both codes saved without any box, the router's
+  // announcement withdrawn.
   void SessionEnds();
 
   // ---- What Windows tells, and the other ways in ----
@@ -171,6 +175,9 @@ class Program {
   bool RunTrayCommand(int command);
   // The pause of a change has run out.
   void PauseElapsed() { switching.PauseElapsed(); }
+  // The system gave up the router's announcement after taking it: the
+  // dialog says so from now on.
+  void AnnouncementRefused() { remote.AnnouncementRefused(); }
 
   // ---- What the shell's windows draw and watch ----
 

@@ -27,6 +27,11 @@ inline constexpr char kValueRemotePort[] = "ZdalnyPort";
 inline constexpr char kValueRemoteNetwork[] = "ZdalnySiec";
 // The clients it lets in, REG_SZ (settings/allowed_clients.h); empty: anyone.
 inline constexpr char kValueRemoteClients[] = "ZdalniKlienci";
+// Whether the server, listening on every address, announces itself on the
+// network (REG_DWORD 0/1), and the router's name (REG_SZ; empty or missing:
+// the computer's name).
+inline constexpr char kValueRemoteAnnounce[] = "ZdalneOgloszenie";
+inline constexpr char kValueRouterName[] = "NazwaRoutera";
 // The names of the five inputs (the fifth: a disconnected channel) and of
 // the two channels, REG_SZ; empty or missing means the default name.
 inline constexpr const char* kValueInputNames[5] = {"NazwaWejscia1", "NazwaWejscia2",

@@ -215,5 +215,16 @@ inline constexpr const char* kRemoteBadClients =
     "(192.168.10.0/24), oddzielone spacjami, przecinkami lub średnikami.";
 inline constexpr const char* kRemoteClientsTooLong =
     "Lista klientów jest za długa (najwyżej 1024 znaki).";
+// The router's name and its announcement on the network (DNS-SD).
+inline constexpr const char* kRemoteName = "Nazwa routera:";
+inline constexpr const char* kRemoteAnnounce =
+    "Ogłaszaj w sieci, by systemy sterowania znalazły go po nazwie";
+inline constexpr const char* kRemoteBadName =
+    "Nazwa routera: najwyżej 64 znaki, bez kropki, znaku \\ i znaków sterujących.";
+inline constexpr const char* kRemoteAnnounced = "Ogłasza się w sieci jako \"%s\".";
+inline constexpr const char* kRemoteNoAnnouncer =
+    "Ta wersja Windows nie ogłasza go w sieci: systemy sterowania nie znajdą go po nazwie, "
+    "tylko po adresie.";
+inline constexpr const char* kRemoteAnnounceRefused = "Windows nie ogłosił go w sieci.";
 
 }  // namespace selvix::texts

@@ -44,6 +44,10 @@ struct RemoteSettings {
   std::uint16_t port = kDefaultRemotePort;
   bool everyAddress = false;  // else the loopback address only
   AllowedClients clients;
+  // Listening on every address, the server announces itself on the network.
+  bool announce = true;
+  // The router's name as set; empty: the default (the computer's name).
+  std::string name;
 
   bool operator==(const RemoteSettings&) const = default;
 };
@@ -55,6 +59,8 @@ struct RemoteFixed {
   bool port = false;
   bool everyAddress = false;
   bool clients = false;
+  bool announce = false;
+  bool name = false;
 };
 
 // Applies settings the user chose; returns the server's state to show next.

@@ -106,6 +106,9 @@ class System {
   // What tells this machine from others, the same at every start (Windows'
   // machine GUID); empty when it cannot be read.
   virtual std::string MachineIdentity() = 0;
+  // The computer's name as Windows shows it ("SALA-101"); empty when it
+  // cannot be had.
+  virtual std::string ComputerName() = 0;
 };
 
 }  // namespace selvix

@@ -18,6 +18,9 @@ inline constexpr std::size_t kMaxLineBytes = 512;
 // Most lines in one block: far more than this router has lines of any kind.
 inline constexpr std::size_t kMaxBlockLines = 32;
 
+// The protocol's version, as the preamble and the announcement give it.
+inline constexpr std::string_view kProtocolVersion = "2.8";
+
 // The headers of the blocks.
 inline constexpr std::string_view kPreamble = "PROTOCOL PREAMBLE:";
 inline constexpr std::string_view kDevice = "VIDEOHUB DEVICE:";

@@ -47,11 +47,40 @@ void RouterServer::Start() {
   switching_.Attach(*this);
 }
 
-ServerStatus RouterServer::ListenAs(const RemoteSettings& settings) {
+ServerStatus RouterServer::ListenAs(const RemoteSettings& settings,
+                                    const RouterPresence& presence) {
   if (settings.on && uniqueId_.empty()) uniqueId_ = UniqueIdOf(system_.MachineIdentity());
+  const bool renamed = presence.name != presence_.name;
+  presence_ = presence;
+  // The network forgets the old listener before it goes (not when only the
+  // allowed clients change: the listener stays).
+  if (settings.on != listening_.on || settings.port != listening_.port ||
+      settings.everyAddress != listening_.everyAddress) {
+    announcement_.Withdraw();
+  }
   const ListenResult result =
       clients_.Listen(settings.on, settings.port, settings.everyAddress, settings.clients);
+  listening_ = settings;
+  listeningNow_ = settings.on && result.listening;
+  // The clients a listener kept hear the new name.
+  if (renamed) clients_.Broadcast(WholeBlock(kDevice));
+  Reannounce();
   return {result.listening, result.reason};
+}
+
+void RouterServer::PresentAs(const RouterPresence& presence) {
+  const bool renamed = presence.name != presence_.name;
+  presence_ = presence;
+  if (renamed) clients_.Broadcast(WholeBlock(kDevice));
+  Reannounce();
+}
+
+void RouterServer::Reannounce() {
+  if (!listeningNow_ || !listening_.everyAddress || !presence_.announce) {
+    announcement_.Update(std::nullopt);
+  } else {
+    announcement_.Update(RouterRecord(presence_.name, listening_.port, uniqueId_));
+  }
 }
 
 // ---- What the clients see ----
@@ -69,11 +98,11 @@ std::string RouterServer::Label(std::string_view header, int index) const {
 std::string RouterServer::WholeBlock(std::string_view header) const {
   std::vector<std::string> lines;
   if (header == kPreamble) {
-    lines = {"Version: 2.8"};
+    lines = {"Version: " + std::string(kProtocolVersion)};
   } else if (header == kDevice) {
     lines = {std::string("Device present: ") + (link_.DeviceReady() ? "true" : "false"),
              std::string("Model name: ") + texts::kRouterModelName,
-             std::string("Friendly name: ") + texts::kRouterModelName,
+             "Friendly name: " + presence_.name,
              "Unique ID: " + uniqueId_,
              "Video inputs: " + std::to_string(kInputs),
              "Video processing units: 0",

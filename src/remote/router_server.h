@@ -14,9 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "domain/texts.h"
 #include "domain/vocabulary.h"
 #include "ports/clock.h"
+#include "ports/announcer.h"
 #include "ports/network.h"
+#include "remote/router_announcement.h"
 #include "remote/router_clients.h"
 #include "remote/router_protocol.h"
 #include "settings/remote_settings.h"
@@ -39,10 +42,10 @@ std::string UniqueIdOf(std::string_view machineIdentity);
 
 class RouterServer final : public SwitchingObserver, public RouterRequests, public RemoteListener {
  public:
-  RouterServer(Network& network, const Clock& clock, System& system, Switching& switching,
-               const SwitchLink& link, NameStore& names)
+  RouterServer(Network& network, Announcer& announcer, const Clock& clock, System& system,
+               Switching& switching, const SwitchLink& link, NameStore& names)
       : system_(system), switching_(switching), link_(link), names_(names),
-        clients_(network, clock, *this) {}
+        announcement_(announcer), clients_(network, clock, *this) {}
   ~RouterServer();
   RouterServer(const RouterServer&) = delete;
   RouterServer& operator=(const RouterServer&) = delete;
@@ -55,6 +58,11 @@ class RouterServer final : public SwitchingObserver, public RouterRequests, publ
   void LinkChecked();
   // An input (1-5) renamed in the window: stored, and sent to every client.
   void RenameInput(int input, const std::string& name);
+  // The session ends: the announcement is withdrawn while the program may
+  // still be ended at any moment.
+  void EndAnnouncement() { announcement_.Withdraw(); }
+  // The system gave up the announcement it had taken.
+  void AnnouncementRefused() { announcement_.Refused(); }
 
   // The connections, which the network's events reach.
   RouterClients& Clients() { return clients_; }
@@ -66,7 +74,9 @@ class RouterServer final : public SwitchingObserver, public RouterRequests, publ
   std::string Welcome() override;
   void Handle(ClientId client, const Block& block) override;
   // RemoteListener
-  ServerStatus ListenAs(const RemoteSettings& settings) override;
+  ServerStatus ListenAs(const RemoteSettings& settings, const RouterPresence& presence) override;
+  void PresentAs(const RouterPresence& presence) override;
+  Announcing AnnouncingNow() const override { return announcement_.State(); }
 
  private:
   void HandleRouting(ClientId client, const std::vector<std::string>& lines);
@@ -75,6 +85,9 @@ class RouterServer final : public SwitchingObserver, public RouterRequests, publ
   // lines of `requested` outputs whether or not they changed.
   void PublishRouting(std::array<bool, kOutputs> requested = {});
   void PublishPresence();
+  // The record the network is to know, as the settings and the listener
+  // are now: only a server listening on every address announces itself.
+  void Reannounce();
 
   int RoutedInput(Channel channel) const;
   std::string Label(std::string_view header, int index) const;
@@ -89,6 +102,10 @@ class RouterServer final : public SwitchingObserver, public RouterRequests, publ
 
   bool started_ = false;
   std::string uniqueId_;
+  RemoteSettings listening_;  // as last asked, with `listeningNow` its outcome
+  bool listeningNow_ = false;
+  RouterPresence presence_{texts::kRouterModelName, false};
+  RouterAnnouncement announcement_;
   RouterClients clients_;
   // What the clients were last told.
   std::array<int, kOutputs> sentRouting_{};

@@ -7,6 +7,7 @@
 #include "domain/texts.h"
 #include "ports/registry.h"
 #include "settings/allowed_clients.h"
+#include "ports/system.h"
 #include "settings/setting_sources.h"
 
 namespace selvix {
@@ -87,8 +88,41 @@ RemoteSettings LoadRemoteSettings(Registry& registry, RemoteFixed* fixed) {
     settings.port = static_cast<std::uint16_t>(*port.value);
   }
   settings.clients = CountedClients(registry, sources, byPolicy.clients);
+  // A policy not 0 or 1 counts as 0: no announcement.
+  flag(names::kValueRemoteAnnounce, settings.announce, byPolicy.announce);
+  // A name policy that is no router's name counts as none, unlike the
+  // other policies: the user's own name or the default then counts.
+  const auto routerName = [](const std::optional<RegistryValue>& value) {
+    return value && value->type == RegistryType::String && !value->text.empty() &&
+           IsRouterName(value->text);
+  };
+  if (const std::optional<RegistryValue> policy = sources.Policy(names::kValueRouterName);
+      routerName(policy)) {
+    settings.name = policy->text;
+    byPolicy.name = true;
+  } else if (const std::unique_ptr<RegistryKey> own = registry.OpenToRead(
+                 RegistryRoot::CurrentUser, names::kSettingsKey, RegistryView::Default)) {
+    if (const std::optional<RegistryValue> value = own->Get(names::kValueRouterName);
+        routerName(value)) {
+      settings.name = value->text;
+    }
+  }
   if (fixed) *fixed = byPolicy;
   return settings;
+}
+
+bool IsRouterName(std::string_view name) {
+  return IsValidName(name) && name.find_first_of(".\\") == std::string_view::npos;
+}
+
+std::string DefaultRouterName(Registry& registry, std::string_view computerName) {
+  const std::optional<RegistryValue> machine = SettingSources(registry).Machine(names::kValueRouterName);
+  if (machine && machine->type == RegistryType::String && !machine->text.empty() &&
+      IsRouterName(machine->text)) {
+    return machine->text;
+  }
+  if (!computerName.empty() && IsRouterName(computerName)) return std::string(computerName);
+  return texts::kRouterModelName;
 }
 
 bool StoreRemoteSettings(Registry& registry, const RemoteSettings& settings,
@@ -100,14 +134,21 @@ bool StoreRemoteSettings(Registry& registry, const RemoteSettings& settings,
          (fixed.everyAddress ||
           key->SetDword(names::kValueRemoteNetwork, settings.everyAddress ? 1 : 0)) &&
          (fixed.clients ||
-          key->SetString(names::kValueRemoteClients, FormatAllowedClients(settings.clients)));
+          key->SetString(names::kValueRemoteClients, FormatAllowedClients(settings.clients))) &&
+         (fixed.announce || key->SetDword(names::kValueRemoteAnnounce, settings.announce ? 1 : 0)) &&
+         (fixed.name || key->SetString(names::kValueRouterName, settings.name));
 }
 
 void RemoteControl::Start() {
   if (started_) return;
   started_ = true;
   settings_ = LoadRemoteSettings(registry_, &fixed_);
-  status_ = listener_.ListenAs(settings_);
+  defaultName_ = DefaultRouterName(registry_, system_.ComputerName());
+  status_ = listener_.ListenAs(settings_, Presence());
+}
+
+RouterPresence RemoteControl::Presence() const {
+  return {settings_.name.empty() ? defaultName_ : settings_.name, settings_.announce};
 }
 
 bool RemoteControl::ChangeSettings(const RemoteSettings& chosen) {
@@ -117,17 +158,34 @@ bool RemoteControl::ChangeSettings(const RemoteSettings& chosen) {
   if (fixed_.port) settings.port = settings_.port;
   if (fixed_.everyAddress) settings.everyAddress = settings_.everyAddress;
   if (fixed_.clients) settings.clients = settings_.clients;
+  if (fixed_.announce) settings.announce = settings_.announce;
+  if (fixed_.name) settings.name = settings_.name;
+  if (!IsRouterName(settings.name) || (!fixed_.name && settings.name == defaultName_)) {
+    settings.name.clear();
+  }
   const bool stored = StoreRemoteSettings(registry_, settings, fixed_);
-  // The same settings again keep the listener and its clients; a listener
+  // The same listening again keeps the listener and its clients; a listener
   // that failed is tried again.
-  const bool unchanged = settings == settings_ && (status_.listening || !settings.on);
+  const bool sameListening = settings.on == settings_.on && settings.port == settings_.port &&
+                             settings.everyAddress == settings_.everyAddress &&
+                             settings.clients == settings_.clients &&
+                             (status_.listening || !settings.on);
+  const RouterPresence before = Presence();
   settings_ = settings;
-  if (started_ && !unchanged) status_ = listener_.ListenAs(settings_);
+  if (!started_) return stored;
+  if (!sameListening) {
+    status_ = listener_.ListenAs(settings_, Presence());
+  } else if (Presence() != before) {
+    listener_.PresentAs(Presence());
+  }
   return stored;
 }
 
 void RemoteControl::EditSettings(Dialogs& dialogs) {
-  dialogs.EditRemoteSettings(settings_, fixed_, StatusText(), [this](const RemoteSettings& chosen) {
+  // The name field shows the name that counts, the default included.
+  RemoteSettings shown = settings_;
+  shown.name = Presence().name;
+  dialogs.EditRemoteSettings(shown, fixed_, StatusText(), [this](const RemoteSettings& chosen) {
     const bool stored = ChangeSettings(chosen);
     return StatusText() + (stored ? "" : texts::kRemoteNotStored);
   });
@@ -144,6 +202,20 @@ std::string RemoteControl::StatusText() const {
   };
   put(std::to_string(settings_.port));
   put(status_.reason);
+  switch (listener_.AnnouncingNow()) {
+    case Announcing::No:
+      break;
+    case Announcing::Yes:
+      text = text + " " + texts::kRemoteAnnounced;
+      put(Presence().name);
+      break;
+    case Announcing::NotOnThisSystem:
+      text = text + " " + texts::kRemoteNoAnnouncer;
+      break;
+    case Announcing::Refused:
+      text = text + " " + texts::kRemoteAnnounceRefused;
+      break;
+  }
   return text;
 }
 

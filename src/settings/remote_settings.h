@@ -22,15 +22,17 @@
 namespace selvix {
 
 class Registry;
+class System;
 
 // A name is at most this many characters (Unicode code points).
 inline constexpr std::size_t kMaxNameChars = 64;
 // Inputs 1-4 and the fifth, which a disconnected channel shows.
 inline constexpr int kNamedInputs = 5;
 
-// `fixed`, when given, learns which of them a policy sets.
+// `fixed`, when given, learns which of them a policy sets. The router's name
+// is a policy's or the user's own, else empty (see DefaultRouterName).
 RemoteSettings LoadRemoteSettings(Registry& registry, RemoteFixed* fixed = nullptr);
-// Writes all four values; false when the key did not open or a write failed.
+// Writes all six values; false when the key did not open or a write failed.
 // A value a policy sets (`fixed`) is not the user's and is not written.
 bool StoreRemoteSettings(Registry& registry, const RemoteSettings& settings,
                          const RemoteFixed& fixed = {});
@@ -40,19 +42,50 @@ std::optional<std::uint16_t> ParsePort(std::string_view text);
 // dialog says it: its entries not read, or its length; empty when nothing.
 std::string ClientsProblem(const ParsedClients& parsed);
 
+// A router's name: a valid name (IsValidName) without the dot and the
+// backslash, which the network's names keep for themselves. Empty (the
+// default) is one too.
+bool IsRouterName(std::string_view name);
+// The name of a router whose user has set none: the machine's default, else
+// the computer's name, else the model's name.
+std::string DefaultRouterName(Registry& registry, std::string_view computerName);
+
+// Whether the server announces itself on the network.
+enum class Announcing {
+  No,               // not wanted: off, 127.0.0.1 only, or turned off
+  Yes,              // under the router's name
+  NotOnThisSystem,  // wanted, but this Windows has no responder the program can use
+  Refused,          // wanted, and the system refused it
+};
+
 // What the router-control server is doing, as its dialog shows it.
 struct ServerStatus {
   bool listening = false;
   std::string reason;  // why not, when it should listen and does not
 };
 
+// How the router shows itself: its name (never empty) and whether it may
+// announce itself.
+struct RouterPresence {
+  std::string name;
+  bool announce = true;
+
+  bool operator==(const RouterPresence&) const = default;
+};
+
 // The router-control server as its settings see it.
 class RemoteListener {
  public:
-  // Closes every client, then listens as `settings` say (or stops); while
-  // it listens on that port and those addresses already, it goes on and
-  // closes only the clients that the allowed list leaves out.
-  virtual ServerStatus ListenAs(const RemoteSettings& settings) = 0;
+  // Closes every client, then listens as `settings` say (or stops), shown
+  // as `presence` says; while it listens on that port and those addresses
+  // already, it goes on and closes only the clients that the allowed list
+  // leaves out.
+  virtual ServerStatus ListenAs(const RemoteSettings& settings, const RouterPresence& presence) = 0;
+  // A new name or announcement, the listener and its clients kept: the
+  // clients and the network hear of it at once.
+  virtual void PresentAs(const RouterPresence& presence) = 0;
+  // Whether it announces itself now.
+  virtual Announcing AnnouncingNow() const = 0;
 
  protected:
   ~RemoteListener() = default;
@@ -62,18 +95,21 @@ class RemoteListener {
 // read at the start, changed by the user, each change in effect at once.
 class RemoteControl {
  public:
-  RemoteControl(Registry& registry, RemoteListener& listener)
-      : registry_(registry), listener_(listener) {}
+  RemoteControl(Registry& registry, System& system, RemoteListener& listener)
+      : registry_(registry), system_(system), listener_(listener) {}
 
   // Reads the settings and has the server listen as they say.
   void Start();
   const RemoteSettings& Settings() const { return settings_; }
   const ServerStatus& Status() const { return status_; }
-  // New settings from the user: stored, and in effect at once (the clients
-  // of the old listener are closed, or, when only the allowed clients
-  // changed, the clients the new list leaves out; the same settings again
-  // change nothing). False when they could not be stored; they hold for this run
-  // all the same.
+  // The router's name and announcement as they count now.
+  RouterPresence Presence() const;
+  // New settings from the user: stored, and in effect at once (a change of
+  // the listening closes the clients of the old listener, or, when only the
+  // allowed clients changed, the clients the new list leaves out; a new name
+  // or announcement alone keeps them; the same settings again change
+  // nothing). A name the same as the default is stored as none. False when
+  // they could not be stored; they hold for this run all the same.
   bool ChangeSettings(const RemoteSettings& settings);
   // The "Sterowanie zdalne…" dialog, each applied choice in effect at once.
   void EditSettings(Dialogs& dialogs);
@@ -82,8 +118,10 @@ class RemoteControl {
 
  private:
   Registry& registry_;
+  System& system_;
   RemoteListener& listener_;
   RemoteSettings settings_;
+  std::string defaultName_;  // the router's name while the user sets none
   RemoteFixed fixed_;  // what an organisation's policy sets
   ServerStatus status_;
   bool started_ = false;

@@ -21,6 +21,7 @@
 #include "win32/main_window.h"
 #include "win32/pause_timer.h"
 #include "win32/text.h"
+#include "win32/win32_announcer.h"
 #include "win32/win32_clock.h"
 #include "win32/win32_driver.h"
 #include "win32/win32_network.h"
@@ -83,8 +84,9 @@ int RunCommandLine(const CommandLine& line) {
   // Alone, its pauses are waited for; the timer never runs.
   Win32Clock clock;
   Win32PauseTimer timer;
-  Program program(
-      Platform{registry, dialogs, driver, system, panel, application, network, clock, timer});
+  Win32Announcer announcer;  // never asked: nothing listens
+  Program program(Platform{registry, dialogs, driver, system, panel, application, network, clock,
+                           timer, announcer});
   Win32HandOff handOff;
   return static_cast<int>(program.RunCommand(line.command, console, handOff));
 }
@@ -107,9 +109,12 @@ int Run(HINSTANCE instance, int showCommand) {
   Win32Network network([&dialogs](const char* failure) { ShowErrorBox(dialogs, failure); });
   Win32Clock clock;
   Win32PauseTimer timer;
-  Program program(
-      Platform{registry, dialogs, driver, system, panel, application, network, clock, timer});
+  // Outlives the program, whose end withdraws the announcement.
+  Win32Announcer announcer;
+  Program program(Platform{registry, dialogs, driver, system, panel, application, network, clock,
+                           timer, announcer});
   timer.OnElapsed([&program] { program.PauseElapsed(); });
+  announcer.OnRefused([&program] { program.AnnouncementRefused(); });
 
   try {
     program.StartUp(ModeFromArguments(arguments));

@@ -19,6 +19,9 @@ enum ProgramMessage : UINT {
   // A slot's button -> the presets' dialog: the slot checked read once the
   // dialog manager is done with the button (posted); no parameters.
   kReadPresetChoice,
+  // DNS-SD responder's thread -> announcer window: a registration or its
+  // withdrawal completed; the status in wParam, the registration in lParam.
+  kAnnouncementMessage,
 };
 
 }  // namespace selvix::win32

@@ -43,6 +43,8 @@ void Fill(HWND dialog, const RemoteDialogContext& context) {
   SetText(dialog, IDC_REMOTE_NO_PASSWORD, texts::kRemoteNoPassword);
   SetText(dialog, IDC_REMOTE_CLIENTS_LABEL, texts::kRemoteClients);
   SetText(dialog, IDC_REMOTE_CLIENTS_HINT, texts::kRemoteClientsHint);
+  SetText(dialog, IDC_REMOTE_NAME_LABEL, texts::kRemoteName);
+  SetText(dialog, IDC_REMOTE_ANNOUNCE, texts::kRemoteAnnounce);
   SetText(dialog, IDC_REMOTE_STATE_LABEL, texts::kRemoteStateLabel);
   SetText(dialog, IDOK, texts::kRemoteOk);
   SetText(dialog, IDCANCEL, texts::kRemoteCancel);
@@ -56,17 +58,23 @@ void Fill(HWND dialog, const RemoteDialogContext& context) {
   SendDlgItemMessageW(dialog, IDC_REMOTE_CLIENTS, EM_LIMITTEXT, kMaxAllowedClientsText, 0);
   SetDlgItemTextW(dialog, IDC_REMOTE_CLIENTS,
                   Wide(FormatAllowedClients(context.current.clients)).c_str());
+  SendDlgItemMessageW(dialog, IDC_REMOTE_NAME, EM_LIMITTEXT, kMaxNameChars, 0);
+  SetDlgItemTextW(dialog, IDC_REMOTE_NAME, Wide(context.current.name).c_str());
+  CheckDlgButton(dialog, IDC_REMOTE_ANNOUNCE,
+                 context.current.announce ? BST_CHECKED : BST_UNCHECKED);
   // What an organisation's policy sets shows greyed.
   const RemoteFixed& fixed = context.fixed;
   EnableWindow(GetDlgItem(dialog, IDC_REMOTE_ON), !fixed.on);
   EnableWindow(GetDlgItem(dialog, IDC_REMOTE_PORT), !fixed.port);
   EnableWindow(GetDlgItem(dialog, IDC_REMOTE_NETWORK), !fixed.everyAddress);
   EnableWindow(GetDlgItem(dialog, IDC_REMOTE_CLIENTS), !fixed.clients);
+  EnableWindow(GetDlgItem(dialog, IDC_REMOTE_NAME), !fixed.name);
+  EnableWindow(GetDlgItem(dialog, IDC_REMOTE_ANNOUNCE), !fixed.announce);
   ShowState(dialog, context.state);
 }
 
-// Applies what the dialog shows; false when the port is not one, or the
-// list of clients has an entry not read.
+// Applies what the dialog shows; false when the port or the name is not
+// one, or the list of clients has an entry not read.
 bool Apply(HWND dialog, RemoteDialogContext& context) {
   wchar_t port[8] = L"";
   GetDlgItemTextW(dialog, IDC_REMOTE_PORT, port, static_cast<int>(std::size(port)));
@@ -74,6 +82,14 @@ bool Apply(HWND dialog, RemoteDialogContext& context) {
   if (!parsed) {
     ShowState(dialog, texts::kRemoteBadPort);
     SetFocus(GetDlgItem(dialog, IDC_REMOTE_PORT));
+    return false;
+  }
+  wchar_t name[2 * kMaxNameChars + 2] = L"";
+  GetDlgItemTextW(dialog, IDC_REMOTE_NAME, name, static_cast<int>(std::size(name)));
+  const std::string typed = Utf8(name);
+  if (!IsRouterName(typed)) {
+    ShowState(dialog, texts::kRemoteBadName);
+    SetFocus(GetDlgItem(dialog, IDC_REMOTE_NAME));
     return false;
   }
   // One character more than the limit, so that a longer text reads as too long.
@@ -91,6 +107,8 @@ bool Apply(HWND dialog, RemoteDialogContext& context) {
   chosen.port = *parsed;
   chosen.everyAddress = IsDlgButtonChecked(dialog, IDC_REMOTE_NETWORK) == BST_CHECKED;
   chosen.clients = allowed.clients;
+  chosen.announce = IsDlgButtonChecked(dialog, IDC_REMOTE_ANNOUNCE) == BST_CHECKED;
+  chosen.name = typed;
   try {
     context.state = (*context.apply)(chosen);
   } catch (const std::exception& failure) {

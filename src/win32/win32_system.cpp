@@ -140,6 +140,12 @@ ProgramPlace Win32System::ExecutablePlace() { return ReadProgramPlace(Wide(Execu
 
 void Win32System::Sleep(unsigned milliseconds) { ::Sleep(milliseconds); }
 
+std::string Win32System::ComputerName() {
+  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = L"";
+  DWORD size = static_cast<DWORD>(std::size(name));
+  return GetComputerNameW(name, &size) ? Utf8(std::wstring(name, size)) : std::string();
+}
+
 std::string Win32System::MachineIdentity() {
   // The 64-bit registry's value, which 32-bit and 64-bit programs share.
   HKEY key = nullptr;

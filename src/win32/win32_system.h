@@ -31,6 +31,7 @@ class Win32System : public System {
   ProgramPlace ExecutablePlace() override;
   void Sleep(unsigned milliseconds) override;
   std::string MachineIdentity() override;
+  std::string ComputerName() override;
 
  private:
   const OwnerWindow& owner_;

@@ -39,6 +39,7 @@ from expect import (BLANKING_PAUSE_MS, CHECKED_COMMANDS, CMD_BLANKING, CMD_DISCO
                     PICTURE_IDS, PICTURES, RUN_KEY, SETTINGS_KEY, STARTUP_APPROVED_RUN,
                     TITLE, control_byte, control_bytes, plain_message)
 from probe_client import HarnessError, ProbeError, as_signed  # noqa: F401
+from router_client import free_port
 from screen import DEFAULT_WAIT, POLL_INTERVAL, Box, Menu, Rect, WindowState  # noqa: F401
 from sim_control import Carried, SimSwitch  # noqa: F401
 from shot import Shot  # noqa: F401
@@ -157,6 +158,20 @@ class E2ETestCase(unittest.TestCase):
         self.apps.append(app)
         app.find_pid()
         return app
+
+    def start_server(self, env=None, **values):
+        """Starts the program with the router-control server on at a free
+        port, the settings given stored first (name: dword or str) and `env`
+        as for start(); returns (app, port)."""
+        port = free_port()
+        self.reg_set("HKCU", SETTINGS_KEY, "Zdalne", "dword", 1)
+        self.reg_set("HKCU", SETTINGS_KEY, "ZdalnyPort", "dword", port)
+        for name, data in values.items():
+            self.reg_set("HKCU", SETTINGS_KEY, name, "sz" if isinstance(data, str) else "dword",
+                         data)
+        app = self.start(env=env)
+        app.wait_window()
+        return app, port
 
     def use_app_folder(self, name):
         """Starts the program from the folder `name` (a relative path, blanks
@@ -352,6 +367,49 @@ class E2ETestCase(unittest.TestCase):
             if original is not None:
                 target.write_bytes(original)
         self._placed_files = {}
+
+    def use_dnssd_stand_in(self):
+        """Puts the stand-in for the system's DNS-SD responder
+        (tools/dnssd_stand_in) in the prefix's system folder as dnsapi.dll,
+        Wine's own file put back when the test ends. A start() with
+        env=dnssd_env() then loads it."""
+        target = self.session.unix_path(self.probe.folders()["system"] + "\\dnsapi.dll")
+        original = target.read_bytes()
+
+        def put_back():
+            target.unlink()  # the stand-in; Wine's file may be shared with the template
+            target.write_bytes(original)
+
+        target.unlink()
+        target.write_bytes(self.session.config.dnssd_stand_in_dll.read_bytes())
+        self.addCleanup(put_back)
+
+    def dnssd_env(self):
+        """The environment that makes a start() load the DNS-SD stand-in put
+        in place by use_dnssd_stand_in() (a native override for that process
+        alone) and log into dnssd_log_path."""
+        overrides = self.session.wine_env()["WINEDLLOVERRIDES"]
+        return {"WINEDLLOVERRIDES": overrides + ";dnsapi=n",
+                "SELVIX_DNSSD_LOG": windows_path(self.dnssd_log_path)}
+
+    @property
+    def dnssd_log_path(self):
+        """Where the DNS-SD stand-in of this test (of the current case) logs."""
+        return self.test_dir / "dnssd.log"
+
+    def dnssd_log(self):
+        """The stand-in's lines, each as a list of its tab-separated fields:
+        ["register", instance, host, port, "key=value", ...],
+        ["deregister", instance], ["cancel"]."""
+        try:
+            text = self.dnssd_log_path.read_text(encoding="utf-8")
+        except FileNotFoundError:
+            return []
+        return [line.split("\t") for line in text.splitlines()]
+
+    def wait_dnssd_log(self, count, timeout=DEFAULT_WAIT):
+        """Waits until the stand-in has logged `count` lines; returns them all."""
+        return self.wait_for(self.dnssd_log, lambda lines: len(lines) >= count, timeout)
 
     @contextlib.contextmanager
     def holding(self, name, kind):

@@ -24,19 +24,6 @@ DEFAULT_INPUT_LABELS = ["0 Wejście 1", "1 Wejście 2", "2 Wejście 3", "3 Wejś
 
 class RouterControlTest(E2ETestCase):
 
-    def start_server(self, **values):
-        """Starts the program with the server on at a free port, the settings
-        given stored first (name: dword or str); returns (app, port)."""
-        port = free_port()
-        self.reg_set("HKCU", SETTINGS_KEY, "Zdalne", "dword", 1)
-        self.reg_set("HKCU", SETTINGS_KEY, "ZdalnyPort", "dword", port)
-        for name, data in values.items():
-            self.reg_set("HKCU", SETTINGS_KEY, name, "sz" if isinstance(data, str) else "dword",
-                         data)
-        app = self.start()
-        app.wait_window()
-        return app, port
-
     def connect(self, port, **options):
         client = RouterClient(port, **options)
         self.addCleanup(client.close)
@@ -141,7 +128,8 @@ class RouterControlTest(E2ETestCase):
         self.assertRegex(device[3], r"^Unique ID: [0-9A-F]{12}$")
         self.assertEqual(device[:3] + device[4:], [
             "Device present: true", "Model name: Przełącznik Video",
-            "Friendly name: Przełącznik Video", "Video inputs: 5",
+            # The router's name: the computer's (test_router_announcement.py).
+            "Friendly name: " + self.probe.run("computer")["name"], "Video inputs: 5",
             "Video processing units: 0", "Video outputs: 2", "Video monitoring outputs: 0",
             "Serial ports: 0"])
         self.assertEqual(state[INPUT_LABELS], ["0 Wejście 1", "1 Kamera", "2 Wejście 3",

@@ -81,6 +81,10 @@ class Config:
     def stand_in_exe(self):
         return self.build_dir / "tools" / "stand_in" / "stand_in.exe"
 
+    @property
+    def dnssd_stand_in_dll(self):
+        return self.build_dir / "tools" / "dnssd_stand_in" / "dnsapi.dll"
+
 
 def load_config():
     """SELVIX_WINE_LOADER / SELVIX_WINE_ARCH / SELVIX_BUILD_DIR from the

@@ -46,7 +46,9 @@ inline constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVer
 inline std::string Shown(const RemoteSettings& settings) {
   return std::string(settings.on ? "on" : "off") + " " + std::to_string(settings.port) +
          (settings.everyAddress ? " every address" : " loopback") +
-         (settings.clients.anyone ? "" : " for \"" + FormatAllowedClients(settings.clients) + "\"");
+         (settings.clients.anyone ? "" : " for \"" + FormatAllowedClients(settings.clients) + "\"") +
+         (settings.announce ? "" : " unannounced") +
+         (settings.name.empty() ? "" : " \"" + settings.name + "\"");
 }
 
 class FakeDialogs : public Dialogs {
@@ -396,6 +398,8 @@ class FakeSystem : public System {
   }
   std::string machineIdentity;
   std::string MachineIdentity() override { return machineIdentity; }
+  std::string computerName = "SALA-101";
+  std::string ComputerName() override { return computerName; }
 
  private:
   Log& log_;
@@ -539,6 +543,35 @@ class FakeNetwork : public Network {
   Log& log_;
 };
 
+// The system's DNS-SD responder: each announcement and withdrawal logged,
+// the record as "announce NAME:PORT [key=value, ...]".
+class FakeAnnouncer : public Announcer {
+ public:
+  explicit FakeAnnouncer(Log& log) : log_(log) {}
+  bool available = true;  // false: a Windows without the responder
+  bool refuses = false;   // the responder refuses every announcement
+  std::optional<ServiceRecord> announced;
+
+  bool CanAnnounce() override { return available; }
+  bool Announce(const ServiceRecord& record) override {
+    std::string line = "announce " + record.instance + ":" + std::to_string(record.port) + " [";
+    for (std::size_t i = 0; i < record.text.size(); ++i) {
+      line += (i ? ", " : "") + record.text[i].first + "=" + record.text[i].second;
+    }
+    log_.push_back(line + "]" + (refuses ? " -> refused" : ""));
+    if (refuses) return false;
+    announced = record;
+    return true;
+  }
+  void Withdraw() override {
+    log_.push_back("withdraw" + (announced ? " " + announced->instance : std::string()));
+    announced.reset();
+  }
+
+ private:
+  Log& log_;
+};
+
 // The program with its parts in reach, to set up and read states.
 class TestProgram : public Program {
  public:
@@ -618,8 +651,9 @@ struct Rig {
   FakeNetwork network{log};
   FakeClock clock;
   FakeTimer timer{log};
+  FakeAnnouncer announcer{log};
   TestProgram program{
-      Platform{registry, dialogs, driver, system, panel, application, network, clock, timer}};
+      Platform{registry, dialogs, driver, system, panel, application, network, clock, timer, announcer}};
   FakeConsole console{log};
   FakeHandOff handOff{log};
   TestProgram* timed = &program;  // the program whose pauses the timer counts
@@ -728,7 +762,7 @@ struct TracingRig : Rig {
   TracingRig() { timed = &traced; }
   TracingPanel tracingPanel{panel, log};
   TestProgram traced{
-      Platform{registry, dialogs, driver, system, tracingPanel, application, network, clock, timer}};
+      Platform{registry, dialogs, driver, system, tracingPanel, application, network, clock, timer, announcer}};
 
   void OpenTracedLink() {
     traced.link.OpenSwitchLink();

@@ -49,7 +49,8 @@ TEST(StatePanel, AutoStartSetsTheWholePanelStateWithoutAnyWindow) {
   Rig rig;
   StatePanel panel;
   TestProgram program{Platform{rig.registry, rig.dialogs, rig.driver, rig.system, panel,
-                           rig.application, rig.network, rig.clock, rig.timer}};
+                           rig.application, rig.network, rig.clock, rig.timer,
+                        rig.announcer}};
   RunValues(rig)["selvix"] = Sz("\"C:\\selvix.exe\" auto");
   rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey) = {
       {"Wygaszenie", Dword(0)}, {"Razem", Dword(0)},          {"StanA", Dword(13)},

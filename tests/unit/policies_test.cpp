@@ -141,6 +141,50 @@ TEST(Policies, TheServerStaysOffAndOnThisComputerUnlessThePolicyIsRead) {
               });
 }
 
+// The user has the announcement on: a policy that cannot be read turns it off.
+TEST(Policies, TheServerIsNotAnnouncedUnlessThePolicyIsRead) {
+  CheckPolicy({"ZdalneOgloszenie", {{0, 0}, {1, 1}}, {2, -1}, 0}, 1, [](Rig& rig) {
+    RemoteFixed fixed;
+    const RemoteSettings settings = LoadRemoteSettings(rig.registry, &fixed);
+    return std::pair{std::int32_t{settings.announce}, fixed.announce && !fixed.name};
+  });
+}
+
+// Unlike the other names, a router's name policy that is no usable name
+// counts as none: the user's own name, else the machine's, else the
+// computer's, and the field is the user's.
+TEST(Policies, ARoutersNamePolicyThatIsNoNameLeavesTheNameToTheUser) {
+  const std::vector<std::pair<RegistryValue, bool>> cases = {
+      {Sz("AULA"), true},
+      {Sz(""), false},
+      {Sz("sala.101"), false},
+      {Sz("SALA\\101"), false},
+      {Sz("Sala\x01"), false},
+      {Sz(std::string(kMaxNameChars + 1, 'x')), false},
+      {Sz("AULA", RegistryType::ExpandString), false},
+      {Dword(1), false},
+      {Binary({'A', 0, 'U', 0}), false},
+      {OtherType(8), false},
+  };
+  for (const auto& [policy, isTheName] : cases) {
+    for (const bool own : {true, false}) {
+      Rig rig;
+      rig.system.computerName = "SALA-101";
+      if (own) rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey)["NazwaRoutera"] = Sz("SALA-7");
+      rig.registry.At(RegistryRoot::LocalMachine, kPolicies, RegistryView::Wide64)["NazwaRoutera"] =
+          policy;
+      RemoteFixed fixed;
+      const RemoteSettings settings = LoadRemoteSettings(rig.registry, &fixed);
+      EXPECT_EQ(settings.name, isTheName ? "AULA" : own ? "SALA-7" : "") << Describe(policy);
+      EXPECT_EQ(fixed.name, isTheName) << Describe(policy);
+      rig.program.remoteControl.Start();
+      EXPECT_EQ(rig.program.remoteControl.Presence().name,
+                isTheName ? "AULA" : own ? "SALA-7" : "SALA-101")
+          << Describe(policy);
+    }
+  }
+}
+
 TEST(Policies, AHotkeyIsNoneUnlessThePolicyIsACombination) {
   constexpr std::int32_t kCtrlA = (kHotkeyControl << 8) | 0x41;
   constexpr std::int32_t kAltShiftF2 = ((kHotkeyAlt | kHotkeyShift) << 8) | 0x71;

@@ -127,8 +127,22 @@ TEST(RemoteSettings, TakeAnythingUnusableAsTheDefaultSilently) {
       {"negative port", {{"ZdalnyPort", Dword(-1)}}, {false, 9990, false, {}}},
       {"flags of 2", {{"Zdalne", Dword(2)}, {"ZdalnySiec", Dword(2)}}, {false, 9990, false, {}}},
       {"other types",
-       {{"Zdalne", Sz("1")}, {"ZdalnyPort", OtherType(4)}, {"ZdalnySiec", Binary({1, 0, 0, 0})}},
+       {{"Zdalne", Sz("1")}, {"ZdalnyPort", OtherType(4)}, {"ZdalnySiec", Binary({1, 0, 0, 0})},
+        {"ZdalneOgloszenie", Sz("0")}, {"NazwaRoutera", Dword(1)}},
        {false, 9990, false, {}}},
+      {"the announcement off, a name",
+       {{"ZdalneOgloszenie", Dword(0)}, {"NazwaRoutera", Sz("Aula Ś 2")}},
+       {false, 9990, false, {}, false, "Aula Ś 2"}},
+      {"an announcement of 2", {{"ZdalneOgloszenie", Dword(2)}}, {false, 9990, false, {}}},
+      {"no router's name: a dot", {{"NazwaRoutera", Sz("sala.101")}}, {false, 9990, false, {}}},
+      {"no router's name: a backslash", {{"NazwaRoutera", Sz("SALA\\101")}},
+       {false, 9990, false, {}}},
+      {"no router's name: too long", {{"NazwaRoutera", Sz(std::string(65, 'x'))}},
+       {false, 9990, false, {}}},
+      {"no router's name: a control character", {{"NazwaRoutera", Sz("SALA\t1")}},
+       {false, 9990, false, {}}},
+      {"the longest router's name", {{"NazwaRoutera", Sz(std::string(64, 'x'))}},
+       {false, 9990, false, {}, true, std::string(64, 'x')}},
   };
   for (const auto& c : cases) {
     Rig rig;
@@ -156,7 +170,8 @@ TEST(RemoteSettings, AreStoredAsThreeDwordsAndTheClientsAsText) {
   Rig rig;
   EXPECT_TRUE(StoreRemoteSettings(rig.registry, {true, 9000, true, {}}));
   EXPECT_EQ(rig.log, (Log{"reg set Zdalne = 1", "reg set ZdalnyPort = 9000", "reg set ZdalnySiec = 1",
-                          "reg set ZdalniKlienci = \"\""}));
+                          "reg set ZdalniKlienci = \"\"", "reg set ZdalneOgloszenie = 1",
+                          "reg set NazwaRoutera = \"\""}));
   rig.log.clear();
   EXPECT_TRUE(StoreRemoteSettings(
       rig.registry, {true, 9000, true, ParseAllowedClients("10.0.0.0/8,192.168.1.7").clients}));
@@ -164,6 +179,18 @@ TEST(RemoteSettings, AreStoredAsThreeDwordsAndTheClientsAsText) {
             Log{"reg set ZdalniKlienci = \"10.0.0.0/8 192.168.1.7\""});
   rig.registry.failingWrites.insert("ZdalnyPort");
   EXPECT_FALSE(StoreRemoteSettings(rig.registry, {true, 9001, false, {}}));
+}
+
+TEST(RemoteSettings, TheAnnouncementAndTheRoutersNameAreStoredAfterThem) {
+  Rig rig;
+  EXPECT_TRUE(StoreRemoteSettings(rig.registry, {true, 9000, true, {}}));
+  EXPECT_TRUE(StoreRemoteSettings(rig.registry, {true, 9000, true, {}, false, "SALA-7"}));
+  EXPECT_EQ(rig.log, (Log{"reg set Zdalne = 1", "reg set ZdalnyPort = 9000", "reg set ZdalnySiec = 1",
+                          "reg set ZdalniKlienci = \"\"", "reg set ZdalneOgloszenie = 1",
+                          "reg set NazwaRoutera = \"\"", "reg set Zdalne = 1",
+                          "reg set ZdalnyPort = 9000", "reg set ZdalnySiec = 1",
+                          "reg set ZdalniKlienci = \"\"", "reg set ZdalneOgloszenie = 0",
+                          "reg set NazwaRoutera = \"SALA-7\""}));
 }
 
 TEST(NameStore, ShowsDefaultsForMissingEmptyOrUnusableNames) {

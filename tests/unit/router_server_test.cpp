@@ -18,7 +18,7 @@ const std::string kState1x1 =  // A on input 1, B on input 1, both connected
 
 std::string Device(bool present) {
   return std::string("VIDEOHUB DEVICE:\nDevice present: ") + (present ? "true" : "false") +
-         "\nModel name: Przełącznik Video\nFriendly name: Przełącznik Video\nUnique ID: " +
+         "\nModel name: Przełącznik Video\nFriendly name: SALA-101\nUnique ID: " +
          remote::UniqueIdOf(kGuid) +
          "\nVideo inputs: 5\nVideo processing units: 0\nVideo outputs: 2\n"
          "Video monitoring outputs: 0\nSerial ports: 0\n\n";
@@ -156,7 +156,8 @@ TEST(RouterServer, LabelsAreStoredAndOutliveTheRun) {
   EXPECT_EQ(rig.log, (Log{"reg set NazwaWejscia2 = \"Kamera\"", "reg set NazwaKanaluA = \"Ekran\""}));
 
   TestProgram next{Platform{rig.registry, rig.dialogs, rig.driver, rig.system, rig.panel,
-                        rig.application, rig.network, rig.clock, rig.timer}};
+                        rig.application, rig.network, rig.clock, rig.timer,
+                        rig.announcer}};
   next.StartUp(Mode::Normal);
   rig.network.Take(7);
   ASSERT_TRUE(next.remote.Clients().Accepted(7, kLoopbackAddress));
@@ -473,6 +474,7 @@ TEST(RouterServer, ANewListClosesTheClientsItLeavesOutAndNoOneElse) {
   EXPECT_EQ(rig.log, (Log{"reg set Zdalne = 1", "reg set ZdalnyPort = 9990",
                           "reg set ZdalnySiec = 1",
                           "reg set ZdalniKlienci = \"10.1.2.0/24 192.168.10.0/24\"",
+                          "reg set ZdalneOgloszenie = 1", "reg set NazwaRoutera = \"\"",
                           "close #2"}));
   EXPECT_EQ(rig.server().Clients().Count(), 3u);
   EXPECT_FALSE(rig.server().Clients().Accepted(5, Peer(10, 9, 9, 9)));
@@ -654,13 +656,15 @@ TEST(RouterServer, APolicyForbidsTheServerOrOtherComputers) {
   } cases[] = {
       {"server forbidden", {{"Zdalne", Dword(0)}}, {}, {"reg set ZdalnyPort = 9200",
                                                         "reg set ZdalnySiec = 1",
-                                                        "reg set ZdalniKlienci = \"\""}},
+                                                        "reg set ZdalniKlienci = \"\"",
+                                                        "reg set ZdalneOgloszenie = 1",
+                                                        "reg set NazwaRoutera = \"\""}},
       {"this computer only", {{"ZdalnySiec", Dword(0)}}, {"listen 127.0.0.1:9990"},
        {"reg set Zdalne = 1", "reg set ZdalnyPort = 9200", "reg set ZdalniKlienci = \"\"",
-        "listen 127.0.0.1:9200"}},
+        "reg set ZdalneOgloszenie = 1", "reg set NazwaRoutera = \"\"", "listen 127.0.0.1:9200"}},
       {"only these clients", {{"ZdalniKlienci", Sz("10.0.0.0/8")}}, {"listen 0.0.0.0:9990"},
        {"reg set Zdalne = 1", "reg set ZdalnyPort = 9200", "reg set ZdalnySiec = 1",
-        "listen 0.0.0.0:9200"}},
+        "reg set ZdalneOgloszenie = 1", "reg set NazwaRoutera = \"\"", "listen 0.0.0.0:9200"}},
   };
   for (const auto& c : cases) {
     Rig rig;
@@ -687,7 +691,11 @@ TEST(RouterServer, NewSettingsTakeEffectAtOnceAndAreStored) {
   rig.Connect(1);
   EXPECT_TRUE(rig.program.remoteControl.ChangeSettings({true, 9100, true, {}}));
   EXPECT_EQ(rig.log, (Log{"reg set Zdalne = 1", "reg set ZdalnyPort = 9100", "reg set ZdalnySiec = 1",
-                          "reg set ZdalniKlienci = \"\"", "listen 0.0.0.0:9100"}));
+                          "reg set ZdalniKlienci = \"\"", "reg set ZdalneOgloszenie = 1",
+                          "reg set NazwaRoutera = \"\"", "listen 0.0.0.0:9100",
+                          "announce SALA-101._blackmagic._tcp.local:9100 [class=Videohub, "
+                          "name=SALA-101, protocol version=2.8, unique id=" +
+                              remote::UniqueIdOf(kGuid) + "]"}));
   EXPECT_EQ(rig.server().Clients().Count(), 0u);
   EXPECT_TRUE(rig.program.remoteControl.Status().listening);
 
@@ -743,16 +751,16 @@ TEST(RouterServer, TheDialogShowsTheStateAndAppliesEachChoiceAtOnce) {
   rig.dialogs.remoteChoices = {{false, 9992, false, {}}};
   rig.program.RemoteControlClick();
   EXPECT_EQ(rig.Only("remote dialog"),
-            (Log{"remote dialog: off 9990 loopback, Wyłączone.",
+            (Log{"remote dialog: off 9990 loopback \"SALA-101\", Wyłączone.",
                  "remote dialog applied on 9990 loopback: Nasłuchuje na 127.0.0.1, port 9990.",
                  "remote dialog applied on 9991 every address: Nasłuchuje na wszystkich adresach, "
-                 "port 9991.",
-                 "remote dialog: on 9991 every address, Nasłuchuje na wszystkich adresach, port "
-                 "9991.",
+                 "port 9991. Ogłasza się w sieci jako \"SALA-101\".",
+                 "remote dialog: on 9991 every address \"SALA-101\", Nasłuchuje na wszystkich "
+                 "adresach, port 9991. Ogłasza się w sieci jako \"SALA-101\".",
                  "remote dialog applied on 9992 loopback: Nie nasłuchuje na porcie 9992: Adres "
                  "jest już używany. (10048) Nie zapisano ustawień w rejestrze.",
-                 "remote dialog: on 9992 loopback, Nie nasłuchuje na porcie 9992: Adres jest już "
-                 "używany. (10048)",
+                 "remote dialog: on 9992 loopback \"SALA-101\", Nie nasłuchuje na porcie 9992: "
+                 "Adres jest już używany. (10048)",
                  "remote dialog applied off 9992 loopback: Wyłączone."}));
   EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9992, false, {}}));
 }

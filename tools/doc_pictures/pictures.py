@@ -244,9 +244,10 @@ PICTURES = {
     "menu-input": ("an input's context menu", menu_input),
     "tray-menu": ("the notification-area icon's menu", tray_menu),
     "box-not-connected": ("the message of a start without the switch", box_not_connected),
-    "dialog-remote": ("Ustawienia → Sterowanie zdalne…, other computers of a list allowed",
-                      dialog(CMD_REMOTE_CONTROL, "Sterowanie zdalne", ZdalnySiec=1,
-                             ZdalniKlienci="192.168.10.0/24 10.1.2.3")),
+    "dialog-remote": ("Ustawienia → Sterowanie zdalne…, on for every address, the router named, "
+                      "other computers of a list allowed",
+                      dialog(CMD_REMOTE_CONTROL, "Sterowanie zdalne", Zdalne=1, ZdalnySiec=1,
+                             NazwaRoutera="SALA-101", ZdalniKlienci="192.168.10.0/24 10.1.2.3")),
     "dialog-hotkeys": ("Ustawienia → Skróty klawiszowe…, one combination set",
                        dialog(CMD_HOTKEYS, "Skróty klawiszowe", Skrot_A2=CTRL_ALT_2)),
     "dialog-rename": ("an input's Zmień nazwę…", dialog_rename),

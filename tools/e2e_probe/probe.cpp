@@ -97,6 +97,7 @@ const Command kCommands[] = {
     {L"section", SectionCommand, 2, 2, L"NAME SIZE: a named section's bytes, whether writable, its access"},
     {L"release-object", ReleaseObjectCommand, 1, 1, L"NAME: close what hold-object holds"},
     {L"folders", FoldersCommand, 0, 0, L": the Windows, system and desktop folders"},
+    {L"computer", ComputerCommand, 0, 0, L": the computer's name and DNS host name"},
     {L"file-attrs", FileAttrsCommand, 1, 1, L"PATH"},
     {L"set-file-attrs", SetFileAttrsCommand, 2, 2, L"PATH ATTRS"},
 };

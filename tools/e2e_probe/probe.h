@@ -92,6 +92,7 @@ void TypeCommand(const Args& args, Json* json);
 void PsCommand(const Args& args, Json* json);
 void KillSelvixCommand(const Args& args, Json* json);
 void FoldersCommand(const Args& args, Json* json);
+void ComputerCommand(const Args& args, Json* json);
 void FileAttrsCommand(const Args& args, Json* json);
 void SetFileAttrsCommand(const Args& args, Json* json);
 void LaunchCommand(const Args& args, Json* json);

@@ -173,6 +173,20 @@ void FoldersCommand(const Args&, Json* json) {
   }
 }
 
+// The computer's name, as a program asks for it, and its DNS host name.
+void ComputerCommand(const Args&, Json* json) {
+  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+  if (!GetComputerNameW(name, &size)) Fail(L"GetComputerName: " + ErrorText(GetLastError()));
+  wchar_t host[256] = {};
+  DWORD hostSize = 256;
+  if (!GetComputerNameExW(ComputerNameDnsHostname, host, &hostSize)) {
+    Fail(L"GetComputerNameEx: " + ErrorText(GetLastError()));
+  }
+  json->Key("name").String(name);
+  json->Key("dns_host").String(host);
+}
+
 // Creates a named object and holds it until release-object: KIND is
 // denied-mutex (a mutex no other process may open), event (an object of
 // another type than a mutex under that name), section (a file mapping of a

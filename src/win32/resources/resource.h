@@ -25,6 +25,10 @@
 #define IDC_REMOTE_CLIENTS_LABEL 415
 #define IDC_REMOTE_CLIENTS 416
 #define IDC_REMOTE_CLIENTS_HINT 417
+// The router's name and its announcement on the network.
+#define IDC_REMOTE_NAME_LABEL 430
+#define IDC_REMOTE_NAME 431
+#define IDC_REMOTE_ANNOUNCE 432
 
 // The dialog that asks for a name: its prompt (read as a box's text) and
 // the line for the name.
