@@ -278,7 +278,7 @@ TEST(Policies, TheClientsAreOnly127001UnlessThePolicyIsAListThatIsRead) {
     // Nothing chosen changes it, and the user's own value is not written.
     rig.program.remoteControl.Start();
     rig.log.clear();
-    rig.program.remoteControl.ChangeSettings({true, 9990, false, {}});
+    rig.program.remoteControl.ChangeSettings({true, 9990, false, {}, true, {}});
     EXPECT_EQ(rig.program.remoteControl.Settings().clients, settings.clients) << Describe(policy);
     EXPECT_EQ(rig.Only("reg set ZdalniKlienci"), Log{}) << Describe(policy);
     EXPECT_EQ(own["ZdalniKlienci"].text, "") << Describe(policy);
