@@ -147,8 +147,10 @@ bool PresetStore::Fixed(int slot) const {
   return slot < 1 || slot > kPresetSlots || fixed_[static_cast<std::size_t>(slot - 1)];
 }
 
-std::optional<int> PresetStore::Matching(std::int32_t codeA, std::int32_t codeB) const {
+std::optional<int> PresetStore::Matching(std::int32_t codeA, std::int32_t codeB,
+                                         bool openOnly) const {
   for (int slot = 1; slot <= kPresetSlots; ++slot) {
+    if (openOnly && Fixed(slot)) continue;
     if (At(slot) && At(slot)->codes == PresetCodes{codeA, codeB}) return slot;
   }
   return std::nullopt;
@@ -216,10 +218,8 @@ std::optional<PresetChoice> SaveChoice(const PresetStore& presets, std::int32_t 
     if (open && !preset && !firstFree) firstFree = slot;
   }
   if (!firstOpen) return std::nullopt;
-  const std::optional<int> matching = presets.Matching(codeA, codeB);
-  choice.chosen = matching && !presets.Fixed(*matching) ? *matching
-                  : firstFree                            ? firstFree
-                                                         : firstOpen;
+  const std::optional<int> matching = presets.Matching(codeA, codeB, true);
+  choice.chosen = matching ? *matching : firstFree ? firstFree : firstOpen;
   return choice;
 }
 
@@ -234,8 +234,9 @@ std::optional<PresetChoice> RemoveChoice(const PresetStore& presets, std::int32_
     }
   }
   if (!choice.chosen) return std::nullopt;
-  const std::optional<int> matching = presets.Matching(codeA, codeB);
-  if (matching && !presets.Fixed(*matching)) choice.chosen = *matching;
+  if (const std::optional<int> matching = presets.Matching(codeA, codeB, true)) {
+    choice.chosen = *matching;
+  }
   return choice;
 }
 

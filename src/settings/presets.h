@@ -53,8 +53,9 @@ class PresetStore {
   const std::optional<Preset>& At(int slot) const;
   // Slot 1-8 is fixed by policy (or out of range): it cannot be changed.
   bool Fixed(int slot) const;
-  // The lowest slot whose preset matches both codes; none when none does.
-  std::optional<int> Matching(std::int32_t codeA, std::int32_t codeB) const;
+  // The lowest slot whose preset matches both codes (with `openOnly`, of
+  // the slots not fixed by policy); none when none does.
+  std::optional<int> Matching(std::int32_t codeA, std::int32_t codeB, bool openOnly = false) const;
   // The slot a command names: its number 1-8 or its name (compared as
   // SameName does); none when that slot is empty or no preset has the name.
   std::optional<int> Find(std::string_view numberOrName) const;

@@ -90,15 +90,14 @@ RemoteSettings LoadRemoteSettings(Registry& registry, RemoteFixed* fixed) {
   settings.clients = CountedClients(registry, sources, byPolicy.clients);
   // A policy not 0 or 1 counts as 0: no announcement.
   flag(names::kValueRemoteAnnounce, settings.announce, byPolicy.announce);
-  // A name policy that is no router's name counts as none, unlike the
-  // other policies: the user's own name or the default then counts.
+  // A name policy that is no router's name counts, as the names' policies
+  // do, as the default name: fixed all the same, never the user's own.
   const auto routerName = [](const std::optional<RegistryValue>& value) {
     return value && value->type == RegistryType::String && !value->text.empty() &&
            IsRouterName(value->text);
   };
-  if (const std::optional<RegistryValue> policy = sources.Policy(names::kValueRouterName);
-      routerName(policy)) {
-    settings.name = policy->text;
+  if (const std::optional<RegistryValue> policy = sources.Policy(names::kValueRouterName)) {
+    if (routerName(policy)) settings.name = policy->text;
     byPolicy.name = true;
   } else if (const std::unique_ptr<RegistryKey> own = registry.OpenToRead(
                  RegistryRoot::CurrentUser, names::kSettingsKey, RegistryView::Default)) {

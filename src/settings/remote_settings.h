@@ -30,7 +30,8 @@ inline constexpr std::size_t kMaxNameChars = 64;
 inline constexpr int kNamedInputs = 5;
 
 // `fixed`, when given, learns which of them a policy sets. The router's name
-// is a policy's or the user's own, else empty (see DefaultRouterName).
+// is a policy's or the user's own, else empty (see DefaultRouterName); a
+// policy that is no router's name fixes it empty.
 RemoteSettings LoadRemoteSettings(Registry& registry, RemoteFixed* fixed = nullptr);
 // Writes all six values; false when the key did not open or a write failed.
 // A value a policy sets (`fixed`) is not the user's and is not written.

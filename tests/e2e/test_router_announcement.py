@@ -53,10 +53,11 @@ class RouterAnnouncementTest(E2ETestCase):
         state, _ = self.connect(port).dump()
         self.assertEqual(state[DEVICE][2], "Friendly name: Aula 7")
 
-    def test_a_policys_name_greys_the_field_and_one_that_is_no_name_counts_as_none(self):
+    def test_a_policys_name_greys_the_field_and_one_that_is_no_name_fixes_the_default(self):
         policies = r"Software\Policies\TAVERON\selvix"
         self.addCleanup(self.probe.reg_delete_key, "HKLM", policies)
-        for policy, shown, greyed in (("WYKLADY", "WYKLADY", True), ("sala.7", "Aula 7", False)):
+        computer = self.computer()["name"]
+        for policy, shown in (("WYKLADY", "WYKLADY"), ("sala.7", computer)):
             with self.subTest(policy=policy):
                 self.new_case(policy)
                 self.reg_set("HKLM", policies, "NazwaRoutera", "sz", policy)
@@ -64,7 +65,7 @@ class RouterAnnouncementTest(E2ETestCase):
                 self.assertEqual(self.connect(port).dump()[0][DEVICE][2], "Friendly name: " + shown)
                 dialog = self.open_dialog(app)
                 field = self.probe.run("dlg-text", dialog.hwnd, REMOTE_NAME)
-                self.assertEqual((field["text"], field["enabled"]), (shown, not greyed))
+                self.assertEqual((field["text"], field["enabled"]), (shown, False))
                 dialog.press("OK")
                 self.assertEqual(self.stored()["NazwaRoutera"], ("sz", "Aula 7"))
 

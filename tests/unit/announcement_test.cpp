@@ -262,8 +262,9 @@ TEST(RouterAnnouncement, IsWithdrawnWhenTheProgramOrTheSessionEnds) {
   EXPECT_EQ(loopback.Only("withdraw"), Log{});
 }
 
-// Where the name comes from: a policy's usable name, else the user's own,
-// else the machine's default, else the computer's name, else the model's.
+// Where the name comes from: a policy's usable name (one that is not usable
+// fixes the default), else the user's own, else the machine's default, else
+// the computer's name, else the model's.
 TEST(RouterName, ComesFromThePolicyTheUserTheMachineThenTheComputer) {
   const struct {
     const char* name;
@@ -283,6 +284,9 @@ TEST(RouterName, ComesFromThePolicyTheUserTheMachineThenTheComputer) {
       {"an empty own name", {}, Sz(""), Sz("AULA"), "SALA-101", "AULA", false},
       {"an unusable own name", {}, Sz("sala.7"), {}, "SALA-101", "SALA-101", false},
       {"an unusable machine's name", {}, {}, Dword(7), "SALA-101", "SALA-101", false},
+      // A policy the program cannot read fixes the default, never the user's own.
+      {"an unusable policy's name", Sz("sala.7"), Sz("SALA 7"), Sz("AULA"), "SALA-101", "AULA",
+       true},
   };
   for (const auto& c : cases) {
     AnnouncingRig rig(kNetworkServer);

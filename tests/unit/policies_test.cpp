@@ -150,10 +150,9 @@ TEST(Policies, TheServerIsNotAnnouncedUnlessThePolicyIsRead) {
   });
 }
 
-// Unlike the other names, a router's name policy that is no usable name
-// counts as none: the user's own name, else the machine's, else the
-// computer's, and the field is the user's.
-TEST(Policies, ARoutersNamePolicyThatIsNoNameLeavesTheNameToTheUser) {
+// A router's name policy that is no name fixes the default name: the user's
+// own name no longer counts, as for any policy the program cannot read.
+TEST(Policies, ARoutersNamePolicyThatIsNoNameFixesTheDefaultName) {
   const std::vector<std::pair<RegistryValue, bool>> cases = {
       {Sz("AULA"), true},
       {Sz(""), false},
@@ -175,11 +174,10 @@ TEST(Policies, ARoutersNamePolicyThatIsNoNameLeavesTheNameToTheUser) {
           policy;
       RemoteFixed fixed;
       const RemoteSettings settings = LoadRemoteSettings(rig.registry, &fixed);
-      EXPECT_EQ(settings.name, isTheName ? "AULA" : own ? "SALA-7" : "") << Describe(policy);
-      EXPECT_EQ(fixed.name, isTheName) << Describe(policy);
+      EXPECT_EQ(settings.name, isTheName ? "AULA" : "") << Describe(policy);
+      EXPECT_TRUE(fixed.name) << Describe(policy);
       rig.program.remoteControl.Start();
-      EXPECT_EQ(rig.program.remoteControl.Presence().name,
-                isTheName ? "AULA" : own ? "SALA-7" : "SALA-101")
+      EXPECT_EQ(rig.program.remoteControl.Presence().name, isTheName ? "AULA" : "SALA-101")
           << Describe(policy);
     }
   }
@@ -280,7 +278,7 @@ TEST(Policies, TheClientsAreOnly127001UnlessThePolicyIsAListThatIsRead) {
     // Nothing chosen changes it, and the user's own value is not written.
     rig.program.remoteControl.Start();
     rig.log.clear();
-    rig.program.remoteControl.ChangeSettings({true, 9990, false, {}});
+    rig.program.remoteControl.ChangeSettings({true, 9990, false, {}, true, {}});
     EXPECT_EQ(rig.program.remoteControl.Settings().clients, settings.clients) << Describe(policy);
     EXPECT_EQ(rig.Only("reg set ZdalniKlienci"), Log{}) << Describe(policy);
     EXPECT_EQ(own["ZdalniKlienci"].text, "") << Describe(policy);

@@ -116,31 +116,31 @@ TEST(RemoteSettings, TakeAnythingUnusableAsTheDefaultSilently) {
     FakeRegistry::Values values;
     RemoteSettings expected;
   } cases[] = {
-      {"no values", {}, {false, 9990, false, {}}},
+      {"no values", {}, {false, 9990, false, {}, true, {}}},
       {"all set",
        {{"Zdalne", Dword(1)}, {"ZdalnyPort", Dword(12345)}, {"ZdalnySiec", Dword(1)}},
-       {true, 12345, true, {}}},
-      {"the port's bounds", {{"ZdalnyPort", Dword(1)}}, {false, 1, false, {}}},
-      {"the port's upper bound", {{"ZdalnyPort", Dword(65535)}}, {false, 65535, false, {}}},
-      {"port 0", {{"ZdalnyPort", Dword(0)}}, {false, 9990, false, {}}},
-      {"port too large", {{"ZdalnyPort", Dword(65536)}}, {false, 9990, false, {}}},
-      {"negative port", {{"ZdalnyPort", Dword(-1)}}, {false, 9990, false, {}}},
-      {"flags of 2", {{"Zdalne", Dword(2)}, {"ZdalnySiec", Dword(2)}}, {false, 9990, false, {}}},
+       {true, 12345, true, {}, true, {}}},
+      {"the port's bounds", {{"ZdalnyPort", Dword(1)}}, {false, 1, false, {}, true, {}}},
+      {"the port's upper bound", {{"ZdalnyPort", Dword(65535)}}, {false, 65535, false, {}, true, {}}},
+      {"port 0", {{"ZdalnyPort", Dword(0)}}, {false, 9990, false, {}, true, {}}},
+      {"port too large", {{"ZdalnyPort", Dword(65536)}}, {false, 9990, false, {}, true, {}}},
+      {"negative port", {{"ZdalnyPort", Dword(-1)}}, {false, 9990, false, {}, true, {}}},
+      {"flags of 2", {{"Zdalne", Dword(2)}, {"ZdalnySiec", Dword(2)}}, {false, 9990, false, {}, true, {}}},
       {"other types",
        {{"Zdalne", Sz("1")}, {"ZdalnyPort", OtherType(4)}, {"ZdalnySiec", Binary({1, 0, 0, 0})},
         {"ZdalneOgloszenie", Sz("0")}, {"NazwaRoutera", Dword(1)}},
-       {false, 9990, false, {}}},
+       {false, 9990, false, {}, true, {}}},
       {"the announcement off, a name",
        {{"ZdalneOgloszenie", Dword(0)}, {"NazwaRoutera", Sz("Aula Ś 2")}},
        {false, 9990, false, {}, false, "Aula Ś 2"}},
-      {"an announcement of 2", {{"ZdalneOgloszenie", Dword(2)}}, {false, 9990, false, {}}},
-      {"no router's name: a dot", {{"NazwaRoutera", Sz("sala.101")}}, {false, 9990, false, {}}},
+      {"an announcement of 2", {{"ZdalneOgloszenie", Dword(2)}}, {false, 9990, false, {}, true, {}}},
+      {"no router's name: a dot", {{"NazwaRoutera", Sz("sala.101")}}, {false, 9990, false, {}, true, {}}},
       {"no router's name: a backslash", {{"NazwaRoutera", Sz("SALA\\101")}},
-       {false, 9990, false, {}}},
+       {false, 9990, false, {}, true, {}}},
       {"no router's name: too long", {{"NazwaRoutera", Sz(std::string(65, 'x'))}},
-       {false, 9990, false, {}}},
+       {false, 9990, false, {}, true, {}}},
       {"no router's name: a control character", {{"NazwaRoutera", Sz("SALA\t1")}},
-       {false, 9990, false, {}}},
+       {false, 9990, false, {}, true, {}}},
       {"the longest router's name", {{"NazwaRoutera", Sz(std::string(64, 'x'))}},
        {false, 9990, false, {}, true, std::string(64, 'x')}},
   };
@@ -156,10 +156,10 @@ TEST(RemoteSettings, TheMachinesValuesStandInForTheUsersMissingOrUnusableOnes) {
   Rig rig;
   rig.registry.At(RegistryRoot::LocalMachine, kSettingsKey) = {
       {"Zdalne", Dword(1)}, {"ZdalnyPort", Dword(9991)}, {"ZdalnySiec", Dword(1)}};
-  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{true, 9991, true, {}}));
+  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{true, 9991, true, {}, true, {}}));
   rig.registry.At(RegistryRoot::CurrentUser, kSettingsKey) = {
       {"Zdalne", Dword(0)}, {"ZdalnyPort", Dword(70000)}, {"ZdalnySiec", Sz("0")}};
-  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9991, true, {}}));
+  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9991, true, {}, true, {}}));
   rig.registry.At(RegistryRoot::LocalMachine, kSettingsKey)["ZdalnyPort"] = Dword(0);
   EXPECT_EQ(LoadRemoteSettings(rig.registry).port, 9990);
   // Only read: the machine's key is never opened for writing.
@@ -168,22 +168,23 @@ TEST(RemoteSettings, TheMachinesValuesStandInForTheUsersMissingOrUnusableOnes) {
 
 TEST(RemoteSettings, AreStoredAsThreeDwordsAndTheClientsAsText) {
   Rig rig;
-  EXPECT_TRUE(StoreRemoteSettings(rig.registry, {true, 9000, true, {}}));
+  EXPECT_TRUE(StoreRemoteSettings(rig.registry, {true, 9000, true, {}, true, {}}));
   EXPECT_EQ(rig.log, (Log{"reg set Zdalne = 1", "reg set ZdalnyPort = 9000", "reg set ZdalnySiec = 1",
                           "reg set ZdalniKlienci = \"\"", "reg set ZdalneOgloszenie = 1",
                           "reg set NazwaRoutera = \"\""}));
   rig.log.clear();
   EXPECT_TRUE(StoreRemoteSettings(
-      rig.registry, {true, 9000, true, ParseAllowedClients("10.0.0.0/8,192.168.1.7").clients}));
+      rig.registry,
+      {true, 9000, true, ParseAllowedClients("10.0.0.0/8,192.168.1.7").clients, true, {}}));
   EXPECT_EQ(rig.Only("reg set ZdalniKlienci"),
             Log{"reg set ZdalniKlienci = \"10.0.0.0/8 192.168.1.7\""});
   rig.registry.failingWrites.insert("ZdalnyPort");
-  EXPECT_FALSE(StoreRemoteSettings(rig.registry, {true, 9001, false, {}}));
+  EXPECT_FALSE(StoreRemoteSettings(rig.registry, {true, 9001, false, {}, true, {}}));
 }
 
 TEST(RemoteSettings, TheAnnouncementAndTheRoutersNameAreStoredAfterThem) {
   Rig rig;
-  EXPECT_TRUE(StoreRemoteSettings(rig.registry, {true, 9000, true, {}}));
+  EXPECT_TRUE(StoreRemoteSettings(rig.registry, {true, 9000, true, {}, true, {}}));
   EXPECT_TRUE(StoreRemoteSettings(rig.registry, {true, 9000, true, {}, false, "SALA-7"}));
   EXPECT_EQ(rig.log, (Log{"reg set Zdalne = 1", "reg set ZdalnyPort = 9000", "reg set ZdalnySiec = 1",
                           "reg set ZdalniKlienci = \"\"", "reg set ZdalneOgloszenie = 1",

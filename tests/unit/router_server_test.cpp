@@ -675,7 +675,7 @@ TEST(RouterServer, APolicyForbidsTheServerOrOtherComputers) {
     EXPECT_EQ(rig.Only("listen"), c.listens) << c.name;
 
     rig.log.clear();
-    rig.program.remoteControl.ChangeSettings({true, 9200, true, {}});
+    rig.program.remoteControl.ChangeSettings({true, 9200, true, {}, true, {}});
     Log seen;
     for (const std::string& line : rig.log) {
       if (line.starts_with("reg set") || line.starts_with("listen") || line.starts_with("stop")) {
@@ -689,7 +689,7 @@ TEST(RouterServer, APolicyForbidsTheServerOrOtherComputers) {
 TEST(RouterServer, NewSettingsTakeEffectAtOnceAndAreStored) {
   ServerRig rig;
   rig.Connect(1);
-  EXPECT_TRUE(rig.program.remoteControl.ChangeSettings({true, 9100, true, {}}));
+  EXPECT_TRUE(rig.program.remoteControl.ChangeSettings({true, 9100, true, {}, true, {}}));
   EXPECT_EQ(rig.log, (Log{"reg set Zdalne = 1", "reg set ZdalnyPort = 9100", "reg set ZdalnySiec = 1",
                           "reg set ZdalniKlienci = \"\"", "reg set ZdalneOgloszenie = 1",
                           "reg set NazwaRoutera = \"\"", "listen 0.0.0.0:9100",
@@ -701,7 +701,7 @@ TEST(RouterServer, NewSettingsTakeEffectAtOnceAndAreStored) {
 
   rig.log.clear();
   rig.network.result = {false, "Port jest zajęty."};
-  rig.program.remoteControl.ChangeSettings({true, 9101, false, {}});
+  rig.program.remoteControl.ChangeSettings({true, 9101, false, {}, true, {}});
   EXPECT_EQ(rig.Only("listen"), Log{"listen 127.0.0.1:9101 -> Port jest zajęty."});
   EXPECT_FALSE(rig.program.remoteControl.Status().listening);
   EXPECT_EQ(rig.program.remoteControl.Status().reason, "Port jest zajęty.");
@@ -709,28 +709,28 @@ TEST(RouterServer, NewSettingsTakeEffectAtOnceAndAreStored) {
   // The same settings again: a failed listener is tried again.
   rig.log.clear();
   rig.network.result = {true, ""};
-  rig.program.remoteControl.ChangeSettings({true, 9101, false, {}});
+  rig.program.remoteControl.ChangeSettings({true, 9101, false, {}, true, {}});
   EXPECT_EQ(rig.Only("listen"), Log{"listen 127.0.0.1:9101"});
   // A listening one keeps its clients.
   rig.Connect(2);
   rig.log.clear();
-  rig.program.remoteControl.ChangeSettings({true, 9101, false, {}});
+  rig.program.remoteControl.ChangeSettings({true, 9101, false, {}, true, {}});
   EXPECT_EQ(rig.Only("listen"), Log{});
   EXPECT_EQ(rig.server().Clients().Count(), 1u);
 
   // Off after a failed listen: nothing is left to close.
   rig.network.result = {false, "Port jest zajęty."};
-  rig.program.remoteControl.ChangeSettings({true, 9103, false, {}});
+  rig.program.remoteControl.ChangeSettings({true, 9103, false, {}, true, {}});
   rig.log.clear();
-  rig.program.remoteControl.ChangeSettings({false, 9103, false, {}});
+  rig.program.remoteControl.ChangeSettings({false, 9103, false, {}, true, {}});
   EXPECT_EQ(rig.Only("listen"), Log{});
   EXPECT_EQ(rig.Only("stop"), Log{});
-  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9103, false, {}}));
+  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9103, false, {}, true, {}}));
 
   rig.network.result = {true, ""};
-  rig.program.remoteControl.ChangeSettings({true, 9102, false, {}});
+  rig.program.remoteControl.ChangeSettings({true, 9102, false, {}, true, {}});
   rig.log.clear();
-  rig.program.remoteControl.ChangeSettings({false, 9102, false, {}});
+  rig.program.remoteControl.ChangeSettings({false, 9102, false, {}, true, {}});
   EXPECT_EQ(rig.Only("listen"), Log{});
   EXPECT_EQ(rig.Only("stop"), Log{"stop listening"});
   EXPECT_FALSE(rig.program.remoteControl.Status().listening);
@@ -740,15 +740,15 @@ TEST(RouterServer, TheDialogShowsTheStateAndAppliesEachChoiceAtOnce) {
   Rig rig;
   rig.program.StartUp(Mode::Normal);
   rig.log.clear();
-  rig.dialogs.remoteChoices = {{true, 9990, false, {}}, {true, 9991, true, {}}};
+  rig.dialogs.remoteChoices = {{true, 9990, false, {}, true, {}}, {true, 9991, true, {}, true, {}}};
   rig.program.RemoteControlClick();
   rig.network.result = {false, "Adres jest już używany. (10048)"};
-  rig.dialogs.remoteChoices = {{true, 9992, false, {}}};
+  rig.dialogs.remoteChoices = {{true, 9992, false, {}, true, {}}};
   rig.registry.failingWrites.insert("Zdalne");
   rig.program.RemoteControlClick();
   rig.network.result = {true, ""};
   rig.registry.failingWrites.clear();
-  rig.dialogs.remoteChoices = {{false, 9992, false, {}}};
+  rig.dialogs.remoteChoices = {{false, 9992, false, {}, true, {}}};
   rig.program.RemoteControlClick();
   EXPECT_EQ(rig.Only("remote dialog"),
             (Log{"remote dialog: off 9990 loopback \"SALA-101\", Wyłączone.",
@@ -762,7 +762,7 @@ TEST(RouterServer, TheDialogShowsTheStateAndAppliesEachChoiceAtOnce) {
                  "remote dialog: on 9992 loopback \"SALA-101\", Nie nasłuchuje na porcie 9992: "
                  "Adres jest już używany. (10048)",
                  "remote dialog applied off 9992 loopback: Wyłączone."}));
-  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9992, false, {}}));
+  EXPECT_EQ(LoadRemoteSettings(rig.registry), (RemoteSettings{false, 9992, false, {}, true, {}}));
 }
 
 TEST(RemoteSettings, APortIsTypedAsDigitsFrom1To65535) {

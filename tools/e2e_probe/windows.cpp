@@ -88,19 +88,20 @@ void DescribeBox(HWND box, Json* json) {
     json->BeginObject();
     json->Key("id").Int(GetDlgCtrlID(child));
     // An edit control keeps its text itself: asked, not read from the window.
-    std::vector<wchar_t> text(1024);
+    std::vector<wchar_t> typed(1024);
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(child, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+    if (!SendMessageTimeoutW(child, WM_GETTEXT, typed.size(), reinterpret_cast<LPARAM>(typed.data()),
                              SMTO_ABORTIFHUNG, kSendTimeoutMs, &length)) {
       length = 0;
     }
-    json->Key("text").String(std::wstring(text.data(), std::min<std::size_t>(length, text.size())));
+    json->Key("text").String(std::wstring(typed.data(), std::min<std::size_t>(length, typed.size())));
     json->Key("enabled").Bool(IsWindowEnabled(child) != FALSE);
     json->EndObject();
   }
   json->EndArray();
   // The control that has the keyboard focus in the box's thread.
-  GUITHREADINFO thread = {sizeof thread};
+  GUITHREADINFO thread = {};
+  thread.cbSize = sizeof thread;
   const bool known = GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &thread) != FALSE;
   json->Key("focus").Int(known && thread.hwndFocus && GetParent(thread.hwndFocus) == box
                              ? GetDlgCtrlID(thread.hwndFocus)
