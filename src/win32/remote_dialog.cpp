@@ -173,27 +173,39 @@ struct NameDialogContext {
   std::string typed;
 };
 
+void FillName(HWND dialog, const NameDialogContext& shown) {
+  SetWindowTextW(dialog, Wide(shown.title).c_str());
+  SetDlgItemTextW(dialog, IDC_NAME_PROMPT, Wide(shown.prompt).c_str());
+  SetText(dialog, IDOK, texts::kRemoteOk);
+  SetText(dialog, IDCANCEL, texts::kRemoteCancel);
+  // Characters of the basic plane; the core checks the length again.
+  SendDlgItemMessageW(dialog, IDC_NAME_EDIT, EM_LIMITTEXT, kMaxNameChars, 0);
+  SetDlgItemTextW(dialog, IDC_NAME_EDIT, Wide(shown.current).c_str());
+}
+
 INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* context = reinterpret_cast<NameDialogContext*>(GetWindowLongPtrW(dialog, DWLP_USER));
   switch (message) {
-    case WM_INITDIALOG: {
+    case WM_INITDIALOG:
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      const auto& shown = *reinterpret_cast<NameDialogContext*>(lParam);
-      SetWindowTextW(dialog, Wide(shown.title).c_str());
-      SetDlgItemTextW(dialog, IDC_NAME_PROMPT, Wide(shown.prompt).c_str());
-      SetText(dialog, IDOK, texts::kRemoteOk);
-      SetText(dialog, IDCANCEL, texts::kRemoteCancel);
-      // Characters of the basic plane; the core checks the length again.
-      SendDlgItemMessageW(dialog, IDC_NAME_EDIT, EM_LIMITTEXT, kMaxNameChars, 0);
-      SetDlgItemTextW(dialog, IDC_NAME_EDIT, Wide(shown.current).c_str());
+      try {
+        FillName(dialog, *reinterpret_cast<NameDialogContext*>(lParam));
+      } catch (...) {
+        EndDialog(dialog, IDCANCEL);
+      }
       return TRUE;
-    }
     case WM_COMMAND:
       if (!context) return FALSE;
       if (LOWORD(wParam) == IDOK) {
-        wchar_t typed[2 * kMaxNameChars + 2] = L"";
-        GetDlgItemTextW(dialog, IDC_NAME_EDIT, typed, static_cast<int>(std::size(typed)));
-        context->typed = Utf8(typed);
+        // A name that cannot be taken (out of memory) ends as a cancel does.
+        try {
+          wchar_t typed[2 * kMaxNameChars + 2] = L"";
+          GetDlgItemTextW(dialog, IDC_NAME_EDIT, typed, static_cast<int>(std::size(typed)));
+          context->typed = Utf8(typed);
+        } catch (...) {
+          EndDialog(dialog, IDCANCEL);
+          return TRUE;
+        }
         EndDialog(dialog, IDOK);
         return TRUE;
       }
