@@ -32,13 +32,6 @@ constexpr MenuHandler kMenuHandlers[] = {
     {kPresetRemove, &Program::RemovePresetClick},
 };
 
-// A text with its "%s" replaced by the number.
-std::string WithNumber(const char* text, int n) {
-  std::string filled = text;
-  filled.replace(filled.find("%s"), 2, std::to_string(n));
-  return filled;
-}
-
 }  // namespace
 
 bool Program::MenuCommand(int command) {
@@ -80,7 +73,7 @@ void Program::ProgramEEPRMa1Click() {
 void Program::RenameInputClick(std::int32_t n) {
   if (!IsInput(n)) return;
   const std::optional<std::string> name =
-      dialogs.AskName(texts::kRenameTitle, WithNumber(texts::kRenamePrompt, n),
+      dialogs.AskName(texts::kRenameTitle, texts::Filled(texts::kRenamePrompt, std::to_string(n)),
                       names.OwnInputName(n));
   if (name) remote.RenameInput(n, *name);
 }

@@ -3,7 +3,16 @@
 // for are in names.h.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace selvix::texts {
+
+// A text with its first "%s" replaced by `value` (as it is without one).
+inline std::string Filled(std::string text, std::string_view value) {
+  if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
+  return text;
+}
 
 inline constexpr const char* kAppTitle = "Przełącznik Video V1.0";
 

@@ -242,11 +242,7 @@ std::optional<PresetChoice> RemoveChoice(const PresetStore& presets, std::int32_
 
 std::string RefusalOf(const PresetStore& presets, int slot, const std::string& name) {
   if (slot < 1 || slot > kPresetSlots) return texts::kPresetBadSlot;
-  if (presets.Fixed(slot)) {
-    std::string refusal = texts::kPresetFixed;
-    refusal.replace(refusal.find("%s"), 2, std::to_string(slot));
-    return refusal;
-  }
+  if (presets.Fixed(slot)) return texts::Filled(texts::kPresetFixed, std::to_string(slot));
   if (!IsValidName(name)) return texts::kPresetBadName;
   return std::string();
 }

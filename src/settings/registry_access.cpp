@@ -9,9 +9,7 @@ namespace selvix {
 namespace {
 
 RegistryError Failure(const char* format, const std::string& name) {
-  std::string text = format;
-  text.replace(text.find("%s"), 2, name);
-  return RegistryError(text);
+  return RegistryError(texts::Filled(format, name));
 }
 
 constexpr std::uint32_t kIntegerSize = 4;

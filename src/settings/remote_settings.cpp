@@ -195,10 +195,7 @@ std::string RemoteControl::StatusText() const {
   std::string text = status_.listening ? (settings_.everyAddress ? texts::kRemoteListeningEverywhere
                                                                  : texts::kRemoteListeningLoopback)
                                        : texts::kRemoteNotListening;
-  const auto put = [&text](const std::string& value) {
-    const std::size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, value);
-  };
+  const auto put = [&text](const std::string& value) { text = texts::Filled(text, value); };
   put(std::to_string(settings_.port));
   put(status_.reason);
   switch (listener_.AnnouncingNow()) {
@@ -234,9 +231,7 @@ std::string ClientsProblem(const ParsedClients& parsed) {
   if (parsed.bad.empty()) return {};
   std::string entries;
   for (const std::string& entry : parsed.bad) entries += (entries.empty() ? "" : " ") + entry;
-  std::string text = texts::kRemoteBadClients;
-  text.replace(text.find("%s"), 2, entries);
-  return text;
+  return texts::Filled(texts::kRemoteBadClients, entries);
 }
 
 bool IsValidName(std::string_view name) {
