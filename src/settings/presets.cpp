@@ -120,20 +120,12 @@ std::array<ChannelOrder, 2> OrdersOf(const Preset& preset) {
 // at all (empty when malformed, or emptied); else the machine's default.
 void PresetStore::Load() {
   const SettingSources sources(registry_);
-  const std::unique_ptr<RegistryKey> own =
-      registry_.OpenToRead(RegistryRoot::CurrentUser, names::kSettingsKey, RegistryView::Default);
   for (std::size_t at = 0; at < kPresetSlots; ++at) {
-    const char* channels = names::kValuePresets[at];
-    const char* name = names::kValuePresetNames[at];
-    fixed_[at] = false;
-    if (const std::optional<RegistryValue> policy = sources.Policy(channels)) {
-      fixed_[at] = true;
-      slots_[at] = PresetOf(policy, sources.Policy(name));
-    } else if (std::optional<RegistryValue> stored = own ? own->Get(channels) : std::nullopt) {
-      slots_[at] = PresetOf(stored, own->Get(name));
-    } else {
-      slots_[at] = PresetOf(sources.Machine(channels), sources.Machine(name));
-    }
+    // The name comes from where the channels do.
+    const SettingSources::Found channels = sources.CountedValue(names::kValuePresets[at]);
+    fixed_[at] = channels.source == SettingSources::Source::Policy;
+    slots_[at] =
+        PresetOf(channels.value, sources.From(channels.source, names::kValuePresetNames[at]));
   }
 }
 

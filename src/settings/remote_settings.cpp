@@ -6,8 +6,8 @@
 #include "domain/names.h"
 #include "domain/texts.h"
 #include "ports/registry.h"
-#include "settings/allowed_clients.h"
 #include "ports/system.h"
+#include "settings/allowed_clients.h"
 #include "settings/setting_sources.h"
 
 namespace selvix {
@@ -30,6 +30,12 @@ std::size_t SequenceLength(unsigned char lead) {
   return 0;
 }
 
+// A stored value that holds a router's name (not empty).
+bool IsRouterNameValue(const std::optional<RegistryValue>& value) {
+  return value && value->type == RegistryType::String && !value->text.empty() &&
+         IsRouterName(value->text);
+}
+
 // The clients a value lets in: a REG_SZ as its text says; a value of any
 // other type counts as 127.0.0.1 alone, never as no value (which would let
 // anyone in).
@@ -38,26 +44,6 @@ AllowedClients ClientsOf(const RegistryValue& value) {
   return ParseAllowedClients(value.text).clients;
 }
 
-// The allowed clients as they count: a policy's (which fixes them), else the
-// user's own, else the machine's default, else anyone.
-AllowedClients CountedClients(Registry& registry, const SettingSources& sources, bool& byPolicy) {
-  if (const std::optional<RegistryValue> policy = sources.Policy(names::kValueRemoteClients)) {
-    byPolicy = true;
-    return ClientsOf(*policy);
-  }
-  byPolicy = false;
-  const std::unique_ptr<RegistryKey> key =
-      registry.OpenToRead(RegistryRoot::CurrentUser, names::kSettingsKey, RegistryView::Default);
-  if (key) {
-    if (const std::optional<RegistryValue> own = key->Get(names::kValueRemoteClients)) {
-      return ClientsOf(*own);
-    }
-  }
-  if (const std::optional<RegistryValue> machine = sources.Machine(names::kValueRemoteClients)) {
-    return ClientsOf(*machine);
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -87,24 +73,20 @@ RemoteSettings LoadRemoteSettings(Registry& registry, RemoteFixed* fixed) {
   } else if (port.value) {
     settings.port = static_cast<std::uint16_t>(*port.value);
   }
-  settings.clients = CountedClients(registry, sources, byPolicy.clients);
+  // The allowed clients: anyone when no one sets them.
+  const SettingSources::Found clients = sources.CountedValue(names::kValueRemoteClients);
+  if (clients.value) settings.clients = ClientsOf(*clients.value);
+  byPolicy.clients = clients.source == SettingSources::Source::Policy;
   // A policy not 0 or 1 counts as 0: no announcement.
   flag(names::kValueRemoteAnnounce, settings.announce, byPolicy.announce);
-  // A name policy that is no router's name counts, as the names' policies
-  // do, as the default name: fixed all the same, never the user's own.
-  const auto routerName = [](const std::optional<RegistryValue>& value) {
-    return value && value->type == RegistryType::String && !value->text.empty() &&
-           IsRouterName(value->text);
-  };
-  if (const std::optional<RegistryValue> policy = sources.Policy(names::kValueRouterName)) {
-    if (routerName(policy)) settings.name = policy->text;
-    byPolicy.name = true;
-  } else if (const std::unique_ptr<RegistryKey> own = registry.OpenToRead(
-                 RegistryRoot::CurrentUser, names::kSettingsKey, RegistryView::Default)) {
-    if (const std::optional<RegistryValue> value = own->Get(names::kValueRouterName);
-        routerName(value)) {
-      settings.name = value->text;
-    }
+  // The router's name, the policy's or the user's own; none for the default
+  // name (the machine's, see DefaultRouterName). A name policy that is no
+  // router's name counts, as the names' policies do, as the default name:
+  // fixed all the same, never the user's own.
+  const SettingSources::Found name = sources.CountedValue(names::kValueRouterName);
+  byPolicy.name = name.source == SettingSources::Source::Policy;
+  if (name.source != SettingSources::Source::Machine && IsRouterNameValue(name.value)) {
+    settings.name = name.value->text;
   }
   if (fixed) *fixed = byPolicy;
   return settings;
@@ -115,11 +97,9 @@ bool IsRouterName(std::string_view name) {
 }
 
 std::string DefaultRouterName(Registry& registry, std::string_view computerName) {
-  const std::optional<RegistryValue> machine = SettingSources(registry).Machine(names::kValueRouterName);
-  if (machine && machine->type == RegistryType::String && !machine->text.empty() &&
-      IsRouterName(machine->text)) {
-    return machine->text;
-  }
+  const std::optional<RegistryValue> machine =
+      SettingSources(registry).Machine(names::kValueRouterName);
+  if (IsRouterNameValue(machine)) return machine->text;
   if (!computerName.empty() && IsRouterName(computerName)) return std::string(computerName);
   return texts::kRouterModelName;
 }

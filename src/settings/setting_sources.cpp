@@ -1,6 +1,7 @@
 #include "settings/setting_sources.h"
 
 #include <memory>
+#include <utility>
 
 #include "domain/names.h"
 #include "ports/registry.h"
@@ -32,9 +33,33 @@ std::optional<RegistryValue> SettingSources::Policy(const std::string& name) con
   return Read(names::kPolicyKey, RegistryView::Wide64, name);
 }
 
+std::optional<RegistryValue> SettingSources::User(const std::string& name) const {
+  const std::unique_ptr<RegistryKey> opened =
+      registry_.OpenToRead(RegistryRoot::CurrentUser, names::kSettingsKey, RegistryView::Default);
+  return opened ? opened->Get(name) : std::nullopt;
+}
+
 std::optional<RegistryValue> SettingSources::Machine(const std::string& name) const {
   // The defaults in the program's own view, as the Run key is read.
   return Read(names::kSettingsKey, RegistryView::Default, name);
+}
+
+std::optional<RegistryValue> SettingSources::From(Source source, const std::string& name) const {
+  switch (source) {
+    case Source::Policy:
+      return Policy(name);
+    case Source::User:
+      return User(name);
+    case Source::Machine:
+      return Machine(name);
+  }
+  return std::nullopt;
+}
+
+SettingSources::Found SettingSources::CountedValue(const std::string& name) const {
+  if (std::optional<RegistryValue> policy = Policy(name)) return {std::move(policy), Source::Policy};
+  if (std::optional<RegistryValue> own = User(name)) return {std::move(own), Source::User};
+  return {Machine(name), Source::Machine};
 }
 
 std::optional<std::int32_t> SettingSources::PolicyDword(const std::string& name,
@@ -47,9 +72,7 @@ std::optional<std::int32_t> SettingSources::PolicyDword(const std::string& name,
 
 std::optional<std::int32_t> SettingSources::UserDword(const std::string& name,
                                                       const Check& valid) const {
-  const std::unique_ptr<RegistryKey> opened =
-      registry_.OpenToRead(RegistryRoot::CurrentUser, names::kSettingsKey, RegistryView::Default);
-  return opened ? DwordOf(opened->Get(name), valid) : std::nullopt;
+  return DwordOf(User(name), valid);
 }
 
 SettingSources::Counted SettingSources::CountedDword(const std::string& name, const Check& valid,

@@ -15,18 +15,29 @@
 #include <optional>
 #include <string>
 
-namespace selvix {
+#include "ports/registry.h"
 
-class Registry;
-struct RegistryValue;
-enum class RegistryView;
+namespace selvix {
 
 class SettingSources {
  public:
   explicit SettingSources(Registry& registry) : registry_(registry) {}
 
   std::optional<RegistryValue> Policy(const std::string& name) const;
+  std::optional<RegistryValue> User(const std::string& name) const;
   std::optional<RegistryValue> Machine(const std::string& name) const;
+
+  // Where a value counts from.
+  enum class Source { Policy, User, Machine };
+  std::optional<RegistryValue> From(Source source, const std::string& name) const;
+  // The value of `name` as it counts, whatever it holds: a policy's when one
+  // is set, else the user's when they have one, else the machine's default
+  // (none when none has it), with where it comes from.
+  struct Found {
+    std::optional<RegistryValue> value;
+    Source source = Source::Machine;
+  };
+  Found CountedValue(const std::string& name) const;
 
   // A REG_DWORD of four bytes that `valid` accepts; none otherwise.
   using Check = std::function<bool(std::int32_t)>;
