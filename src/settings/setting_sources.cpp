@@ -57,7 +57,9 @@ std::optional<RegistryValue> SettingSources::From(Source source, const std::stri
 }
 
 SettingSources::Found SettingSources::CountedValue(const std::string& name) const {
-  if (std::optional<RegistryValue> policy = Policy(name)) return {std::move(policy), Source::Policy};
+  if (std::optional<RegistryValue> policy = Policy(name)) {
+    return {std::move(policy), Source::Policy};
+  }
   if (std::optional<RegistryValue> own = User(name)) return {std::move(own), Source::User};
   return {Machine(name), Source::Machine};
 }

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "domain/texts.h"
+#include "win32/dialog_text.h"
 #include "win32/resources/resource.h"
 #include "win32/text.h"
 
@@ -18,18 +19,18 @@ struct DialogState {
 
 void ShowTaken(HWND dialog, const HotkeyTaken& taken) {
   for (std::size_t i = 0; i < kHotkeyCount; ++i) {
-    SetDlgItemTextW(dialog, IDC_HOTKEY_TAKEN + static_cast<int>(i),
-                    taken[i] ? Wide(texts::kHotkeyTaken).c_str() : L"");
+    SetItemText(dialog, IDC_HOTKEY_TAKEN + static_cast<int>(i),
+                taken[i] ? texts::kHotkeyTaken : "");
   }
 }
 
 void Initialise(HWND dialog, const DialogState& state) {
   SetWindowTextW(dialog, Wide(texts::kHotkeysCaption).c_str());
-  SetDlgItemTextW(dialog, IDOK, Wide(texts::kHotkeyOk).c_str());
-  SetDlgItemTextW(dialog, IDCANCEL, Wide(texts::kHotkeyCancel).c_str());
+  SetItemText(dialog, IDOK, texts::kHotkeyOk);
+  SetItemText(dialog, IDCANCEL, texts::kHotkeyCancel);
   for (std::size_t i = 0; i < kHotkeyCount; ++i) {
     const int row = static_cast<int>(i);
-    SetDlgItemTextW(dialog, IDC_HOTKEY_LABEL + row, Wide(texts::kHotkeyLabels[i]).c_str());
+    SetItemText(dialog, IDC_HOTKEY_LABEL + row, texts::kHotkeyLabels[i]);
     SendDlgItemMessageW(dialog, IDC_HOTKEY + row, HKM_SETHOTKEY, state.values[i], 0);
   }
   ShowTaken(dialog, state.taken);

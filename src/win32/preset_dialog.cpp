@@ -8,11 +8,10 @@
 
 #include <algorithm>
 #include <exception>
-#include <iterator>
 #include <string>
 
 #include "domain/texts.h"
-#include "settings/remote_settings.h"
+#include "win32/dialog_text.h"
 #include "win32/messages.h"
 #include "win32/resources/resource.h"
 #include "win32/text.h"
@@ -121,16 +120,15 @@ void Chosen(HWND dialog, const PresetDialogContext& context, int chosen) {
 
 void Fill(HWND dialog, const PresetDialogContext& context) {
   SetWindowTextW(dialog, Wide(context.choice.title).c_str());
-  SetDlgItemTextW(dialog, IDC_PRESET_GROUP, Wide(texts::kPresetSlotsLabel).c_str());
-  SetDlgItemTextW(dialog, IDC_PRESET_NAME_LABEL, Wide(texts::kPresetNameLabel).c_str());
-  SetDlgItemTextW(dialog, IDOK, Wide(texts::kPresetOk).c_str());
-  SetDlgItemTextW(dialog, IDCANCEL, Wide(texts::kPresetCancel).c_str());
-  SetDlgItemTextW(dialog, IDC_PRESET_STATE, L"");
-  // Characters of the basic plane; the core checks the length again.
-  SendDlgItemMessageW(dialog, IDC_PRESET_NAME, EM_LIMITTEXT, kMaxNameChars, 0);
+  SetItemText(dialog, IDC_PRESET_GROUP, texts::kPresetSlotsLabel);
+  SetItemText(dialog, IDC_PRESET_NAME_LABEL, texts::kPresetNameLabel);
+  SetItemText(dialog, IDOK, texts::kPresetOk);
+  SetItemText(dialog, IDCANCEL, texts::kPresetCancel);
+  SetItemText(dialog, IDC_PRESET_STATE, "");
+  LimitToName(dialog, IDC_PRESET_NAME);
   for (int row = 0; row < SlotCount(context); ++row) {
     const PresetSlotChoice& slot = context.choice.slots[static_cast<std::size_t>(row)];
-    SetDlgItemTextW(dialog, IDC_PRESET_SLOT + row, Wide(slot.text).c_str());
+    SetItemText(dialog, IDC_PRESET_SLOT + row, slot.text);
     EnableWindow(Item(dialog, IDC_PRESET_SLOT + row), slot.enabled);
   }
   Fit(dialog, context);
@@ -141,12 +139,7 @@ void Fill(HWND dialog, const PresetDialogContext& context) {
 void Confirm(HWND dialog, const PresetDialogContext& context) {
   const int row = CheckedRow(dialog, context);
   const int slot = row >= 0 ? context.choice.slots[static_cast<std::size_t>(row)].slot : 0;
-  std::string name;
-  if (context.choice.withName) {
-    wchar_t typed[2 * kMaxNameChars + 2] = L"";
-    GetDlgItemTextW(dialog, IDC_PRESET_NAME, typed, static_cast<int>(std::size(typed)));
-    name = Utf8(typed);
-  }
+  const std::string name = context.choice.withName ? NameText(dialog, IDC_PRESET_NAME) : "";
   std::string refusal;
   try {
     refusal = context.confirm(slot, name);

@@ -12,6 +12,7 @@
 #include "domain/texts.h"
 #include "settings/allowed_clients.h"
 #include "settings/remote_settings.h"
+#include "win32/dialog_text.h"
 #include "win32/resources/resource.h"
 #include "win32/text.h"
 #include "win32/win32_system.h"
@@ -27,28 +28,24 @@ struct RemoteDialogContext {
   const ApplyRemoteSettings* apply;
 };
 
-void SetText(HWND dialog, int id, const char* text) {
-  SetDlgItemTextW(dialog, id, Wide(text).c_str());
-}
-
 void ShowState(HWND dialog, const std::string& state) {
-  SetDlgItemTextW(dialog, IDC_REMOTE_STATE, Wide(state).c_str());
+  SetItemText(dialog, IDC_REMOTE_STATE, state);
 }
 
 void Fill(HWND dialog, const RemoteDialogContext& context) {
   SetWindowTextW(dialog, Wide(texts::kRemoteTitle).c_str());
-  SetText(dialog, IDC_REMOTE_ON, texts::kRemoteOn);
-  SetText(dialog, IDC_REMOTE_PORT_LABEL, texts::kRemotePort);
-  SetText(dialog, IDC_REMOTE_NETWORK, texts::kRemoteNetwork);
-  SetText(dialog, IDC_REMOTE_NO_PASSWORD, texts::kRemoteNoPassword);
-  SetText(dialog, IDC_REMOTE_CLIENTS_LABEL, texts::kRemoteClients);
-  SetText(dialog, IDC_REMOTE_CLIENTS_HINT, texts::kRemoteClientsHint);
-  SetText(dialog, IDC_REMOTE_NAME_LABEL, texts::kRemoteName);
-  SetText(dialog, IDC_REMOTE_ANNOUNCE, texts::kRemoteAnnounce);
-  SetText(dialog, IDC_REMOTE_STATE_LABEL, texts::kRemoteStateLabel);
-  SetText(dialog, IDOK, texts::kRemoteOk);
-  SetText(dialog, IDCANCEL, texts::kRemoteCancel);
-  SetText(dialog, IDC_REMOTE_APPLY, texts::kRemoteApply);
+  SetItemText(dialog, IDC_REMOTE_ON, texts::kRemoteOn);
+  SetItemText(dialog, IDC_REMOTE_PORT_LABEL, texts::kRemotePort);
+  SetItemText(dialog, IDC_REMOTE_NETWORK, texts::kRemoteNetwork);
+  SetItemText(dialog, IDC_REMOTE_NO_PASSWORD, texts::kRemoteNoPassword);
+  SetItemText(dialog, IDC_REMOTE_CLIENTS_LABEL, texts::kRemoteClients);
+  SetItemText(dialog, IDC_REMOTE_CLIENTS_HINT, texts::kRemoteClientsHint);
+  SetItemText(dialog, IDC_REMOTE_NAME_LABEL, texts::kRemoteName);
+  SetItemText(dialog, IDC_REMOTE_ANNOUNCE, texts::kRemoteAnnounce);
+  SetItemText(dialog, IDC_REMOTE_STATE_LABEL, texts::kRemoteStateLabel);
+  SetItemText(dialog, IDOK, texts::kRemoteOk);
+  SetItemText(dialog, IDCANCEL, texts::kRemoteCancel);
+  SetItemText(dialog, IDC_REMOTE_APPLY, texts::kRemoteApply);
   SendDlgItemMessageW(dialog, IDC_REMOTE_PORT, EM_LIMITTEXT, 5, 0);
   CheckDlgButton(dialog, IDC_REMOTE_ON, context.current.on ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(dialog, IDC_REMOTE_NETWORK,
@@ -56,10 +53,9 @@ void Fill(HWND dialog, const RemoteDialogContext& context) {
   SetDlgItemTextW(dialog, IDC_REMOTE_PORT, std::to_wstring(context.current.port).c_str());
   // Characters of the basic plane; the core checks the length again.
   SendDlgItemMessageW(dialog, IDC_REMOTE_CLIENTS, EM_LIMITTEXT, kMaxAllowedClientsText, 0);
-  SetDlgItemTextW(dialog, IDC_REMOTE_CLIENTS,
-                  Wide(FormatAllowedClients(context.current.clients)).c_str());
-  SendDlgItemMessageW(dialog, IDC_REMOTE_NAME, EM_LIMITTEXT, kMaxNameChars, 0);
-  SetDlgItemTextW(dialog, IDC_REMOTE_NAME, Wide(context.current.name).c_str());
+  SetItemText(dialog, IDC_REMOTE_CLIENTS, FormatAllowedClients(context.current.clients));
+  LimitToName(dialog, IDC_REMOTE_NAME);
+  SetItemText(dialog, IDC_REMOTE_NAME, context.current.name);
   CheckDlgButton(dialog, IDC_REMOTE_ANNOUNCE,
                  context.current.announce ? BST_CHECKED : BST_UNCHECKED);
   // What an organisation's policy sets shows greyed.
@@ -76,26 +72,21 @@ void Fill(HWND dialog, const RemoteDialogContext& context) {
 // Applies what the dialog shows; false when the port or the name is not
 // one, or the list of clients has an entry not read.
 bool Apply(HWND dialog, RemoteDialogContext& context) {
-  wchar_t port[8] = L"";
-  GetDlgItemTextW(dialog, IDC_REMOTE_PORT, port, static_cast<int>(std::size(port)));
-  const std::optional<std::uint16_t> parsed = ParsePort(Utf8(port));
+  const std::optional<std::uint16_t> parsed = ParsePort(ItemText(dialog, IDC_REMOTE_PORT, 7));
   if (!parsed) {
     ShowState(dialog, texts::kRemoteBadPort);
     SetFocus(GetDlgItem(dialog, IDC_REMOTE_PORT));
     return false;
   }
-  wchar_t name[2 * kMaxNameChars + 2] = L"";
-  GetDlgItemTextW(dialog, IDC_REMOTE_NAME, name, static_cast<int>(std::size(name)));
-  const std::string typed = Utf8(name);
+  const std::string typed = NameText(dialog, IDC_REMOTE_NAME);
   if (!IsRouterName(typed)) {
     ShowState(dialog, texts::kRemoteBadName);
     SetFocus(GetDlgItem(dialog, IDC_REMOTE_NAME));
     return false;
   }
   // One character more than the limit, so that a longer text reads as too long.
-  wchar_t clients[kMaxAllowedClientsText + 2] = L"";
-  GetDlgItemTextW(dialog, IDC_REMOTE_CLIENTS, clients, static_cast<int>(std::size(clients)));
-  const ParsedClients allowed = ParseAllowedClients(Utf8(clients));
+  const ParsedClients allowed =
+      ParseAllowedClients(ItemText(dialog, IDC_REMOTE_CLIENTS, kMaxAllowedClientsText + 1));
   if (const std::string problem = ClientsProblem(allowed); !problem.empty()) {
     MessageBoxW(dialog, Wide(problem).c_str(), Wide(texts::kRemoteTitle).c_str(),
                 MB_OK | MB_ICONERROR);
@@ -119,7 +110,7 @@ bool Apply(HWND dialog, RemoteDialogContext& context) {
   context.current = chosen;
   // The list as it is stored.
   if (!context.fixed.clients) {
-    SetDlgItemTextW(dialog, IDC_REMOTE_CLIENTS, Wide(FormatAllowedClients(chosen.clients)).c_str());
+    SetItemText(dialog, IDC_REMOTE_CLIENTS, FormatAllowedClients(chosen.clients));
   }
   ShowState(dialog, context.state);
   return true;
@@ -175,12 +166,11 @@ struct NameDialogContext {
 
 void FillName(HWND dialog, const NameDialogContext& shown) {
   SetWindowTextW(dialog, Wide(shown.title).c_str());
-  SetDlgItemTextW(dialog, IDC_NAME_PROMPT, Wide(shown.prompt).c_str());
-  SetText(dialog, IDOK, texts::kRemoteOk);
-  SetText(dialog, IDCANCEL, texts::kRemoteCancel);
-  // Characters of the basic plane; the core checks the length again.
-  SendDlgItemMessageW(dialog, IDC_NAME_EDIT, EM_LIMITTEXT, kMaxNameChars, 0);
-  SetDlgItemTextW(dialog, IDC_NAME_EDIT, Wide(shown.current).c_str());
+  SetItemText(dialog, IDC_NAME_PROMPT, shown.prompt);
+  SetItemText(dialog, IDOK, texts::kRemoteOk);
+  SetItemText(dialog, IDCANCEL, texts::kRemoteCancel);
+  LimitToName(dialog, IDC_NAME_EDIT);
+  SetItemText(dialog, IDC_NAME_EDIT, shown.current);
 }
 
 INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -199,9 +189,7 @@ INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       if (LOWORD(wParam) == IDOK) {
         // A name that cannot be taken (out of memory) ends as a cancel does.
         try {
-          wchar_t typed[2 * kMaxNameChars + 2] = L"";
-          GetDlgItemTextW(dialog, IDC_NAME_EDIT, typed, static_cast<int>(std::size(typed)));
-          context->typed = Utf8(typed);
+          context->typed = NameText(dialog, IDC_NAME_EDIT);
         } catch (...) {
           EndDialog(dialog, IDCANCEL);
           return TRUE;
