@@ -28,17 +28,12 @@ constexpr MenuHandler kMenuHandlers[] = {
     {layout::kZasobnik, &Program::ZasobnikClick},
     {layout::kProgramEEPRMa1, &Program::ProgramEEPRMa1Click},
     {layout::kRemoteControl, &Program::RemoteControlClick},
-    {kPresetSave, &Program::SavePresetClick},
-    {kPresetRemove, &Program::RemovePresetClick},
 };
 
 }  // namespace
 
 bool Program::MenuCommand(int command) {
-  if (command >= kPresetRecall && command < kPresetRecall + kPresetSlots) {
-    RecallPreset(command - kPresetRecall + 1, Origin::Window);
-    return true;
-  }
+  if (PresetMenuCommand(command, Origin::Window)) return true;
   for (const MenuHandler& entry : kMenuHandlers) {
     if (entry.command == command) {
       (this->*entry.handler)();
@@ -76,6 +71,19 @@ void Program::RenameInputClick(std::int32_t n) {
       dialogs.AskName(texts::kRenameTitle, texts::Filled(texts::kRenamePrompt, std::to_string(n)),
                       names.OwnInputName(n));
   if (name) remote.RenameInput(n, *name);
+}
+
+bool Program::PresetMenuCommand(int command, Origin origin) {
+  if (command >= kPresetRecall && command < kPresetRecall + kPresetSlots) {
+    RecallPreset(command - kPresetRecall + 1, origin);
+  } else if (command == kPresetSave) {
+    SavePresetClick();
+  } else if (command == kPresetRemove) {
+    RemovePresetClick();
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void Program::RecallPreset(int slot, Origin origin) {
@@ -172,9 +180,8 @@ std::vector<TrayMenuItem> Program::TrayMenu() const {
 }
 
 bool Program::RunTrayCommand(int command) {
-  if (command >= kPresetRecall && command < kPresetRecall + kPresetSlots) {
-    RecallPreset(command - kPresetRecall + 1, Origin::Elsewhere);
-  } else if (command >= kTrayInputA && command < kTrayInputA + 4) {
+  if (PresetMenuCommand(command, Origin::Elsewhere)) return true;
+  if (command >= kTrayInputA && command < kTrayInputA + 4) {
     switching.Route(Channel::A, command - kTrayInputA + 1, Origin::Elsewhere);
   } else if (command >= kTrayInputB && command < kTrayInputB + 4) {
     switching.Route(Channel::B, command - kTrayInputB + 1, Origin::Elsewhere);
@@ -182,10 +189,6 @@ bool Program::RunTrayCommand(int command) {
     switching.ToggleDisconnect(Channel::A, Origin::Elsewhere);
   } else if (command == kTrayDisconnectB) {
     switching.ToggleDisconnect(Channel::B, Origin::Elsewhere);
-  } else if (command == kPresetSave) {
-    SavePresetClick();
-  } else if (command == kPresetRemove) {
-    RemovePresetClick();
   } else {
     return false;
   }

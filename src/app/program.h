@@ -233,6 +233,9 @@ class Program {
   // its place when there is no choice.
   void RunPresetDialog(const std::optional<PresetChoice>& choice, const char* noChoice,
                        const std::function<bool(int, const std::string&)>& take);
+  // A command of the "Presety" menu, the window's or the icon's; false for
+  // any other.
+  bool PresetMenuCommand(int command, Origin origin);
 };
 
 }  // namespace selvix
