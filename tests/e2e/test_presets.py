@@ -46,18 +46,19 @@ class PresetsTest(E2ETestCase):
         out, err = app.output()
         return seen.exit_code, out, err
 
-    def client(self, app_values):
-        """The remote control on in `app_values`: returns a function that
-        connects a router client, once the program runs, past its prelude."""
+    def start_with_client(self, loaded, **values):
+        """Starts the program with the user's `values` and the remote control
+        on, waits until the switch has got the `loaded` bytes, and connects a
+        router client past its prelude: (the program, the client)."""
         port = free_port()
-        app_values.update(Zdalne=1, ZdalnyPort=port)
-
-        def connect():
-            client = RouterClient(port)
-            self.addCleanup(client.close)
-            client.dump()
-            return client
-        return connect
+        self.set_values("HKCU", Zdalne=1, ZdalnyPort=port, **values)
+        app = self.start()
+        app.wait_window()
+        self.wait_bytes(app, loaded)
+        client = RouterClient(port)
+        self.addCleanup(client.close)
+        client.dump()
+        return app, client
 
     def routed(self, client):
         """The outputs' lines of the next routing update the client hears,
@@ -127,14 +128,9 @@ class PresetsTest(E2ETestCase):
         self.assertEqual(window.wait_exit(), 0)
 
     def test_a_preset_saved_from_the_window_is_recalled_from_its_menu_with_one_blanking(self):
-        values = dict(StanA=2, StanB=13, Wygaszenie=1)
-        connect = self.client(values)
-        self.set_values("HKCU", **values)
-        app = self.start()
-        app.wait_window()
         # The load: A blanked on its way to 2, then B disconnected on 3.
-        self.wait_bytes(app, control_bytes([(12, 1), (2, 1), (2, 13)]))
-        client = connect()
+        app, client = self.start_with_client(control_bytes([(12, 1), (2, 1), (2, 13)]),
+                                             StanA=2, StanB=13, Wygaszenie=1)
 
         # Saving proposes the first free slot and the empty name; both taken.
         app.command(CMD_SAVE)
@@ -257,17 +253,11 @@ class PresetsTest(E2ETestCase):
         self.assertEqual((items[502]["text"], items[504]["checked"]), ("&2 Szkoła", True))
 
     def test_while_the_dialog_is_open_hotkeys_clients_and_commands_are_answered(self):
-        port = free_port()
         ctrl_alt_5 = 0x0635
-        self.set_values("HKCU", StanA=1, StanB=2, Zdalne=1, ZdalnyPort=port,
-                        Skrot_Preset3=ctrl_alt_5, Preset3="A=4 B=off:1", NazwaPresetu3="Przerwa")
-        app = self.start()
-        app.wait_window()
         loaded = control_bytes([(1, 1), (1, 2)])
-        self.wait_bytes(app, loaded)
-        client = RouterClient(port)
-        self.addCleanup(client.close)
-        client.dump()
+        app, client = self.start_with_client(
+            loaded, StanA=1, StanB=2, Skrot_Preset3=ctrl_alt_5, Preset3="A=4 B=off:1",
+            NazwaPresetu3="Przerwa")
 
         app.command(CMD_SAVE)
         box, rows, _name, _focus = self.dialog(app, "Zapisz jako preset")
@@ -329,15 +319,9 @@ class PresetsTest(E2ETestCase):
         self.wait_for(lambda: app.menu().items, lambda items: 501 not in items)
 
     def test_the_icons_menu_recalls_a_preset_as_one_change(self):
-        values = dict(Zasobnik=1, StanA=1, StanB=2, Wygaszenie=1,
-                      Preset3="A=4 B=off:1", NazwaPresetu3="Przerwa")
-        connect = self.client(values)
-        self.set_values("HKCU", **values)
-        app = self.start()
-        app.wait_window()
         loaded = control_bytes([(11, 1), (1, 1), (1, 12), (1, 2)])
-        self.wait_bytes(app, loaded)
-        client = connect()
+        app, client = self.start_with_client(loaded, Zasobnik=1, StanA=1, StanB=2, Wygaszenie=1,
+                                             Preset3="A=4 B=off:1", NazwaPresetu3="Przerwa")
         self.assertIn("SelvixDesktop", app.send_top(WM_COMMAND, 503, 0, "SelvixDesktop"))
         writes = self.wait_bytes(app, loaded + control_bytes([(14, 11), (4, 11)]))
         self.assert_paused(writes, len(loaded), "a preset recalled from the icon's menu")
@@ -348,15 +332,10 @@ class PresetsTest(E2ETestCase):
 
     def test_a_hotkey_recalls_its_preset_as_one_change(self):
         ctrl_alt_5 = 0x0635  # the hotkey control's value: Control+Alt (flags 2|4), key '5'
-        values = dict(StanA=1, StanB=2, Wygaszenie=1, Skrot_Preset4=ctrl_alt_5,
-                      Preset4="A=off:3 B=3", NazwaPresetu4="Prezentacja")
-        connect = self.client(values)
-        self.set_values("HKCU", **values)
-        app = self.start()
-        app.wait_window()
         loaded = control_bytes([(11, 1), (1, 1), (1, 12), (1, 2)])
-        self.wait_bytes(app, loaded)
-        client = connect()
+        app, client = self.start_with_client(loaded, StanA=1, StanB=2, Wygaszenie=1,
+                                             Skrot_Preset4=ctrl_alt_5, Preset4="A=off:3 B=3",
+                                             NazwaPresetu4="Prezentacja")
         self.assertIn("SelvixDesktop", app.hotkey(16, ctrl_alt_5))  # preset 4: id 16
         # B, which ends connected, blanked with A once; A stays disconnected.
         writes = self.wait_bytes(app, loaded + control_bytes([(13, 13), (13, 3)]))
