@@ -65,7 +65,8 @@ bool Win32Announcer::CanAnnounce() {
   if (!looked_) {
     looked_ = true;
     const HMODULE dnsapi = LoadDllFrom(L"dnsapi.dll", DllFolders::System);
-    available_ = dnsapi && TakeProcAddress(dnsapi, "DnsServiceConstructInstance", calls_.construct) &&
+    available_ = dnsapi &&
+                 TakeProcAddress(dnsapi, "DnsServiceConstructInstance", calls_.construct) &&
                  TakeProcAddress(dnsapi, "DnsServiceFreeInstance", calls_.free) &&
                  TakeProcAddress(dnsapi, "DnsServiceRegister", calls_.registerService) &&
                  TakeProcAddress(dnsapi, "DnsServiceDeRegister", calls_.deregister) &&
